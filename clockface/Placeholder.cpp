@@ -1,0 +1,1 @@
+namespace vesper { int placeholder_ = 0; }

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "clockface/ClockState.h"
+TEST(Smoke, StateStartsZero) { vesper::ClockState s; EXPECT_EQ(s.LastSecond, 0); }

@@ -1,0 +1,1 @@
+namespace vesper::win { int placeholder_ = 0; }
