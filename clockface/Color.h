@@ -20,6 +20,8 @@ constexpr Color clWindowText = static_cast<Color>(0x80000008);
 // the keyed face uses this one step darker instead.
 constexpr Color KeySafeWhite = 0xFFFFFE;
 
-constexpr bool IsSystemColor(Color c) { return (static_cast<std::uint32_t>(c) & 0xFF000000u) == 0x80000000u; }
+constexpr bool IsSystemColor(Color c) {
+    return (static_cast<std::uint32_t>(c) & 0xFF000000u) == 0x80000000u;
+}
 
 }  // namespace vesper

@@ -1,1 +1,0 @@
-namespace vesper::win { int placeholder_ = 0; }
