@@ -1,0 +1,29 @@
+// Drawing one frame of the face through a Canvas.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "clockface/Canvas.h"
+#include "clockface/ClockState.h"
+#include "clockface/DialGeometry.h"
+
+namespace vesper {
+
+// The face font; the Windows canvas falls back to an installed Japanese
+// monospaced Gothic when this one is missing.
+inline constexpr std::string_view FaceFontName = "ＭＳ ゴシック";
+constexpr int NumeralFontHeight = 16;
+constexpr int DayFontHeight = 11;
+constexpr Rect DateBoxRect{65, 46, 79, 56};
+constexpr Point DayTextOrigin{65, 46};
+
+// Background, numerals, date box with bevel and day, ticks, hands and hub,
+// in that order, setting every pen, brush and font property it relies on.
+void DrawFace(Canvas& canvas, const DialGeometry& geometry, const ClockState& state,
+              std::string_view dayText);
+
+// The day of the month as two digits, "01" to "31".
+std::string DayText(int dayOfMonth);
+
+}  // namespace vesper

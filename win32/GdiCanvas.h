@@ -1,0 +1,98 @@
+// The face's drawing surface on GDI: a Canvas over any device context, and a
+// 32-bit top-down DIB section with its memory DC and canvas.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "clockface/Canvas.h"
+#include "win32/Handles.h"
+
+namespace vesper::win {
+
+// Pens, brushes, fonts, bitmaps and memory DCs currently alive in the owners
+// of this file. Wine does not report GetGuiResources, so the owners count
+// their own objects; a steady figure across many frames means no leak.
+long LiveGdiObjects() noexcept;
+
+// The installed face a requested font name resolves to. The face font
+// "ＭＳ ゴシック" falls back, in a fixed order, to another monospaced Japanese
+// Gothic of the same cell heights; the answer is found once per name.
+std::wstring ResolveFontFace(std::wstring_view requested);
+
+// A colour for GDI: system colours ($80000000 + index) become their RGB value.
+COLORREF ToColorRef(Color color) noexcept;
+
+// Draws on a device context it does not own. Pens, brushes and fonts are made
+// when a setting asks for one not seen before and then kept in a small cache,
+// so a frame with the usual settings creates nothing. The canvas puts the DC's
+// original objects back before it releases its own.
+class GdiCanvas : public Canvas {
+public:
+    explicit GdiCanvas(HDC dc);
+    ~GdiCanvas() override;
+    GdiCanvas(const GdiCanvas&) = delete;
+    GdiCanvas& operator=(const GdiCanvas&) = delete;
+
+    HDC Dc() const noexcept { return dc_; }
+
+    void SetBrushColor(Color color) override;
+    void SetBrushStyle(BrushStyle style) override;
+    void SetPenColor(Color color) override;
+    void SetPenWidth(int width) override;
+    void SetFontName(std::string_view utf8Name) override;
+    void SetFontHeight(int height) override;
+    void SetFontStyle(unsigned styleFlags) override;
+    void SetFontColor(Color color) override;
+
+    void FillRect(const Rect& r) override;
+    void TextOut(int x, int y, std::string_view utf8Text) override;
+    void Polygon(std::span<const Point> points) override;
+    void Ellipse(int x1, int y1, int x2, int y2) override;
+    // The source must be a GdiCanvas too.
+    void CopyRect(const Rect& dest, Canvas& src, const Rect& srcRect) override;
+
+    // Objects this canvas holds in its caches (part of LiveGdiObjects).
+    int CachedObjects() const noexcept;
+
+private:
+    struct Impl;
+    HDC dc_;
+    std::unique_ptr<Impl> impl_;
+};
+
+// An off-screen 32-bit top-down DIB section (8 bits per channel), selected
+// into its own memory DC, with a canvas on that DC. Starts white.
+class GdiBitmap : public Bitmap {
+public:
+    GdiBitmap(int width, int height);
+    ~GdiBitmap() override;
+    GdiBitmap(const GdiBitmap&) = delete;
+    GdiBitmap& operator=(const GdiBitmap&) = delete;
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    Canvas& GetCanvas() override;
+    GdiCanvas& Gdi() noexcept { return *canvas_; }
+
+    HDC Dc() const noexcept;
+    HBITMAP Handle() const noexcept;
+    // Pixel (x, y) as $00BBGGRR, after flushing pending GDI work.
+    Color Pixel(int x, int y) const;
+    // Row-major pixels, 0x00RRGGBB each, Width() per row.
+    std::span<const std::uint32_t> Pixels() const;
+
+private:
+    struct Impl;
+    int width_;
+    int height_;
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<GdiCanvas> canvas_;
+};
+
+}  // namespace vesper::win
