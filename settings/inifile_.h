@@ -1,0 +1,108 @@
+// The settings that survive a restart: window position, layered-window alpha
+// and mode, and the hand colour, kept in an INI file beside the executable.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "clockface/ClockState.h"
+#include "clockface/Color.h"
+
+namespace vesper {
+
+// A "Color" text that is neither a colour name nor an integer. The message is
+// "'<text>' は整数ではありません" in UTF-8; text() keeps the file's own bytes.
+class ColorConversionError : public std::runtime_error {
+public:
+    ColorConversionError(std::string rawText, const std::string& displayText);
+    const std::string& text() const noexcept { return raw_; }
+
+private:
+    std::string raw_;
+};
+
+// A settings write the system refused. The message is "<path> に書き込めません"
+// with the file's full path in UTF-8.
+class SettingsWriteError : public std::runtime_error {
+public:
+    explicit SettingsWriteError(const std::filesystem::path& file);
+    const std::filesystem::path& path() const noexcept { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The main window as the settings see it. Setting Top or Left moves the
+// window at once.
+class WindowPosition {
+public:
+    virtual ~WindowPosition() = default;
+    virtual std::int32_t Top() const = 0;
+    virtual std::int32_t Left() const = 0;
+    virtual void SetTop(std::int32_t top) = 0;
+    virtual void SetLeft(std::int32_t left) = 0;
+};
+
+// One open settings file. Texts are the file's bytes (ANSI); everything the
+// program writes is ASCII.
+class SettingsFile {
+public:
+    virtual ~SettingsFile() = default;
+    // The value text, or def when the key, its section or the file is absent.
+    virtual std::string ReadString(std::string_view section, std::string_view key, std::string_view def) = 0;
+    // Replaces or adds the key; throws SettingsWriteError when it cannot.
+    virtual void WriteString(std::string_view section, std::string_view key, std::string_view value) = 0;
+    // A file text made fit for a UTF-8 message.
+    virtual std::string DisplayText(std::string_view raw) const;
+
+    // The integer rule over ReadString; def when the text is not accepted.
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def);
+    // Decimal text through WriteString.
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+};
+
+// The section routines, in the file's order: form/tome, form/tome_zen,
+// form/Color, mainform/top, mainform/left.
+void ReadLayer(SettingsFile& ini, ClockState& state);
+void WriteLayer(SettingsFile& ini, const ClockState& state);
+// Throws ColorConversionError and leaves HandColor as it was when the text
+// is no colour.
+void ReadHandColor(SettingsFile& ini, ClockState& state);
+void WriteHandColor(SettingsFile& ini, const ClockState& state);
+void ReadPosition(SettingsFile& ini, WindowPosition& window);
+void WritePosition(SettingsFile& ini, const WindowPosition& window);
+
+// Layer, hand colour, position, in that order; a colour error stops before
+// the position and passes out.
+void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window);
+// Layer, hand colour, position; each key is written on its own, so a failure
+// leaves the keys before it written.
+void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPosition& window);
+
+// The same over the INI file at `ini`, with the platform's file access
+// (atomic replacement of the whole file for each key written). On Windows
+// these live in the Windows layer.
+void LoadSettings(ClockState& state, WindowPosition& window, const std::filesystem::path& ini);
+void SaveSettings(const ClockState& state, const WindowPosition& window, const std::filesystem::path& ini);
+
+// The settings file's path for an executable path (UTF-8): the text from the
+// last "." after the last "\" or ":" is replaced by ".ini", or ".ini" is
+// appended when there is no such ".".
+std::string SettingsPathFor(std::string_view exePath);
+
+#ifdef _WIN32
+namespace win {
+// The running executable's settings path, computed afresh on each call from
+// its module file name (any length).
+std::filesystem::path RunningSettingsPath();
+// LoadSettings and SaveSettings on RunningSettingsPath(), with error texts
+// decoded from the ANSI code page.
+void LoadSettings(ClockState& state, WindowPosition& window);
+void SaveSettings(const ClockState& state, const WindowPosition& window);
+}  // namespace win
+#endif
+
+}  // namespace vesper
