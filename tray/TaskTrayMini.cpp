@@ -1,0 +1,206 @@
+#include "tray/TaskTrayMini.h"
+
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace vesper {
+
+namespace {
+
+// Length of the UTF-8 sequence starting at s[i] and its code point; a byte
+// that starts no valid sequence counts as one character on its own (U+FFFD).
+std::pair<std::size_t, char32_t> NextChar(std::string_view s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return {1, b0};
+    std::size_t len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        return {1, 0xFFFD};
+    }
+    if (i + len > s.size()) return {1, 0xFFFD};
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return {1, 0xFFFD};
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {1, 0xFFFD};
+    return {len, cp};
+}
+
+std::size_t Cp932Width(char32_t cp) {
+    return (cp < 0x80 || (cp >= 0xFF61 && cp <= 0xFF9F)) ? 1 : 2;
+}
+
+}  // namespace
+
+std::size_t Cp932Length(std::string_view utf8) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto [len, cp] = NextChar(utf8, i);
+        bytes += Cp932Width(cp);
+        i += len;
+    }
+    return bytes;
+}
+
+std::string CutTipToCp932(std::string_view utf8, std::size_t maxBytes) {
+    std::size_t bytes = 0;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        auto [len, cp] = NextChar(utf8, i);
+        if (bytes + Cp932Width(cp) > maxBytes) break;
+        bytes += Cp932Width(cp);
+        i += len;
+    }
+    return std::string(utf8.substr(0, i));
+}
+
+// --- TrayUnit ---------------------------------------------------------------
+
+TTaskTrayMini* TrayUnit::Find(std::intptr_t wParam) const {
+    // The shell's WParam carries the 32-bit id; compare as the list stores it.
+    const auto id =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uintptr_t>(wParam)));
+    const std::string text = std::to_string(id);
+    for (const Entry& e : trayList_) {
+        if (e.text == text) return e.object;  // first match; null if that one is gone
+    }
+    return nullptr;
+}
+
+std::int32_t TrayUnit::Register(TTaskTrayMini& tray) {
+    std::int32_t id = 1;
+    if (!trayList_.empty()) {
+        const long long last = std::stoll(trayList_.back().text);
+        if (last >= std::numeric_limits<std::int32_t>::max())
+            throw std::overflow_error("No tray icon id left");
+        id = static_cast<std::int32_t>(last + 1);
+    }
+    trayList_.push_back(Entry{std::to_string(id), &tray});
+    return id;
+}
+
+void TrayUnit::Unregister(TTaskTrayMini& tray) noexcept {
+    // The entry stays so ids keep counting on; only its object goes.
+    for (Entry& e : trayList_) {
+        if (e.object == &tray) e.object = nullptr;
+    }
+    if (CallbackWindow.CurrentTray == &tray) CallbackWindow.CurrentTray = nullptr;
+}
+
+// --- TMyCallback ------------------------------------------------------------
+
+void TMyCallback::WMTaskTray(std::intptr_t wParam, std::intptr_t lParam) {
+    TTaskTrayMini* found = unit_.Find(wParam);
+    if (!found) return;
+    CurrentTray = found;
+    TrayPlatform& platform = unit_.Platform();
+    const TrayPoint at = platform.CursorPos();
+
+    // Everything is taken from the component before any call: the event or a
+    // nested message may change CurrentTray or even destroy the component.
+    TTaskTrayMini& tray = *found;
+    using B = TTaskTrayMini::TMouseButton;
+    auto raise = [&](const TTaskTrayMini::TMouseEvent& event, bool enabled, B button,
+                     TTaskTrayMini::TShiftState shift) {
+        if (!event || !enabled) return;
+        TTaskTrayMini::TMouseEvent call = event;
+        platform.SetForeground(tray.OwnerHandle());
+        call(tray, button, shift, at.x, at.y);
+        platform.ProcessMessages();
+    };
+
+    switch (lParam) {
+        case 513:  // WM_LBUTTONDOWN
+            raise(tray.OnMouseDown, tray.EnableMouseDown, B::mbLeft, TTaskTrayMini::ssLeft);
+            break;
+        case 514:  // WM_LBUTTONUP
+            raise(tray.OnMouseUp, tray.EnableMouseUp, B::mbLeft, TTaskTrayMini::ssLeft);
+            break;
+        case 517: {  // WM_RBUTTONUP: the menu, whatever the Enable flags say
+            if (!tray.popupMenuR_) break;
+            PopupMenuRef menu = tray.popupMenuR_;
+            platform.SetForeground(tray.OwnerHandle());
+            if (menu) menu.get()->Popup(at.x, at.y);
+            platform.ProcessMessages();
+            break;
+        }
+        case 519:  // WM_MBUTTONDOWN
+            raise(tray.OnMMouseDown, tray.EnableMMouseDown, B::mbMiddle, TTaskTrayMini::ssMiddle);
+            break;
+        case 520:  // WM_MBUTTONUP
+            raise(tray.OnMMouseUp, tray.EnableMMouseUp, B::mbMiddle, TTaskTrayMini::ssMiddle);
+            break;
+        default:  // moves, right press, double clicks
+            break;
+    }
+}
+
+// --- TTaskTrayMini ----------------------------------------------------------
+
+TTaskTrayMini::TTaskTrayMini(NativeWindow owner, TrayUnit& unit)
+    : TTaskTrayMini([owner] { return owner; }, unit) {}
+
+TTaskTrayMini::TTaskTrayMini(std::function<NativeWindow()> owner, TrayUnit& unit)
+    : unit_(unit), owner_(std::move(owner)) {
+    iconId_ = unit_.Register(*this);
+    notifyData_.uCallbackMessage = WM_TASKTRAY;
+    notifyData_.uID = static_cast<std::uint32_t>(iconId_);
+}
+
+TTaskTrayMini::~TTaskTrayMini() {
+    unit_.Unregister(*this);
+    // An icon left behind would linger in the notification area with nobody
+    // to answer it.
+    if (added_) {
+        try {
+            unit_.Platform().NotifyIcon(NotifyCall::Delete, notifyData_);
+        } catch (...) {
+        }
+    }
+}
+
+bool TTaskTrayMini::SetIcon(std::uint8_t Kind, NativeIcon Icon, std::string_view Tip) {
+    // A delete must name the window the icon was added with, and must not
+    // create a callback window while the owner is being torn down.
+    NativeWindow callback = (Kind == 2 && notifyData_.hWnd)
+                                ? notifyData_.hWnd
+                                : unit_.Platform().CallbackHandle(OwnerHandle(), unit_.CallbackWindow);
+    notifyData_.hWnd = callback;
+    notifyData_.uID = static_cast<std::uint32_t>(iconId_);
+    notifyData_.uFlags =
+        NotifyIconRecord::kFlagMessage | NotifyIconRecord::kFlagIcon | NotifyIconRecord::kFlagTip;
+    notifyData_.hIcon = Icon;
+    notifyData_.uCallbackMessage = WM_TASKTRAY;
+    notifyData_.szTip = CutTipToCp932(Tip);
+
+    switch (Kind) {
+        case 0:
+            added_ = true;
+            return unit_.Platform().NotifyIcon(NotifyCall::Add, notifyData_);
+        case 1:
+            return unit_.Platform().NotifyIcon(NotifyCall::Modify, notifyData_);
+        case 2:
+            added_ = false;
+            return unit_.Platform().NotifyIcon(NotifyCall::Delete, notifyData_);
+        default:
+            return false;
+    }
+}
+
+bool TTaskTrayMini::TaskbarCreated() {
+    if (!added_) return false;
+    // The callback window may have been re-made since; ask for it again.
+    notifyData_.hWnd = unit_.Platform().CallbackHandle(OwnerHandle(), unit_.CallbackWindow);
+    return unit_.Platform().NotifyIcon(NotifyCall::Add, notifyData_);
+}
+
+}  // namespace vesper
