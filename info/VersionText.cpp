@@ -1,0 +1,51 @@
+#include "info/VersionText.h"
+
+namespace vesper {
+
+namespace {
+constexpr std::string_view kAuthor = "(C) 2026 the Vesperdial project";
+
+constexpr std::array<std::string_view, kVersionMemoLineCount> kLines = {
+    "Vesperdial V1.3",
+    "",
+    "♪ デスクトップに浮かぶ、シンプルな透明アナログ時計です。",
+    "",
+    "インストールは、Vesperdial.exe を好きなフォルダに置いて起動するだけです。ほかには何も要りません。",
+    "一度起動して終了すると、同じフォルダに設定ファイル（Vesperdial.ini）ができます。",
+    "",
+    "右クリックのポップアップメニューで、文字と針の色を選べます。",
+    "秒・分・時の表示を修正できるので、パソコンの内蔵時計の時刻を変更する権限のない",
+    "標準ユーザーの方でも、正しい時刻に合わせて使えます。",
+    "",
+    "C++ と Win32 API で作りました。Windows 7 以降で動きます。",
+    "",
+    "「Vesperdial」はフリーソフトです。自由に配布してかまいません。",
+    kAuthor,
+    "",
+    "【変更履歴】",
+    "2026/09/01 V1.0 最初の試作版。",
+    "2026/10/04 V1.1 マウスホイールで文字盤の色が変わってしまう不具合を修正。",
+    "                秒針の色を赤から、選んだ文字・針の色に変更。",
+    "2026/11/08 V1.2 秒・分・時の修正機能を追加。",
+    "2026/12/13 V1.3 透明／不透明と、表示／非表示の切り替えを追加。",
+};
+}  // namespace
+
+const std::array<std::string_view, kVersionMemoLineCount>& VersionMemoLines() {
+    return kLines;
+}
+
+std::string_view AuthorLine() {
+    return kAuthor;
+}
+
+std::string VersionMemoText() {
+    std::string text;
+    for (std::size_t i = 0; i < kLines.size(); ++i) {
+        if (i) text += "\r\n";
+        text += kLines[i];
+    }
+    return text;
+}
+
+}  // namespace vesper
