@@ -1,1 +1,0 @@
-namespace vesper { int placeholder_ = 0; }

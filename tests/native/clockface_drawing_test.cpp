@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+#include "clockface/DialGeometry.h"
+#include "clockface/FaceRenderer.h"
+#include "clockface/Frame.h"
+#include "clockface_recording_canvas.h"
+
+namespace vesper {
+namespace {
+
+using testing::RecordingBitmap;
+using testing::RecordingCanvas;
+
+// The state as the main window leaves it after start-up.
+ClockState StartedState(Color hand = clBlack) {
+    ClockState s;
+    s.HandColor = hand;
+    s.FaceColor = 0xFFFFFF;
+    s.OffsetDateColor = clRed;
+    s.KeyColor = 0xFFFFFF;
+    s.FaceRect = {0, 0, 210, 210};
+    s.DialCenter = {51, 51};
+    s.TenthStep = 1;
+    s.TenthCount = 0;
+    s.LastSecond = -999;
+    return s;
+}
+
+// The whole frame for 10:10:10 with 0 tenths: hour tip (29,35), minute tip
+// (86,32), second hand (88,29)-(38,59), black hands.
+std::vector<std::string> ExpectedFrame(const std::string& dateBox, const std::string& day) {
+    std::vector<std::string> v = {
+        "Brush.Color $00FFFFFF",
+        "Brush.Style bsSolid",
+        "FillRect (0,0,210,210)",
+        "Font.Color $00000000",
+        "Font.Name ＭＳ ゴシック",
+        "Font.Height 16",
+        "Font.Style fsBold",
+        "TextOut (43,7) 12",
+        "TextOut (67,12) 1",
+        "TextOut (82,26) 2",
+        "TextOut (85,44) 3",
+        "TextOut (80,63) 4",
+        "TextOut (66,76) 5",
+        "TextOut (47,81) 6",
+        "TextOut (30,77) 7",
+        "TextOut (15,64) 8",
+        "TextOut (9,44) 9",
+        "TextOut (13,27) 10",
+        "TextOut (26,13) 11",
+        "Brush.Color " + dateBox,
+        "Brush.Style bsSolid",
+        "FillRect (65,46,79,56)",
+        "Pen.Color $00000000",
+        "Pen.Width 1",
+        "Polygon (80,45) (64,45) (64,57)",
+        "Pen.Color $00FFFFFE",
+        "Polygon (65,57) (80,57) (80,46)",
+        "Font.Color $00000000",
+        "Font.Name ＭＳ ゴシック",
+        "Font.Height 11",
+        "Font.Style fsBold",
+        "TextOut (65,46) " + day,
+        "Brush.Color $00000000",
+        "Brush.Style bsSolid",
+    };
+    const int ticks[60][2] = {
+        {51, 4},  {56, 4},  {61, 5},  {66, 6},  {70, 8},  {74, 10}, {79, 13}, {82, 16}, {86, 20}, {89, 23},
+        {92, 27}, {94, 32}, {96, 36}, {97, 41}, {98, 46}, {98, 51}, {98, 56}, {97, 61}, {96, 66}, {94, 70},
+        {92, 75}, {89, 79}, {86, 82}, {82, 86}, {79, 89}, {74, 92}, {70, 94}, {66, 96}, {61, 97}, {56, 98},
+        {51, 98}, {46, 98}, {41, 97}, {36, 96}, {32, 94}, {27, 92}, {23, 89}, {20, 86}, {16, 82}, {13, 79},
+        {10, 74}, {8, 70},  {6, 66},  {5, 61},  {4, 56},  {4, 51},  {4, 46},  {5, 41},  {6, 36},  {8, 32},
+        {10, 27}, {13, 23}, {16, 20}, {20, 16}, {23, 13}, {28, 10}, {32, 8},  {36, 6},  {41, 5},  {46, 4},
+    };
+    for (int i = 0; i < 60; ++i) {
+        const int x = ticks[i][0], y = ticks[i][1], n = i % 5 == 0 ? 2 : 1;
+        v.push_back("FillRect " + RecordingCanvas::Box(x, y, x + n, y + n));
+    }
+    for (const char* line : {"Pen.Color $00000000", "Pen.Width 3", "Polygon (51,51) (29,35)",
+                             "Pen.Color $00000000", "Pen.Width 2", "Polygon (51,51) (86,32)",
+                             "Pen.Color $00000000", "Pen.Width 1", "Polygon (88,29) (38,59)",
+                             "Brush.Color $00000000", "Brush.Style bsSolid", "Ellipse (46,46,56,56)"}) {
+        v.push_back(line);
+    }
+    return v;
+}
+
+TEST(DrawFace, FrameWithoutCorrection) {
+    ClockState s = StartedState();
+    RecordingCanvas canvas;
+    DrawFace(canvas, ComputeDialGeometry({10, 10, 10}, 0, s.DialCenter), s, "05");
+    EXPECT_EQ(canvas.log, ExpectedFrame("$00FFFFFF", "05"));
+}
+
+TEST(DrawFace, AnyCorrectionTurnsTheDateBoxRed) {
+    for (int which = 0; which < 3; ++which) {
+        ClockState s = StartedState();
+        (which == 0 ? s.SecOffset : which == 1 ? s.MinOffset : s.HourOffset) = -1;
+        RecordingCanvas canvas;
+        // The caller has already applied the correction; the geometry is the same.
+        DrawFace(canvas, ComputeDialGeometry({10, 10, 10}, 0, s.DialCenter), s, "31");
+        EXPECT_EQ(canvas.log, ExpectedFrame("$000000FF", "31")) << "offset " << which;
+    }
+}
+
+TEST(DayText, TwoDigitsWithLeadingZero) {
+    EXPECT_EQ(DayText(1), "01");
+    EXPECT_EQ(DayText(5), "05");
+    EXPECT_EQ(DayText(10), "10");
+    EXPECT_EQ(DayText(31), "31");
+}
+
+// Hands out queued readings; the last one repeats.
+class ScriptedClock : public WallClock {
+public:
+    std::deque<LocalDateTime> readings;
+    int reads = 0;
+    LocalDateTime Now() override {
+        ++reads;
+        LocalDateTime t = readings.front();
+        if (readings.size() > 1) readings.pop_front();
+        return t;
+    }
+};
+
+LocalDateTime At(int day, int h, int m, int s, int ms = 0) {
+    return {2024, 3, day, h, m, s, ms};
+}
+
+const std::string& FindTextAt(const RecordingCanvas& c, const std::string& prefix) {
+    static const std::string none;
+    for (const std::string& line : c.log)
+        if (line.rfind(prefix, 0) == 0) return line;
+    return none;
+}
+
+TEST(DrawFrame, CorrectedHandsButUncorrectedDay) {
+    ClockState s = StartedState();
+    auto bitmap = std::make_unique<RecordingBitmap>();
+    RecordingBitmap* raw = bitmap.get();
+    s.FaceBitmap = std::move(bitmap);
+    s.HourOffset = 1;
+    ScriptedClock clock;
+    clock.readings = {At(5, 23, 30, 0)};
+    ASSERT_TRUE(DrawFrame(s, clock));
+    EXPECT_EQ(clock.reads, 2);  // one for the hands, one of its own for the day
+    // 24:30 shows as half past twelve: hour tip between 12 and 1.
+    const DialGeometry half = ComputeDialGeometry({0, 30, 0}, 0, s.DialCenter);
+    EXPECT_EQ(FindTextAt(raw->canvas, "TextOut (65,46)"), "TextOut (65,46) 05");
+    EXPECT_NE(std::find(raw->canvas.log.begin(), raw->canvas.log.end(),
+                        "Polygon (51,51) " + RecordingCanvas::Pair(half.HourTip.x, half.HourTip.y)),
+              raw->canvas.log.end());
+    EXPECT_EQ(FindTextAt(raw->canvas, "Brush.Color $000000FF"), "Brush.Color $000000FF");
+}
+
+TEST(DrawFrame, DayComesFromItsOwnReading) {
+    ClockState s = StartedState();
+    auto bitmap = std::make_unique<RecordingBitmap>();
+    RecordingBitmap* raw = bitmap.get();
+    s.FaceBitmap = std::move(bitmap);
+    ScriptedClock clock;
+    clock.readings = {At(5, 23, 59, 59, 999), At(6, 0, 0, 0, 0)};
+    ASSERT_TRUE(DrawFrame(s, clock));
+    EXPECT_EQ(FindTextAt(raw->canvas, "TextOut (65,46)"), "TextOut (65,46) 06");
+}
+
+TEST(DrawFrame, AdvancesTenthsOncePerFrame) {
+    ClockState s = StartedState();
+    s.FaceBitmap = std::make_unique<RecordingBitmap>();
+    ScriptedClock clock;
+    clock.readings = {At(5, 9, 15, 30)};
+    for (int expected : {0, 1, 2, 3}) {
+        ASSERT_TRUE(DrawFrame(s, clock));
+        EXPECT_EQ(s.TenthCount, expected);
+    }
+    EXPECT_EQ(s.LastSecond, 30);
+}
+
+TEST(DrawFrame, ReleasedBitmapDrawsNothing) {
+    ClockState s = StartedState();
+    ScriptedClock clock;
+    clock.readings = {At(5, 9, 15, 30)};
+    EXPECT_FALSE(DrawFrame(s, clock));
+    EXPECT_EQ(clock.reads, 0);
+    EXPECT_EQ(s.LastSecond, -999);
+    EXPECT_EQ(s.TenthCount, 0);
+}
+
+}  // namespace
+}  // namespace vesper

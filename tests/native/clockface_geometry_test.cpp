@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "clockface/DialGeometry.h"
+
+namespace vesper {
+namespace {
+
+constexpr Point Center{51, 51};
+
+// Where every tick mark lands, index 0 at twelve o'clock.
+constexpr std::array<Point, 60> ExpectedTicks{{
+    {51, 4},  {56, 4},  {61, 5},  {66, 6},  {70, 8},  {74, 10}, {79, 13}, {82, 16}, {86, 20}, {89, 23},
+    {92, 27}, {94, 32}, {96, 36}, {97, 41}, {98, 46}, {98, 51}, {98, 56}, {97, 61}, {96, 66}, {94, 70},
+    {92, 75}, {89, 79}, {86, 82}, {82, 86}, {79, 89}, {74, 92}, {70, 94}, {66, 96}, {61, 97}, {56, 98},
+    {51, 98}, {46, 98}, {41, 97}, {36, 96}, {32, 94}, {27, 92}, {23, 89}, {20, 86}, {16, 82}, {13, 79},
+    {10, 74}, {8, 70},  {6, 66},  {5, 61},  {4, 56},  {4, 51},  {4, 46},  {5, 41},  {6, 36},  {8, 32},
+    {10, 27}, {13, 23}, {16, 20}, {20, 16}, {23, 13}, {28, 10}, {32, 8},  {36, 6},  {41, 5},  {46, 4},
+}};
+
+TEST(DialGeometry, AllSixtyTickPoints) {
+    const DialGeometry g = ComputeDialGeometry({12, 0, 0}, 0, Center);
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_EQ(g.TickPoints[i], ExpectedTicks[i]) << "tick " << i;
+    }
+}
+
+TEST(DialGeometry, TicksFollowTheCentre) {
+    const DialGeometry g = ComputeDialGeometry({3, 0, 0}, 0, {100, 10});
+    EXPECT_EQ(g.TickPoints[0], (Point{100, -37}));
+    EXPECT_EQ(g.TickPoints[20], (Point{141, 34}));
+}
+
+struct HandCase {
+    CorrectedTime time;
+    int tenths;
+    double frac;
+    Point secondTip, secondTail, minuteTip, hourTip;
+};
+
+class HandTable : public ::testing::TestWithParam<HandCase> {};
+
+TEST_P(HandTable, EndPoints) {
+    const HandCase& c = GetParam();
+    const DialGeometry g = ComputeDialGeometry(c.time, c.tenths, Center);
+    EXPECT_EQ(g.FracSecond, c.frac);
+    EXPECT_EQ(g.SecondTip, c.secondTip);
+    EXPECT_EQ(g.SecondTail, c.secondTail);
+    EXPECT_EQ(g.MinuteTip, c.minuteTip);
+    EXPECT_EQ(g.HourTip, c.hourTip);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedTimes, HandTable,
+    ::testing::Values(HandCase{{12, 0, 0}, 0, 0, {51, 8}, {51, 66}, {51, 11}, {51, 24}},
+                      HandCase{{3, 0, 0}, 0, 0, {51, 8}, {51, 66}, {51, 11}, {78, 51}},
+                      HandCase{{9, 15, 30}, 5, 30.5, {49, 94}, {52, 36}, {91, 53}, {24, 47}},
+                      HandCase{{10, 10, 10}, 0, 10, {88, 29}, {38, 59}, {86, 32}, {29, 35}},
+                      HandCase{{2, 30, -5}, 0, -5, {29, 14}, {59, 64}, {51, 91}, {77, 44}},
+                      HandCase{{6, 30, 45}, 9, 45.9, {8, 47}, {66, 52}, {48, 91}, {44, 77}},
+                      HandCase{{12, 59, 59}, 9, 59.9, {51, 8}, {51, 66}, {51, 11}, {64, 28}},
+                      HandCase{{-1, 0, 0}, 0, 0, {51, 8}, {51, 66}, {51, 11}, {37, 28}},
+                      HandCase{{8, -59, 0}, 0, 0, {51, 8}, {51, 66}, {55, 11}, {37, 74}},
+                      HandCase{{4, 45, 118}, 0, 118, {42, 9}, {54, 66}, {12, 43}, {67, 73}}));
+
+TEST(DialGeometry, HourFoldsByTwelveOnlyOnce) {
+    // 82 folds to 70, a different angle from 10 but the same place on the dial.
+    const DialGeometry folded = ComputeDialGeometry({82, 20, 15}, 3, Center);
+    const DialGeometry ten = ComputeDialGeometry({10, 20, 15}, 3, Center);
+    const DialGeometry twentyTwo = ComputeDialGeometry({22, 20, 15}, 3, Center);
+    EXPECT_EQ(folded.HourTip, ten.HourTip);
+    EXPECT_EQ(twentyTwo.HourAngle, ten.HourAngle);
+    EXPECT_NE(folded.HourAngle, ten.HourAngle);
+    EXPECT_NEAR(folded.HourAngle, ten.HourAngle - 10 * M_PI, 1e-9);
+}
+
+TEST(DialGeometry, SameInputsSameResult) {
+    const DialGeometry a = ComputeDialGeometry({7, 42, 13}, 6, Center);
+    (void)ComputeDialGeometry({1, 2, 3}, 4, Center);
+    const DialGeometry b = ComputeDialGeometry({7, 42, 13}, 6, Center);
+    EXPECT_EQ(a.TickPoints, b.TickPoints);
+    EXPECT_EQ(a.SecondTip, b.SecondTip);
+    EXPECT_EQ(a.SecondTail, b.SecondTail);
+    EXPECT_EQ(a.MinuteTip, b.MinuteTip);
+    EXPECT_EQ(a.HourTip, b.HourTip);
+    EXPECT_EQ(a.HourAngle, b.HourAngle);
+}
+
+TEST(DialGeometry, DialPointRoundsHalfToEven) {
+    // cos(pi/3) * 43 is 21.5 in exact arithmetic; what the extended evaluation
+    // gives is pinned down by the hand table, here the direct cases.
+    EXPECT_EQ(DialPoint(0.0, 47, Center), (Point{98, 51}));
+    EXPECT_EQ(DialPoint(M_PI / 2, 47, Center), (Point{51, 4}));
+    EXPECT_EQ(DialPoint(M_PI, 10, {0, 0}), (Point{-10, 0}));
+}
+
+// The same formulas in plain doubles, to show that the tick table really
+// depends on the extended evaluation.
+Point PlainDoubleTick(int i) {
+    double angle = (0.5 - i / 30.0) * M_PI;
+    double x = std::cos(angle) * TickRadius;
+    double y = std::sin(angle) * TickRadius;
+    return {Center.x + static_cast<int>(std::nearbyint(x)), Center.y - static_cast<int>(std::nearbyint(y))};
+}
+
+TEST(DialGeometry, PlainDoublesMoveThreeTicks) {
+    std::vector<int> moved;
+    for (int i = 0; i < 60; ++i) {
+        if (!(PlainDoubleTick(i) == ExpectedTicks[i])) moved.push_back(i);
+    }
+    EXPECT_EQ(moved, (std::vector<int>{20, 40, 55}));
+}
+
+struct TenthCase {
+    std::vector<int> seconds;
+    std::vector<int> tenths;
+    std::vector<double> fracs;
+};
+
+class TenthSequence : public ::testing::TestWithParam<TenthCase> {};
+
+TEST_P(TenthSequence, Counts) {
+    ClockState s;
+    s.TenthStep = 1;
+    s.TenthCount = 0;
+    s.LastSecond = -999;
+    const TenthCase& c = GetParam();
+    for (std::size_t i = 0; i < c.seconds.size(); ++i) {
+        AdvanceTenths(s, c.seconds[i]);
+        EXPECT_EQ(s.TenthCount, c.tenths[i]) << "frame " << i;
+        EXPECT_EQ(s.LastSecond, c.seconds[i]);
+        if (!c.fracs.empty()) {
+            EXPECT_EQ(ComputeDialGeometry({0, 0, c.seconds[i]}, s.TenthCount, Center).FracSecond, c.fracs[i]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, TenthSequence,
+                         ::testing::Values(
+                             // A new second restarts at 0 tenths.
+                             TenthCase{{7, 7, 7, 8, 8}, {0, 1, 2, 0, 1}, {7, 7.1, 7.2, 8, 8.1}},
+                             // Eleven frames in one second wrap back to 0.
+                             TenthCase{
+                                 {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}, {}},
+                             // The first frame of a run, whatever the second, and negative seconds.
+                             TenthCase{{0}, {0}, {0}}, TenthCase{{-5, -5, -4}, {0, 1, 0}, {-5, -4.9, -4}}));
+
+TEST(CorrectTime, AddsEachOffsetWithoutCarry) {
+    ClockState s;
+    s.HourOffset = 1;
+    s.MinOffset = -59;
+    s.SecOffset = 59;
+    EXPECT_EQ(CorrectTime(23, 30, 59, s), (CorrectedTime{24, -29, 118}));
+    s.HourOffset = 59;
+    s.MinOffset = 59;
+    s.SecOffset = -59;
+    EXPECT_EQ(CorrectTime(23, 59, 0, s), (CorrectedTime{82, 118, -59}));
+}
+
+}  // namespace
+}  // namespace vesper
