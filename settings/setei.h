@@ -1,0 +1,15 @@
+// The time correction dialog.
+#pragma once
+
+#include "win32/Form.h"
+
+namespace vesper {
+
+class TFormSetei : public win::Form {
+public:
+    TFormSetei();
+};
+
+extern TFormSetei* FormSetei;
+
+}  // namespace vesper

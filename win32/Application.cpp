@@ -1,0 +1,133 @@
+#include "win32/Application.h"
+
+#include <commctrl.h>
+
+#include "win32/ErrorReport.h"
+#include "win32/Form.h"
+#include "win32/Win32Error.h"
+
+namespace vesper::win {
+
+namespace {
+constexpr wchar_t kApplicationClass[] = L"VesperApplication";
+Application* current = nullptr;
+}  // namespace
+
+Application::Application(HINSTANCE instance) : instance_(instance) {
+    current = this;
+    icon_ = ::LoadIconW(instance_, MAKEINTRESOURCEW(MainIconId));
+    if (!icon_) icon_ = ::LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+Application::~Application() {
+    DestroyForms();
+    window_.reset();
+    if (current == this) current = nullptr;
+}
+
+Application* Application::Current() noexcept {
+    return current;
+}
+
+void Application::Initialize() {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&icc);
+    if (window_) return;
+    WNDCLASSEXW wc{};
+    if (!::GetClassInfoExW(instance_, kApplicationClass, &wc)) {
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &Application::StaticProc;
+        wc.hInstance = instance_;
+        wc.hIcon = icon_;
+        wc.lpszClassName = kApplicationClass;
+        Check(::RegisterClassExW(&wc), "RegisterClassExW");
+    }
+    // Never shown: it only owns the forms, so that none of them gets a
+    // taskbar button of its own.
+    window_.reset(
+        Check(::CreateWindowExW(0, kApplicationClass, title_.c_str(),
+                                WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
+                                0, 0, nullptr, nullptr, instance_, nullptr),
+              "CreateWindowExW"));
+}
+
+void Application::SetTitle(std::wstring title) {
+    title_ = std::move(title);
+    if (window_) ::SetWindowTextW(window_.get(), title_.c_str());
+}
+
+void Application::AdoptForm(std::unique_ptr<Form> form) {
+    Form* raw = form.get();
+    forms_.push_back(std::move(form));
+    if (!mainForm_) mainForm_ = raw;
+    raw->DoCreate();
+}
+
+std::vector<Form*> Application::Forms() const {
+    std::vector<Form*> out;
+    for (const auto& f : forms_) out.push_back(f.get());
+    return out;
+}
+
+void Application::Run() {
+    if (mainForm_) Guarded([&] { mainForm_->Show(); });
+    while (!terminated_) HandleMessage();
+}
+
+void Application::Terminate() {
+    ::PostQuitMessage(0);
+}
+
+bool Application::ProcessMessage(MSG& msg) {
+    if (msg.message == WM_QUIT) {
+        terminated_ = true;
+        return false;
+    }
+    if (!PreTranslate(msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+void Application::HandleMessage() {
+    MSG msg{};
+    BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got == -1) {
+        terminated_ = true;
+        return;
+    }
+    if (!got) msg.message = WM_QUIT;
+    ProcessMessage(msg);
+}
+
+void Application::ProcessMessages() {
+    MSG msg{};
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (!ProcessMessage(msg)) break;
+}
+
+void Application::DestroyForms() {
+    while (!forms_.empty()) {
+        std::unique_ptr<Form> form = std::move(forms_.back());
+        forms_.pop_back();
+        if (mainForm_ == form.get()) mainForm_ = nullptr;
+        form->DoDestroy();
+        form.reset();
+    }
+}
+
+bool Application::PreTranslate(MSG& msg) {
+    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST || !msg.hwnd) return false;
+    HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
+    // Only forms with child controls navigate; the clock window has none.
+    Form* form = Form::FromHandle(root);
+    if (!form || !form->HasControls()) return false;
+    return ::IsDialogMessageW(root, &msg) != FALSE;
+}
+
+LRESULT CALLBACK Application::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace vesper::win

@@ -1,0 +1,478 @@
+#include "win32/Form.h"
+
+#include <algorithm>
+
+#include "win32/Application.h"
+#include "win32/ErrorReport.h"
+#include "win32/Win32Error.h"
+
+namespace vesper::win {
+
+namespace {
+constexpr wchar_t kFormClass[] = L"VesperForm";
+
+void RegisterFormClass(HINSTANCE instance, HICON icon, WNDPROC proc) {
+    WNDCLASSEXW wc{};
+    if (::GetClassInfoExW(instance, kFormClass, &wc)) return;
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hIcon = icon;
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kFormClass;
+    Check(::RegisterClassExW(&wc), "RegisterClassExW");
+}
+
+HINSTANCE CurrentInstance() {
+    Application* app = Application::Current();
+    return app ? app->Instance() : ::GetModuleHandleW(nullptr);
+}
+}  // namespace
+
+COLORREF ColorToRGB(Color color) noexcept {
+    if (IsSystemColor(color)) return ::GetSysColor(static_cast<int>(color & 0xFF));
+    return static_cast<COLORREF>(color) & 0x00FFFFFF;
+}
+
+Form::Form() = default;
+
+Form::~Form() {
+    for (auto& [msg, handler] : handlers_) handler = nullptr;
+    hwnd_.reset();
+}
+
+HWND Form::Handle() {
+    if (!hwnd_) CreateHandle();
+    return hwnd_.get();
+}
+
+Form* Form::FromHandle(HWND hwnd) noexcept {
+    if (!hwnd) return nullptr;
+    wchar_t name[32];
+    if (!::GetClassNameW(hwnd, name, 32) || std::wstring_view(name) != kFormClass) return nullptr;
+    return reinterpret_cast<Form*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+void Form::SetCaption(std::wstring caption) {
+    caption_ = std::move(caption);
+    if (hwnd_) ::SetWindowTextW(hwnd_.get(), caption_.c_str());
+}
+
+void Form::SetFormStyle(FormStyle style) {
+    formStyle_ = style;
+    if (hwnd_) ApplyTopmost();
+}
+
+int Form::ScreenDpi() noexcept {
+    HDC dc = ::GetDC(nullptr);
+    int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc) ::ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
+int Form::Scale(int designed) const noexcept {
+    return scaled_ ? ::MulDiv(designed, ScreenDpi(), 96) : designed;
+}
+
+void Form::SetColor(Color color) {
+    color_ = color;
+    brush_.reset();
+    if (hwnd_) ::InvalidateRect(hwnd_.get(), nullptr, TRUE);
+}
+
+void Form::SetFont(const FontSpec& font) {
+    fontSpec_ = font;
+    font_.reset();
+    if (!controls_.empty()) {
+        HFONT f = Font();
+        for (ChildControl* c : controls_)
+            if (c->Handle()) ::SendMessageW(c->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
+    }
+}
+
+HFONT Form::Font() {
+    if (!font_) {
+        font_.reset(
+            Check(::CreateFontW(Scale(fontSpec_.Height), 0, 0, 0, fontSpec_.Bold ? FW_BOLD : FW_NORMAL, FALSE,
+                                FALSE, FALSE, fontSpec_.CharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, fontSpec_.Name.c_str()),
+                  "CreateFontW"));
+    }
+    return font_.get();
+}
+
+int Form::Left() {
+    if (!hwnd_) return designedLeft_ == CW_USEDEFAULT ? 0 : designedLeft_;
+    RECT r{};
+    ::GetWindowRect(hwnd_.get(), &r);
+    return r.left;
+}
+
+int Form::Top() {
+    if (!hwnd_) return designedTop_ == CW_USEDEFAULT ? 0 : designedTop_;
+    RECT r{};
+    ::GetWindowRect(hwnd_.get(), &r);
+    return r.top;
+}
+
+int Form::Width() {
+    if (!hwnd_) return designedWidth_ == CW_USEDEFAULT ? 0 : designedWidth_;
+    RECT r{};
+    ::GetWindowRect(hwnd_.get(), &r);
+    return r.right - r.left;
+}
+
+int Form::Height() {
+    if (!hwnd_) return designedHeight_ == CW_USEDEFAULT ? 0 : designedHeight_;
+    RECT r{};
+    ::GetWindowRect(hwnd_.get(), &r);
+    return r.bottom - r.top;
+}
+
+void Form::SetLeft(int left) {
+    SetBounds(left, Top(), Width(), Height());
+}
+
+void Form::SetTop(int top) {
+    SetBounds(Left(), top, Width(), Height());
+}
+
+void Form::SetSize(int width, int height) {
+    SetBounds(Left(), Top(), width, height);
+}
+
+void Form::SetBounds(int left, int top, int width, int height) {
+    if (!hwnd_) {
+        designedLeft_ = left;
+        designedTop_ = top;
+        designedWidth_ = width;
+        designedHeight_ = height;
+        designedClient_.reset();
+        return;
+    }
+    ::SetWindowPos(hwnd_.get(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::SetClientSize(int width, int height) {
+    designedClient_ = SIZE{width, height};
+    if (!hwnd_) return;
+    RECT r{0, 0, Scale(width), Scale(height)};
+    ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_.get(), GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE)));
+    ::SetWindowPos(hwnd_.get(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::CreateParams(CreateParamsData& params) {
+    params.Caption = caption_;
+    Application* app = Application::Current();
+    params.WndParent = app ? app->Handle() : nullptr;
+    switch (borderStyle_) {
+        case BorderStyle::Dialog:
+            params.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
+            params.ExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+            break;
+        case BorderStyle::None:
+            params.Style = WS_POPUP | WS_CLIPSIBLINGS;
+            params.ExStyle = 0;
+            break;
+    }
+    if (position_ == FormPosition::Designed || designedLeft_ != CW_USEDEFAULT) {
+        params.X = designedLeft_ == CW_USEDEFAULT ? 0 : designedLeft_;
+        params.Y = designedTop_ == CW_USEDEFAULT ? 0 : designedTop_;
+    }
+    if (designedWidth_ != CW_USEDEFAULT) {
+        params.Width = Scale(designedWidth_);
+        params.Height = Scale(designedHeight_);
+    }
+}
+
+void Form::CreateHandle() {
+    if (creating_) throw std::logic_error("form handle requested while it is being created");
+    creating_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{creating_};
+
+    CreateParamsData params;
+    CreateParams(params);
+    if (designedClient_) {
+        RECT r{0, 0, Scale(designedClient_->cx), Scale(designedClient_->cy)};
+        ::AdjustWindowRectEx(&r, params.Style, FALSE, params.ExStyle);
+        params.Width = r.right - r.left;
+        params.Height = r.bottom - r.top;
+    }
+    if (params.Width == CW_USEDEFAULT || params.X == CW_USEDEFAULT) {
+        // Popup windows take no system default; cascade like a new window would.
+        if (params.X == CW_USEDEFAULT) params.X = params.Y = 0;
+        if (params.Width == CW_USEDEFAULT) params.Width = params.Height = 0;
+    }
+    HINSTANCE instance = CurrentInstance();
+    Application* app = Application::Current();
+    RegisterFormClass(instance, app ? app->Icon() : nullptr, &Form::StaticProc);
+    HWND hwnd =
+        ::CreateWindowExW(params.ExStyle, kFormClass, params.Caption.c_str(), params.Style, params.X,
+                          params.Y, params.Width, params.Height, params.WndParent, nullptr, instance, this);
+    Check(hwnd, "CreateWindowExW");
+    ApplyTopmost();
+    CreateChildren();
+}
+
+void Form::ApplyTopmost() {
+    ::SetWindowPos(hwnd_.get(), formStyle_ == FormStyle::StayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
+                   0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Form::Show() {
+    HWND hwnd = Handle();
+    if (!::IsWindowVisible(hwnd)) {
+        if (!shownOnce_ && position_ == FormPosition::ScreenCenter) {
+            RECT r{};
+            ::GetWindowRect(hwnd, &r);
+            MONITORINFO mi{};
+            mi.cbSize = sizeof mi;
+            ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi);
+            const RECT& area = mi.rcWork;
+            int w = r.right - r.left;
+            int h = r.bottom - r.top;
+            ::SetWindowPos(hwnd, nullptr, area.left + (area.right - area.left - w) / 2,
+                           area.top + (area.bottom - area.top - h) / 2, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        shownOnce_ = true;
+        ::ShowWindow(hwnd, SW_SHOW);
+        Guarded([&] { FormShow(); });
+    }
+    ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetForegroundWindow(hwnd);
+}
+
+void Form::Hide() {
+    if (hwnd_) ::ShowWindow(hwnd_.get(), SW_HIDE);
+}
+
+bool Form::Visible() const noexcept {
+    return hwnd_ && ::IsWindowVisible(hwnd_.get());
+}
+
+bool Form::CloseQuery() {
+    bool canClose = true;
+    if (!Guarded([&] { FormCloseQuery(canClose); })) return false;
+    return canClose;
+}
+
+void Form::Close() {
+    if (modal_) {
+        if (CloseQuery() && modalResult_ == mrNone) modalResult_ = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    Application* app = Application::Current();
+    if (app && app->MainForm() == this)
+        app->Terminate();
+    else
+        Hide();
+}
+
+namespace {
+struct DisableContext {
+    HWND keep;
+    std::vector<HWND> disabled;
+};
+BOOL CALLBACK DisableOthers(HWND hwnd, LPARAM lp) {
+    auto* ctx = reinterpret_cast<DisableContext*>(lp);
+    if (hwnd != ctx->keep && ::IsWindowVisible(hwnd) && ::IsWindowEnabled(hwnd)) {
+        ::EnableWindow(hwnd, FALSE);
+        ctx->disabled.push_back(hwnd);
+    }
+    return TRUE;
+}
+}  // namespace
+
+int Form::ShowModal() {
+    Application* app = Application::Current();
+    if (modal_ || !app) return mrNone;
+    HWND hwnd = Handle();
+    ::ReleaseCapture();
+    HWND previousActive = ::GetActiveWindow();
+    DisableContext ctx{hwnd, {}};
+    ::EnumThreadWindows(::GetCurrentThreadId(), DisableOthers, reinterpret_cast<LPARAM>(&ctx));
+    modal_ = true;
+    modalResult_ = mrNone;
+    struct Restore {
+        Form& form;
+        DisableContext& ctx;
+        HWND previousActive;
+        ~Restore() {
+            // Enable the others before hiding, so activation returns to one of them.
+            for (HWND h : ctx.disabled)
+                if (::IsWindow(h)) ::EnableWindow(h, TRUE);
+            form.Hide();
+            form.modal_ = false;
+            if (previousActive && ::IsWindow(previousActive) && ::IsWindowVisible(previousActive))
+                ::SetActiveWindow(previousActive);
+        }
+    } restore{*this, ctx, previousActive};
+    Show();
+    while (modalResult_ == mrNone && !app->Terminated()) app->HandleMessage();
+    return modalResult_ == mrNone ? mrCancel : modalResult_;
+}
+
+void Form::SetFocus() {
+    if (hwnd_) ::SetFocus(hwnd_.get());
+}
+
+void Form::RegisterControl(ChildControl& control) {
+    if (std::find(controls_.begin(), controls_.end(), &control) == controls_.end())
+        controls_.push_back(&control);
+    if (control.Handle())
+        ::SendMessageW(control.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+}
+
+void Form::UnregisterControl(ChildControl& control) noexcept {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
+}
+
+void Form::SetTabOrder(std::initializer_list<HWND> order) noexcept {
+    HWND after = HWND_TOP;
+    for (HWND h : order) {
+        ::SetWindowPos(h, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = h;
+    }
+}
+
+void Form::SetMessageHandler(UINT message, MessageHandler handler) {
+    if (handler)
+        handlers_[message] = std::move(handler);
+    else
+        handlers_.erase(message);
+}
+
+void Form::DoCreate() {
+    Guarded([&] { FormCreate(); });
+}
+
+void Form::DoDestroy() {
+    Guarded([&] { FormDestroy(); });
+    hwnd_.reset();
+}
+
+ChildControl* Form::FindControl(HWND child) const noexcept {
+    if (!child) return nullptr;
+    for (ChildControl* c : controls_)
+        if (c->Handle() == child) return c;
+    return nullptr;
+}
+
+void Form::PaintBackground(HDC dc) {
+    if (!brush_) brush_.reset(::CreateSolidBrush(ColorToRGB(color_)));
+    RECT r{};
+    ::GetClientRect(handle_, &r);
+    ::FillRect(dc, &r, brush_.get());
+}
+
+LRESULT Form::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
+    return ::DefWindowProcW(handle_, msg, wp, lp);
+}
+
+LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (auto it = handlers_.find(msg); it != handlers_.end() && it->second) {
+        MessageHandler handler = it->second;  // a handler may replace itself
+        if (std::optional<LRESULT> r = handler(wp, lp)) return *r;
+    }
+    switch (msg) {
+        case WM_CLOSE:
+            Close();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return CloseQuery() ? TRUE : FALSE;
+        case WM_ERASEBKGND:
+            PaintBackground(reinterpret_cast<HDC>(wp));
+            return 1;
+        case WM_ACTIVATE:
+            if (LOWORD(wp) == WA_INACTIVE) {
+                HWND focus = ::GetFocus();
+                if (focus && ::IsChild(handle_, focus)) savedFocus_ = focus;
+            } else if (!controls_.empty()) {
+                HWND target = savedFocus_ && ::IsWindow(savedFocus_) && ::IsChild(handle_, savedFocus_)
+                                  ? savedFocus_
+                                  : ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+                if (target) {
+                    ::SetFocus(target);
+                    return 0;
+                }
+            }
+            break;
+        case WM_COMMAND:
+            if (ChildControl* c = FindControl(reinterpret_cast<HWND>(lp)))
+                if (c->OnCommand(HIWORD(wp))) return 0;
+            break;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lp);
+            if (ChildControl* c = FindControl(header->hwndFrom)) {
+                LRESULT result = 0;
+                if (c->OnNotify(*header, result)) return result;
+            }
+            break;
+        }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX: {
+            auto dc = reinterpret_cast<HDC>(wp);
+            if (ChildControl* c = FindControl(reinterpret_cast<HWND>(lp)))
+                if (HBRUSH b = c->OnCtlColor(dc)) return reinterpret_cast<LRESULT>(b);
+            if (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) {
+                // Labels and buttons sit on the form's own colour.
+                if (!brush_) brush_.reset(::CreateSolidBrush(ColorToRGB(color_)));
+                ::SetBkColor(dc, ColorToRGB(color_));
+                ::SetTextColor(dc, ColorToRGB(fontSpec_.FontColor));
+                return reinterpret_cast<LRESULT>(brush_.get());
+            }
+            break;
+        }
+        case WM_DRAWITEM: {
+            auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+            if (item->CtlType != ODT_MENU)
+                if (ChildControl* c = FindControl(item->hwndItem))
+                    if (c->OnDrawItem(*item)) return TRUE;
+            break;
+        }
+        case WM_MEASUREITEM: {
+            auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            if (item->CtlType != ODT_MENU)
+                if (ChildControl* c = FindControl(::GetDlgItem(handle_, static_cast<int>(item->CtlID))))
+                    if (c->OnMeasureItem(*item)) return TRUE;
+            break;
+        }
+        default:
+            break;
+    }
+    return DefaultProc(msg, wp, lp);
+}
+
+LRESULT CALLBACK Form::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    Form* self = nullptr;
+    if (msg == WM_NCCREATE) {
+        self = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->handle_ = hwnd;
+        self->hwnd_.reset(hwnd);
+    } else {
+        self = reinterpret_cast<Form*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    }
+    if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        (void)self->hwnd_.release();
+        self->handle_ = nullptr;
+        return ::DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    LRESULT result = 0;
+    if (!Guarded([&] { result = self->WndProc(msg, wp, lp); })) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    return result;
+}
+
+}  // namespace vesper::win

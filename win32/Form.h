@@ -1,0 +1,217 @@
+// The base of the program's windows: a top-level window owned by the
+// application's window, created on first use of its handle through the
+// CreateParams hook, with the events the forms handle (create, show, close
+// query, destroy), modeless and modal showing, hide-on-close, dialog border,
+// stay-on-top, screen centring on the first showing, a font for its
+// controls, and scaling of sizes designed at 96 pixels per inch.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clockface/Color.h"
+#include "win32/Handles.h"
+
+namespace vesper::win {
+
+class Application;
+
+// A colour as RGB: system colours ($80000000 + index) give their current value.
+COLORREF ColorToRGB(Color color) noexcept;
+
+enum class BorderStyle {
+    Dialog,  // fixed size, caption with the close button only
+    None,    // no caption and no frame
+};
+
+enum class FormStyle { Normal, StayOnTop };
+
+enum class FormPosition {
+    Default,       // where the system places a new window
+    Designed,      // at the designed Left and Top
+    ScreenCenter,  // centred on the screen when first shown
+};
+
+// What the window is created with; CreateParams may change any of it.
+struct CreateParamsData {
+    std::wstring Caption;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = CW_USEDEFAULT;
+    int Y = CW_USEDEFAULT;
+    int Width = CW_USEDEFAULT;
+    int Height = CW_USEDEFAULT;
+    HWND WndParent = nullptr;
+};
+
+// A font as designed: negative height = character height in pixels,
+// positive = cell height; at 96 pixels per inch.
+struct FontSpec {
+    std::wstring Name = L"ＭＳ Ｐゴシック";
+    int Height = -12;
+    bool Bold = false;
+    BYTE CharSet = SHIFTJIS_CHARSET;
+    Color FontColor = static_cast<Color>(0x80000008);  // clWindowText
+};
+
+// A child window hosted by a form. The form forwards the notifications the
+// child sends to its parent back to it.
+class ChildControl {
+public:
+    virtual ~ChildControl() = default;
+    virtual HWND Handle() const = 0;
+    // WM_COMMAND from this control; true when handled.
+    virtual bool OnCommand(WORD /*code*/) { return false; }
+    // WM_NOTIFY from this control; true when handled, with the result set.
+    virtual bool OnNotify(NMHDR& /*header*/, LRESULT& /*result*/) { return false; }
+    // WM_CTLCOLOR*: a brush to paint the control's background, or null for
+    // the default. May set text colour and background mode on dc.
+    virtual HBRUSH OnCtlColor(HDC /*dc*/) { return nullptr; }
+    // WM_DRAWITEM / WM_MEASUREITEM for an owner-drawn control.
+    virtual bool OnDrawItem(const DRAWITEMSTRUCT& /*item*/) { return false; }
+    virtual bool OnMeasureItem(MEASUREITEMSTRUCT& /*item*/) { return false; }
+};
+
+// Modal results.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+
+class Form {
+public:
+    Form();
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // The window handle, created on first use.
+    HWND Handle();
+    bool HandleAllocated() const noexcept { return static_cast<bool>(hwnd_); }
+    // The form bound to a window of ours, or null.
+    static Form* FromHandle(HWND hwnd) noexcept;
+
+    // Design-time properties: set them in the constructor, before the handle.
+    void SetCaption(std::wstring caption);
+    const std::wstring& Caption() const noexcept { return caption_; }
+    void SetBorderStyle(BorderStyle style) noexcept { borderStyle_ = style; }
+    void SetFormStyle(FormStyle style);
+    FormStyle GetFormStyle() const noexcept { return formStyle_; }
+    void SetPosition(FormPosition position) noexcept { position_ = position; }
+    // Sizes designed at 96 pixels per inch are scaled by the screen's when
+    // Scaled is on (the default).
+    void SetScaled(bool scaled) noexcept { scaled_ = scaled; }
+    bool Scaled() const noexcept { return scaled_; }
+    int Scale(int designed) const noexcept;
+    static int ScreenDpi() noexcept;
+
+    // The window's background colour.
+    void SetColor(Color color);
+    Color GetColor() const noexcept { return color_; }
+
+    // The font of the form's controls (WM_SETFONT to each registered one).
+    void SetFont(const FontSpec& font);
+    const FontSpec& GetFontSpec() const noexcept { return fontSpec_; }
+    HFONT Font();
+
+    // Outer bounds in screen pixels (not scaled).
+    int Left();
+    int Top();
+    int Width();
+    int Height();
+    void SetLeft(int left);
+    void SetTop(int top);
+    void SetBounds(int left, int top, int width, int height);
+    void SetSize(int width, int height);
+    // Client size as designed (scaled when Scaled).
+    void SetClientSize(int width, int height);
+
+    // Makes the window visible (modeless) and brings it to the front.
+    void Show();
+    void Hide();
+    bool Visible() const noexcept;
+    // Asks the close query; a modal form then ends its loop, the main form
+    // ends the program and any other form is hidden.
+    void Close();
+    // Shows the form modally: the other windows of the program are disabled
+    // until the form closes; returns the modal result.
+    int ShowModal();
+    int ModalResult() const noexcept { return modalResult_; }
+    void SetModalResult(int result) noexcept { modalResult_ = result; }
+    bool IsModal() const noexcept { return modal_; }
+    // Runs the close query; an exception counts as a refusal.
+    bool CloseQuery();
+    void SetFocus();
+
+    // Child controls whose notifications this form forwards.
+    void RegisterControl(ChildControl& control);
+    void UnregisterControl(ChildControl& control) noexcept;
+    bool HasControls() const noexcept { return !controls_.empty(); }
+    // Puts the controls in this tab order (z-order of the child windows).
+    static void SetTabOrder(std::initializer_list<HWND> order) noexcept;
+
+    // A handler for one message number, ahead of the form's own handling.
+    // It returns a result when it handled the message.
+    using MessageHandler = std::function<std::optional<LRESULT>(WPARAM, LPARAM)>;
+    void SetMessageHandler(UINT message, MessageHandler handler);
+
+    // Runs the creation handler; the application calls this once, right
+    // after constructing the form.
+    void DoCreate();
+    // Runs the destroy handler and destroys the window.
+    void DoDestroy();
+
+protected:
+    // Fills the creation parameters from the design properties; overrides
+    // call the base first and then change what they need.
+    virtual void CreateParams(CreateParamsData& params);
+    // Creates the child windows once the form's own window exists.
+    virtual void CreateChildren() {}
+
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    virtual void FormCloseQuery(bool& /*canClose*/) {}
+    virtual void FormDestroy() {}
+
+    // The form's message handling; overrides pass what they do not handle on.
+    virtual LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT DefaultProc(UINT msg, WPARAM wp, LPARAM lp);
+
+private:
+    void CreateHandle();
+    void ApplyTopmost();
+    void PaintBackground(HDC dc);
+    ChildControl* FindControl(HWND child) const noexcept;
+    static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+    UniqueWindow hwnd_;
+    HWND handle_ = nullptr;  // valid from WM_NCCREATE to WM_NCDESTROY, also while destroying
+    HWND savedFocus_ = nullptr;
+    std::wstring caption_;
+    BorderStyle borderStyle_ = BorderStyle::Dialog;
+    FormStyle formStyle_ = FormStyle::Normal;
+    FormPosition position_ = FormPosition::Default;
+    bool scaled_ = true;
+    bool shownOnce_ = false;
+    bool modal_ = false;
+    bool creating_ = false;
+    int modalResult_ = mrNone;
+    int designedLeft_ = CW_USEDEFAULT;
+    int designedTop_ = CW_USEDEFAULT;
+    int designedWidth_ = CW_USEDEFAULT;
+    int designedHeight_ = CW_USEDEFAULT;
+    std::optional<SIZE> designedClient_;
+    Color color_ = static_cast<Color>(0x8000000F);  // clBtnFace
+    UniqueBrush brush_;
+    FontSpec fontSpec_;
+    UniqueFont font_;
+    std::vector<ChildControl*> controls_;
+    std::map<UINT, MessageHandler> handlers_;
+};
+
+}  // namespace vesper::win

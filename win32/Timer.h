@@ -1,0 +1,40 @@
+// A timer that calls its handler from the message loop every Interval
+// milliseconds while enabled. It has a hidden message-only window of its
+// own, so it ticks whichever window is shown or disabled.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "win32/Handles.h"
+
+namespace vesper::win {
+
+class Timer {
+public:
+    explicit Timer(UINT interval = 1000, bool enabled = true);
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    UINT Interval() const noexcept { return interval_; }
+    void SetInterval(UINT interval);
+    bool Enabled() const noexcept { return enabled_; }
+    void SetEnabled(bool enabled);
+
+    // Runs on every tick inside the error report boundary.
+    std::function<void()> OnTimer;
+
+    HWND Handle() const noexcept { return window_.get(); }
+
+private:
+    void Update();
+    static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+    UINT interval_;
+    bool enabled_;
+    UniqueWindow window_;
+};
+
+}  // namespace vesper::win
