@@ -1,0 +1,123 @@
+#include "win32/PopupMenu.h"
+
+#include "win32/Win32Error.h"
+
+namespace vesper::win {
+
+namespace {
+constexpr wchar_t kOwnerClass[] = L"VesperdialPopupMenuOwner";
+
+void RegisterOwnerClass(HINSTANCE instance, WNDPROC proc) {
+    WNDCLASSEXW wc{};
+    if (::GetClassInfoExW(instance, kOwnerClass, &wc)) return;
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.lpszClassName = kOwnerClass;
+    Check(::RegisterClassExW(&wc), "RegisterClassExW");
+}
+}  // namespace
+
+PopupMenu::PopupMenu() = default;
+
+PopupMenu::~PopupMenu() = default;
+
+MenuItem& PopupMenu::Add(std::wstring caption, int imageIndex, std::function<void()> onClick) {
+    MenuItem& item = items_.emplace_back();
+    item.Caption = std::move(caption);
+    item.ImageIndex = imageIndex;
+    item.OnClick = std::move(onClick);
+    return item;
+}
+
+HWND PopupMenu::OwnerWindow() {
+    if (!owner_) {
+        HINSTANCE instance = ::GetModuleHandleW(nullptr);
+        RegisterOwnerClass(instance, &PopupMenu::StaticProc);
+        // A hidden top-level tool window: it can take the foreground for the
+        // menu but never shows and never gets a taskbar button.
+        owner_.reset(Check(::CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0,
+                                             nullptr, nullptr, instance, this),
+                           "CreateWindowExW"));
+    }
+    return owner_.get();
+}
+
+UniqueMenu PopupMenu::Build() const {
+    UniqueMenu menu(Check(::CreatePopupMenu(), "CreatePopupMenu"));
+    UINT position = 0;
+    for (const MenuItem& item : items_) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        if (item.IsSeparator()) {
+            info.fMask = MIIM_FTYPE;
+            info.fType = MFT_SEPARATOR;
+        } else {
+            info.fMask = MIIM_ID | MIIM_STRING | MIIM_DATA;
+            info.wID = position + 1;  // 0 means "nothing chosen"
+            info.dwItemData = position;
+            info.dwTypeData = const_cast<wchar_t*>(item.Caption.c_str());
+            if (images_ && *images_ && item.ImageIndex >= 0) {
+                info.fMask |= MIIM_BITMAP;
+                info.hbmpItem = HBMMENU_CALLBACK;
+            }
+        }
+        Check(::InsertMenuItemW(menu.get(), position, TRUE, &info), "InsertMenuItemW");
+        ++position;
+    }
+    return menu;
+}
+
+void PopupMenu::Popup(int x, int y) {
+    if (OnPopup) OnPopup();
+    HWND owner = OwnerWindow();
+    UniqueMenu menu = Build();
+    ::SetForegroundWindow(owner);
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenuEx(
+        menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, owner, nullptr));
+    ::PostMessageW(owner, WM_NULL, 0, 0);
+    menu.reset();
+    if (chosen >= 1 && chosen <= items_.size()) {
+        // Copy first: the handler may change the item.
+        auto onClick = items_[chosen - 1].OnClick;
+        if (onClick) onClick();
+    }
+}
+
+LRESULT CALLBACK PopupMenu::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<PopupMenu*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self) return self->Proc(hwnd, msg, wp, lp);
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT PopupMenu::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_MEASUREITEM: {
+            auto& m = *reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            if (m.CtlType != ODT_MENU || !images_) break;
+            m.itemWidth = static_cast<UINT>(images_->Width());
+            m.itemHeight = static_cast<UINT>(images_->Height());
+            return TRUE;
+        }
+        case WM_DRAWITEM: {
+            const auto& d = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (d.CtlType != ODT_MENU || !images_ || d.itemData >= items_.size()) break;
+            const int w = images_->Width(), h = images_->Height();
+            const RECT& r = d.rcItem;
+            images_->Draw(items_[d.itemData].ImageIndex, d.hDC, r.left + (r.right - r.left - w) / 2,
+                          r.top + (r.bottom - r.top - h) / 2);
+            return TRUE;
+        }
+        case WM_NCDESTROY:
+            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            (void)owner_.release();  // gone already: never destroy it twice
+            break;
+    }
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace vesper::win

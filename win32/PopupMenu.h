@@ -1,0 +1,68 @@
+// A popup menu: items with a caption ("&" marks the access key, "-" is a
+// separator line), a picture from an image list and a click handler, an
+// OnPopup event that runs before each showing, and Popup at a screen point.
+//
+// The menu is rebuilt at every Popup, so captions and image indexes changed
+// by OnPopup show at once. Pictures are drawn by the menu's own hidden
+// window through the image list's mask (HBMMENU_CALLBACK), beside texts the
+// system draws. The chosen item's OnClick runs after the menu has closed.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "tray/PopupMenuRef.h"
+#include "win32/Handles.h"
+#include "win32/ImageList.h"
+
+namespace vesper::win {
+
+class MenuItem {
+public:
+    std::wstring Caption;  // "-" draws a separator line
+    int ImageIndex = -1;   // -1: no picture
+    std::function<void()> OnClick;
+
+    bool IsSeparator() const { return Caption == L"-"; }
+};
+
+class PopupMenu final : public PopupMenuTarget {
+public:
+    PopupMenu();
+    ~PopupMenu() override;
+
+    // Items keep their address for the menu's whole life.
+    MenuItem& Add(std::wstring caption, int imageIndex = -1, std::function<void()> onClick = {});
+    MenuItem& Item(std::size_t index) { return items_.at(index); }
+    std::size_t Count() const noexcept { return items_.size(); }
+
+    // The pictures; the list must outlive the menu's showings (not owned).
+    void SetImages(const ImageList* images) noexcept { images_ = images; }
+    const ImageList* Images() const noexcept { return images_; }
+
+    std::function<void()> OnPopup;
+
+    // Runs OnPopup, shows the menu with its top-left corner at (x, y) and
+    // returns when it has closed, after running the chosen item's OnClick.
+    // The menu window goes to the foreground first and a WM_NULL follows,
+    // so a menu opened from the notification area closes when the user
+    // clicks elsewhere.
+    void Popup(int x, int y) override;
+
+    // The hidden window that owns the menu while it is shown.
+    HWND OwnerWindow();
+
+private:
+    static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    UniqueMenu Build() const;
+
+    std::deque<MenuItem> items_;
+    const ImageList* images_ = nullptr;
+    UniqueWindow owner_;
+};
+
+}  // namespace vesper::win
