@@ -1,0 +1,226 @@
+#include "settings/IniFile.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "settings/SettingsText.h"
+
+namespace vesper {
+
+namespace {
+
+constexpr bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// One line of the file: [begin, contentEnd) is its text, [contentEnd, end)
+// its line end ("\n", "\r\n" or nothing for a last line without one).
+struct Line {
+    std::size_t begin;
+    std::size_t contentEnd;
+    std::size_t end;
+};
+
+enum class Kind { Other, Blank, Section, Key };
+
+struct Parsed {
+    Kind kind = Kind::Other;
+    std::string_view name;   // section or key name
+    std::string_view value;  // key value, blanks trimmed
+};
+
+// Walks the text line by line; a UTF-8 byte order mark at the very start is
+// not part of the first line's text.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) {
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    }
+    bool Next(Line* line) {
+        if (pos_ >= text_.size()) return false;
+        const std::size_t nl = text_.find('\n', pos_);
+        line->begin = pos_;
+        if (nl == std::string_view::npos) {
+            line->contentEnd = line->end = text_.size();
+        } else {
+            line->end = nl + 1;
+            line->contentEnd = (nl > pos_ && text_[nl - 1] == '\r') ? nl - 1 : nl;
+        }
+        pos_ = line->end;
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+Parsed Parse(std::string_view content) {
+    Parsed p;
+    const std::string_view t = Trim(content);
+    if (t.empty()) {
+        p.kind = Kind::Blank;
+        return p;
+    }
+    if (t.front() == ';' || t.front() == '#') return p;
+    if (t.front() == '[') {
+        const std::size_t close = t.find(']');
+        if (close == std::string_view::npos) return p;
+        p.kind = Kind::Section;
+        p.name = Trim(t.substr(1, close - 1));
+        return p;
+    }
+    const std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return p;
+    p.kind = Kind::Key;
+    p.name = Trim(t.substr(0, eq));
+    p.value = Trim(t.substr(eq + 1));
+    return p;
+}
+
+std::string_view Content(std::string_view text, const Line& l) {
+    return text.substr(l.begin, l.contentEnd - l.begin);
+}
+
+// Where section/key sit in the text. A section counts from its first line
+// to the next section line; only the first section of the name is used.
+struct Location {
+    bool sectionFound = false;
+    bool keyFound = false;
+    Line keyLine{};
+    Line lastFilled{};  // last non-blank line of the section, its header at least
+    std::string_view value;
+};
+
+Location Locate(std::string_view text, std::string_view section, std::string_view key) {
+    Location loc;
+    LineReader reader(text);
+    Line line;
+    bool inside = false;
+    while (reader.Next(&line)) {
+        const Parsed p = Parse(Content(text, line));
+        if (p.kind == Kind::Section) {
+            if (inside) break;
+            if (!loc.sectionFound && SameName(p.name, section)) {
+                loc.sectionFound = inside = true;
+                loc.lastFilled = line;
+            }
+            continue;
+        }
+        if (!inside) continue;
+        if (p.kind != Kind::Blank) loc.lastFilled = line;
+        if (p.kind == Kind::Key && SameName(p.name, key)) {
+            loc.keyFound = true;
+            loc.keyLine = line;
+            loc.value = p.value;
+            break;
+        }
+    }
+    return loc;
+}
+
+std::string_view LineEndOf(std::string_view text) {
+    const std::size_t nl = text.find('\n');
+    if (nl != std::string_view::npos && (nl == 0 || text[nl - 1] != '\r')) return "\n";
+    return "\r\n";
+}
+
+void RequireSingleLine(std::string_view what, std::string_view s) {
+    if (s.find_first_of("\r\n") != std::string_view::npos)
+        throw std::invalid_argument(std::string(what) + " must not contain a line break");
+}
+
+}  // namespace
+
+bool FindIniValue(std::string_view text, std::string_view section, std::string_view key, std::string* value) {
+    const Location loc = Locate(text, section, key);
+    if (!loc.keyFound) return false;
+    std::string_view v = loc.value;
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    *value = std::string(v.substr(0, kMaxValueLength));
+    return true;
+}
+
+std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    RequireSingleLine("section", section);
+    RequireSingleLine("key", key);
+    RequireSingleLine("value", value);
+    if (section.find(']') != std::string_view::npos)
+        throw std::invalid_argument("section must not contain ]");
+    if (key.find('=') != std::string_view::npos) throw std::invalid_argument("key must not contain =");
+
+    const std::string_view eol = LineEndOf(text);
+    std::string keyLine(key);
+    keyLine += '=';
+    keyLine += value;
+
+    const Location loc = Locate(text, section, key);
+    std::string out;
+    out.reserve(text.size() + keyLine.size() + section.size() + 8);
+    if (loc.keyFound) {
+        out.append(text.substr(0, loc.keyLine.begin));
+        out.append(keyLine);
+        out.append(text.substr(loc.keyLine.contentEnd));
+    } else if (loc.sectionFound) {
+        const Line& after = loc.lastFilled;
+        out.append(text.substr(0, after.end));
+        if (after.end == after.contentEnd) out.append(eol);  // it was the last line, without an end
+        out.append(keyLine);
+        out.append(eol);
+        out.append(text.substr(after.end));
+    } else {
+        out.append(text);
+        if (!text.empty() && text.back() != '\n') out.append(eol);
+        out += '[';
+        out.append(section);
+        out += ']';
+        out.append(eol);
+        out.append(keyLine);
+        out.append(eol);
+    }
+    return out;
+}
+
+IniFile::IniFile(std::filesystem::path file, FileStore& store, TextDecoder decoder)
+    : file_(std::move(file)), store_(store), decoder_(decoder) {}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) {
+    const FileRead r = store_.Read(file_);
+    std::string value;
+    if (r.status == FileRead::Status::Ok && FindIniValue(r.bytes, section, key, &value)) return value;
+    return std::string(def);
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    FileRead r = store_.Read(file_);
+    // A file that exists but cannot be read must not be replaced: its other
+    // lines would be lost.
+    if (r.status == FileRead::Status::Failed) throw SettingsWriteError(file_);
+    const std::string updated = SetIniValue(r.bytes, section, key, value);
+    if (!store_.Replace(file_, updated)) throw SettingsWriteError(file_);
+}
+
+std::string IniFile::DisplayText(std::string_view raw) const {
+    return decoder_ ? decoder_(raw) : SettingsFile::DisplayText(raw);
+}
+
+}  // namespace vesper

@@ -1,0 +1,53 @@
+// The program's own INI reader and writer.
+//
+// Lines end in LF or CR LF; lines the program adds use the file's first line
+// end, CR LF for a new file. A section line is "[name]" (blanks around it
+// allowed), a key line "key=value"; names match without regard to ASCII case,
+// blanks around names and values are ignored and one pair of matching quotes
+// around a value is removed. The first section and the first key of a name
+// count. Lines starting with ";" or "#" are comments. Everything else is kept
+// byte for byte: a write changes or adds exactly one key line (and the
+// section line when the section is new).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "settings/AtomicReplace.h"
+#include "settings/inifile_.h"
+
+namespace vesper {
+
+// Longest value text a read returns, as the system's profile functions do
+// with their 2048-byte buffer.
+inline constexpr std::size_t kMaxValueLength = 2047;
+
+// Value of section/key in the INI text, or nothing when absent.
+bool FindIniValue(std::string_view text, std::string_view section, std::string_view key, std::string* value);
+
+// The INI text with section/key set to value.
+std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
+                        std::string_view value);
+
+// Turns file bytes into a UTF-8 message text.
+using TextDecoder = std::string (*)(std::string_view);
+
+class IniFile : public SettingsFile {
+public:
+    // Touches no file.
+    IniFile(std::filesystem::path file, FileStore& store, TextDecoder decoder = nullptr);
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) override;
+    void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
+    std::string DisplayText(std::string_view raw) const override;
+
+    const std::filesystem::path& path() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+    FileStore& store_;
+    TextDecoder decoder_;
+};
+
+}  // namespace vesper

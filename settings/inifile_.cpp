@@ -1,0 +1,83 @@
+#include "settings/inifile_.h"
+
+#include "settings/SettingsText.h"
+
+namespace vesper {
+
+namespace {
+
+constexpr std::string_view kForm = "form";
+constexpr std::string_view kMainForm = "mainform";
+
+std::string AbsoluteUtf8(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(file, ec);
+    if (ec) full = file;
+    const std::u8string u8 = full.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+}  // namespace
+
+ColorConversionError::ColorConversionError(std::string rawText, const std::string& displayText)
+    : std::runtime_error("'" + displayText + "' は整数ではありません"), raw_(std::move(rawText)) {}
+
+SettingsWriteError::SettingsWriteError(const std::filesystem::path& file)
+    : std::runtime_error(AbsoluteUtf8(file) + " に書き込めません"), path_(file) {}
+
+std::string SettingsFile::DisplayText(std::string_view raw) const {
+    return SanitizeForMessage(raw);
+}
+
+std::int32_t SettingsFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) {
+    return ParseInteger(ReadString(section, key, "")).value_or(def);
+}
+
+void SettingsFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    WriteString(section, key, IntegerToString(value));
+}
+
+void ReadLayer(SettingsFile& ini, ClockState& state) {
+    state.Alpha = ini.ReadInteger(kForm, "tome", 255);
+    state.LayerMode = ini.ReadInteger(kForm, "tome_zen", 1);
+}
+
+void WriteLayer(SettingsFile& ini, const ClockState& state) {
+    ini.WriteInteger(kForm, "tome", state.Alpha);
+    ini.WriteInteger(kForm, "tome_zen", state.LayerMode);
+}
+
+void ReadHandColor(SettingsFile& ini, ClockState& state) {
+    const std::string text = ini.ReadString(kForm, "Color", "clBlack");
+    const std::optional<Color> color = TryStringToColor(text);
+    if (!color) throw ColorConversionError(text, ini.DisplayText(text));
+    state.HandColor = *color;
+}
+
+void WriteHandColor(SettingsFile& ini, const ClockState& state) {
+    ini.WriteString(kForm, "Color", ColorToString(state.HandColor));
+}
+
+void ReadPosition(SettingsFile& ini, WindowPosition& window) {
+    window.SetTop(ini.ReadInteger(kMainForm, "top", 0));
+    window.SetLeft(ini.ReadInteger(kMainForm, "left", 0));
+}
+
+void WritePosition(SettingsFile& ini, const WindowPosition& window) {
+    ini.WriteInteger(kMainForm, "top", window.Top());
+    ini.WriteInteger(kMainForm, "left", window.Left());
+}
+
+void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window) {
+    ReadLayer(ini, state);
+    ReadHandColor(ini, state);
+    ReadPosition(ini, window);
+}
+
+void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPosition& window) {
+    WriteLayer(ini, state);
+    WriteHandColor(ini, state);
+    WritePosition(ini, window);
+}
+
+}  // namespace vesper

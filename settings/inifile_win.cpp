@@ -1,0 +1,66 @@
+// The settings file of the running program, with Win32 file access.
+#include <windows.h>
+
+#include <vector>
+
+#include "settings/IniFile.h"
+#include "settings/SettingsText.h"
+#include "settings/inifile_.h"
+#include "win32/Win32Error.h"
+
+namespace vesper {
+
+namespace {
+
+// The file's bytes are in the ANSI code page; messages are UTF-8.
+std::string AnsiToUtf8(std::string_view ansi) {
+    if (ansi.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    if (n <= 0) return SanitizeForMessage(ansi);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+    return SanitizeForMessage(win::Narrow(wide));
+}
+
+}  // namespace
+
+void LoadSettings(ClockState& state, WindowPosition& window, const std::filesystem::path& ini) {
+    IniFile file(ini, PlatformFileStore(), &AnsiToUtf8);
+    LoadSettings(file, state, window);
+}
+
+void SaveSettings(const ClockState& state, const WindowPosition& window, const std::filesystem::path& ini) {
+    IniFile file(ini, PlatformFileStore(), &AnsiToUtf8);
+    SaveSettings(file, state, window);
+}
+
+namespace win {
+
+std::filesystem::path RunningSettingsPath() {
+    // Long-path aware systems hand out paths beyond MAX_PATH; grow until the
+    // whole name fits.
+    std::vector<wchar_t> buf(MAX_PATH);
+    for (;;) {
+        ::SetLastError(ERROR_SUCCESS);
+        const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) throw Win32Error("GetModuleFileNameW", ::GetLastError());
+        if (n < buf.size() && ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            const std::string exe = Narrow(std::wstring_view(buf.data(), n));
+            return std::filesystem::path(Widen(SettingsPathFor(exe)));
+        }
+        if (buf.size() >= 32768 * 2) throw Win32Error("GetModuleFileNameW", ERROR_INSUFFICIENT_BUFFER);
+        buf.resize(buf.size() * 2);
+    }
+}
+
+void LoadSettings(ClockState& state, WindowPosition& window) {
+    vesper::LoadSettings(state, window, RunningSettingsPath());
+}
+
+void SaveSettings(const ClockState& state, const WindowPosition& window) {
+    vesper::SaveSettings(state, window, RunningSettingsPath());
+}
+
+}  // namespace win
+
+}  // namespace vesper

@@ -1,0 +1,465 @@
+// Loading and saving the settings file on disk: defaults, the file a first
+// save creates, round trips, refused writes and hostile files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/IniRoundTrip.h"
+#include "settings/AtomicReplace.h"
+#include "settings/IniFile.h"
+#include "settings/inifile_.h"
+
+namespace fs = std::filesystem;
+
+namespace vesper {
+namespace {
+
+class FakeWindow : public WindowPosition {
+public:
+    FakeWindow(std::int32_t top = 0, std::int32_t left = 0) : top_(top), left_(left) {}
+    std::int32_t Top() const override { return top_; }
+    std::int32_t Left() const override { return left_; }
+    void SetTop(std::int32_t top) override {
+        top_ = top;
+        ++moves;
+    }
+    void SetLeft(std::int32_t left) override {
+        left_ = left;
+        ++moves;
+    }
+    int moves = 0;
+
+private:
+    std::int32_t top_, left_;
+};
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vesper-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        ini_ = dir_ / "Vesperdial.ini";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    static std::string ReadBytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void WriteBytes(const fs::path& p, std::string_view bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static ClockState Defaults() {
+        ClockState s;
+        s.Alpha = 255;
+        s.LayerMode = 1;
+        s.HandColor = clBlack;
+        return s;
+    }
+
+    fs::path dir_;
+    fs::path ini_;
+};
+
+constexpr std::string_view kWorkedExample =
+    "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n";
+
+TEST_F(SettingsFileTest, MissingFileLoadsDefaultsAndCreatesNothing) {
+    ClockState state;
+    state.Alpha = 9;
+    state.LayerMode = 9;
+    state.HandColor = clLime;
+    FakeWindow window(77, 88);
+    LoadSettings(state, window, ini_);
+    EXPECT_EQ(state.Alpha, 255);
+    EXPECT_EQ(state.LayerMode, 1);
+    EXPECT_EQ(state.HandColor, clBlack);
+    EXPECT_EQ(window.Top(), 0);
+    EXPECT_EQ(window.Left(), 0);
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(SettingsFileTest, FirstSaveOfDefaultsWritesTheSevenLines) {
+    const ClockState state = Defaults();
+    SaveSettings(state, FakeWindow(0, 0), ini_);
+    EXPECT_EQ(ReadBytes(ini_), kWorkedExample);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Vesperdial.ini"});
+}
+
+TEST_F(SettingsFileTest, MovedWindowAndUnnamedColourAreWritten) {
+    ClockState state = Defaults();
+    state.HandColor = 0x563412;
+    SaveSettings(state, FakeWindow(312, -20), ini_);
+    EXPECT_EQ(ReadBytes(ini_),
+              "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=$00563412\r\n[mainform]\r\ntop=312\r\nleft=-20\r\n");
+}
+
+struct RoundTrip {
+    const char* file;
+    std::int32_t alpha, mode;
+    std::uint32_t color;
+    std::int32_t top, left;
+    const char* saved;  // nullptr: saved back unchanged
+};
+
+TEST_F(SettingsFileTest, LoadsAndSavesBack) {
+    const RoundTrip cases[] = {
+        {"[form]\r\ntome=300\r\ntome_zen=7\r\nColor=clBlack\r\n[mainform]\r\ntop=-40\r\nleft=0\r\n", 300, 7,
+         0, -40, 0, nullptr},
+        {"[form]\r\ntome=0x1F\r\n", 31, 1, 0, 0, 0,
+         "[form]\r\ntome=31\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n"},
+        {"[form]\r\ntome=$1f\r\ntome_zen=x1F\r\n", 31, 31, 0, 0, 0,
+         "[form]\r\ntome=31\r\ntome_zen=31\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n"},
+        {"[form]\r\ntome=abc\r\ntome_zen=12abc\r\n[mainform]\r\ntop=\r\nleft=12345678901\r\n", 255, 1, 0, 0,
+         0, "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n"},
+        {"[form]\r\nColor=clred\r\n", 255, 1, 0xFF, 0, 0,
+         "[form]\r\nColor=clRed\r\ntome=255\r\ntome_zen=1\r\n[mainform]\r\ntop=0\r\nleft=0\r\n"},
+        {"[form]\r\nColor=255\r\n", 255, 1, 0xFF, 0, 0,
+         "[form]\r\nColor=clRed\r\ntome=255\r\ntome_zen=1\r\n[mainform]\r\ntop=0\r\nleft=0\r\n"},
+        {"[form]\r\ntome=255\r\ntome_zen=1\r\nColor=$00FFFFFE\r\n[mainform]\r\ntop=0\r\nleft=0\r\n", 255, 1,
+         0xFFFFFE, 0, 0, nullptr},
+        {"[form]\r\ntome=255\r\ntome_zen=1\r\nColor=$00FFFFFF\r\n[mainform]\r\ntop=0\r\nleft=0\r\n", 255, 1,
+         0xFFFFFF, 0, 0,
+         "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clWhite\r\n[mainform]\r\ntop=0\r\nleft=0\r\n"},
+        {"[form]\r\ntome=255\r\ntome_zen=3\r\nColor=clBtnFace\r\n[mainform]\r\ntop=2147483647\r\nleft=-"
+         "2147483648\r\n",
+         255, 3, 0x8000000F, INT32_MAX, INT32_MIN, nullptr},
+        {"[form]\r\ntome=$FFFFFFFF\r\n", -1, 1, 0, 0, 0,
+         "[form]\r\ntome=-1\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n"},
+    };
+    for (const RoundTrip& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteBytes(ini_, c.file);
+        ClockState state;
+        FakeWindow window(5, 5);
+        LoadSettings(state, window, ini_);
+        EXPECT_EQ(state.Alpha, c.alpha);
+        EXPECT_EQ(state.LayerMode, c.mode);
+        EXPECT_EQ(state.HandColor, static_cast<Color>(c.color));
+        EXPECT_EQ(window.Top(), c.top);
+        EXPECT_EQ(window.Left(), c.left);
+        SaveSettings(state, window, ini_);
+        EXPECT_EQ(ReadBytes(ini_), c.saved ? c.saved : c.file);
+    }
+}
+
+TEST_F(SettingsFileTest, HandEditedFileKeepsEverythingElse) {
+    const std::string edited =
+        "; my clock\n"
+        "\n"
+        "[extra]\n"
+        "keep=this one\n"
+        "\n"
+        "[Form]\n"
+        "# moved by hand\n"
+        "  Tome = 128\n"
+        "Color=clNavy\n"
+        "unknown=1\n"
+        "\n"
+        "[mainform]\n"
+        "top=10\n"
+        "left=20\n"
+        "; end\n";
+    WriteBytes(ini_, edited);
+    ClockState state;
+    FakeWindow window;
+    LoadSettings(state, window, ini_);
+    EXPECT_EQ(state.Alpha, 128);
+    EXPECT_EQ(state.HandColor, clNavy);
+    EXPECT_EQ(window.Top(), 10);
+    EXPECT_EQ(window.Left(), 20);
+    state.Alpha = 200;
+    SaveSettings(state, FakeWindow(11, 21), ini_);
+    EXPECT_EQ(ReadBytes(ini_),
+              "; my clock\n"
+              "\n"
+              "[extra]\n"
+              "keep=this one\n"
+              "\n"
+              "[Form]\n"
+              "# moved by hand\n"
+              "tome=200\n"
+              "Color=clNavy\n"
+              "unknown=1\n"
+              "tome_zen=1\n"
+              "\n"
+              "[mainform]\n"
+              "top=11\n"
+              "left=21\n"
+              "; end\n");
+}
+
+TEST_F(SettingsFileTest, NoColourStopsBeforeThePosition) {
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"[form]\r\ntome=100\r\ntome_zen=2\r\nColor=Black\r\n[mainform]\r\ntop=50\r\nleft=60\r\n",
+         "'Black' は整数ではありません"},
+        {"[form]\r\ntome=100\r\ntome_zen=2\r\nColor=\r\n[mainform]\r\ntop=50\r\nleft=60\r\n",
+         "'' は整数ではありません"},
+        {"[form]\r\ntome=100\r\ntome_zen=2\r\nColor=\x8D\x95\r\n[mainform]\r\ntop=50\r\nleft=60\r\n",
+         "'\xEF\xBF\xBD\xEF\xBF\xBD' は整数ではありません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteBytes(ini_, c.file);
+        ClockState state;
+        state.HandColor = clLime;
+        FakeWindow window(7, 8);
+        try {
+            LoadSettings(state, window, ini_);
+            ADD_FAILURE() << "no error";
+        } catch (const ColorConversionError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(state.Alpha, 100);
+        EXPECT_EQ(state.LayerMode, 2);
+        EXPECT_EQ(state.HandColor, clLime);
+        EXPECT_EQ(window.moves, 0);
+        EXPECT_EQ(window.Top(), 7);
+    }
+}
+
+TEST_F(SettingsFileTest, ErrorKeepsTheFileBytes) {
+    WriteBytes(ini_, "[form]\r\nColor=\x8D\x95\r\n");
+    ClockState state;
+    FakeWindow window;
+    try {
+        LoadSettings(state, window, ini_);
+        FAIL() << "no error";
+    } catch (const ColorConversionError& e) {
+        EXPECT_EQ(e.text(), "\x8D\x95");
+    }
+}
+
+// Counts the writes that reach the file.
+class CountingFile : public SettingsFile {
+public:
+    explicit CountingFile(SettingsFile& inner) : inner_(inner) {}
+    std::string ReadString(std::string_view s, std::string_view k, std::string_view d) override {
+        return inner_.ReadString(s, k, d);
+    }
+    void WriteString(std::string_view s, std::string_view k, std::string_view v) override {
+        attempts.push_back(std::string(k));
+        inner_.WriteString(s, k, v);
+    }
+    std::vector<std::string> attempts;
+
+private:
+    SettingsFile& inner_;
+};
+
+TEST_F(SettingsFileTest, RefusedTargetFailsAtTheFirstKeyAndWritesNothing) {
+    const fs::path targets[] = {dir_ / "no-such-folder" / "Vesperdial.ini", ini_};
+    fs::create_directory(ini_);  // the settings path taken by a folder
+    for (const fs::path& target : targets) {
+        SCOPED_TRACE(target.string());
+        IniFile file(target, PlatformFileStore());
+        CountingFile counting(file);
+        try {
+            SaveSettings(counting, Defaults(), FakeWindow());
+            ADD_FAILURE() << "no error";
+        } catch (const SettingsWriteError& e) {
+            EXPECT_EQ(std::string(e.what()), target.string() + " に書き込めません");
+        }
+        EXPECT_EQ(counting.attempts, std::vector<std::string>{"tome"});
+        EXPECT_EQ(Entries(), std::vector<std::string>{"Vesperdial.ini"});
+        EXPECT_TRUE(fs::is_directory(ini_));
+        EXPECT_TRUE(fs::is_empty(ini_));
+    }
+}
+
+TEST_F(SettingsFileTest, ErrorNamesTheFullPath) {
+    const fs::path here = fs::current_path();
+    fs::current_path(dir_);
+    const SettingsWriteError e(fs::path("Vesperdial.ini"));
+    fs::current_path(here);
+    EXPECT_EQ(std::string(e.what()), (dir_ / "Vesperdial.ini").string() + " に書き込めません");
+}
+
+// Lets files grow to `bytes` only, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t oldHandler_;
+};
+
+TEST_F(SettingsFileTest, FailureAtALaterKeyKeepsTheEarlierOnesAndNoTemporary) {
+    // The [form] keys take 45 bytes; adding [mainform] would need 64.
+    {
+        FileSizeLimit limit(50);
+        try {
+            SaveSettings(Defaults(), FakeWindow(), ini_);
+            ADD_FAILURE() << "no error";
+        } catch (const SettingsWriteError& e) {
+            EXPECT_EQ(std::string(e.what()), ini_.string() + " に書き込めません");
+        }
+    }
+    EXPECT_EQ(ReadBytes(ini_), "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Vesperdial.ini"});
+    // A later save with room completes the file.
+    SaveSettings(Defaults(), FakeWindow(), ini_);
+    EXPECT_EQ(ReadBytes(ini_), kWorkedExample);
+}
+
+TEST_F(SettingsFileTest, LeftoverTemporariesAreRemovedByTheNextSave) {
+    // What a writer killed before its rename leaves behind.
+    WriteBytes(TemporaryPathFor(ini_, 0x0123456789ABCDEFull), "[form]\r\ntome=1");
+    WriteBytes(TemporaryPathFor(ini_, 42), "");
+    // Look-alikes that are not ours stay.
+    WriteBytes(dir_ / "Vesperdial.ini.backup.tmp", "x");
+    WriteBytes(dir_ / "Vesperdial.ini.0123456789ABCDEF.tmp.old", "x");
+    EXPECT_EQ(TemporariesOf(ini_).size(), 2u);
+    SaveSettings(Defaults(), FakeWindow(), ini_);
+    EXPECT_EQ(ReadBytes(ini_), kWorkedExample);
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"Vesperdial.ini", "Vesperdial.ini.0123456789ABCDEF.tmp.old",
+                                        "Vesperdial.ini.backup.tmp"}));
+}
+
+TEST_F(SettingsFileTest, ReplaceOntoAFolderFailsAndRemovesItsTemporary) {
+    fs::create_directories(ini_ / "inside");
+    EXPECT_FALSE(PlatformFileStore().Replace(ini_, "[form]\r\n"));
+    EXPECT_TRUE(TemporariesOf(ini_).empty());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Vesperdial.ini"});
+}
+
+TEST_F(SettingsFileTest, ReplaceKeepsTheFilePermissions) {
+    WriteBytes(ini_, "[form]\r\n");
+    fs::permissions(ini_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(PlatformFileStore().Replace(ini_, "[form]\r\ntome=1\r\n"));
+    EXPECT_EQ(fs::status(ini_).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Checks every single key write of a save from the outside.
+class CheckingFile : public SettingsFile {
+public:
+    explicit CheckingFile(const fs::path& p) : path_(p), file_(p, PlatformFileStore()) {}
+    std::string ReadString(std::string_view s, std::string_view k, std::string_view d) override {
+        return file_.ReadString(s, k, d);
+    }
+    void WriteString(std::string_view s, std::string_view k, std::string_view v) override {
+        const std::string before = PlatformFileStore().Read(path_).bytes;
+        file_.WriteString(s, k, v);
+        const std::string after = PlatformFileStore().Read(path_).bytes;
+        EXPECT_EQ(check::CheckIniWrite(before, after, s, k, v), "") << "key " << k;
+    }
+
+private:
+    fs::path path_;
+    IniFile file_;
+};
+
+// A literal with its NUL bytes.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng() & 0xFF);
+    return s;
+}
+
+std::string ManyLines(std::size_t bytes) {
+    std::string s = "[form]\r\n";
+    for (std::size_t i = 0; s.size() < bytes; ++i)
+        s += "key" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+    s += "tome=17\r\n";
+    return s;
+}
+
+TEST_F(SettingsFileTest, HostileFilesLoadAndSaveKeepsTheirLines) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"binary garbage", RandomBytes(64 * 1024, 1)},
+        {"garbage with line ends", RandomBytes(4096, 2) + "\n[form]\nColor=" + RandomBytes(300, 3)},
+        {"NUL bytes", Bytes("[form]\0\r\ntome=\0 12\r\n\0[mainform]\r\ntop=1\0\r\n")},
+        {"ten megabytes", ManyLines(10 * 1024 * 1024)},
+        {"100,000-character line", "[form]\r\nColor=" + std::string(100000, 'A') + "\r\n[mainform]\r\n"},
+        {"100,000-character key line", "[form]\r\n" + std::string(100000, 'k') + "=1\r\n"},
+        {"no final newline", "[mainform]\r\nleft=5"},
+        {"lone CRs", "[form]\rtome=5\r[mainform]\rtop=3\r"},
+        {"brackets only", "[\n]\n[[]]\n[=]\n=\n"},
+        {"byte order mark", "\xEF\xBB\xBF[form]\r\ntome=9\r\n"},
+        {"UTF-16", Bytes("\xFF\xFE[\0f\0o\0r\0m\0]\0\r\0\n\0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(ini_, c.bytes);
+        ClockState state;
+        FakeWindow window;
+        try {
+            LoadSettings(state, window, ini_);
+        } catch (const ColorConversionError&) {
+        }
+        CheckingFile file(ini_);
+        SaveSettings(file, Defaults(), FakeWindow(1, 2));
+        ClockState again;
+        FakeWindow placed;
+        LoadSettings(again, placed, ini_);
+        EXPECT_EQ(again.Alpha, 255);
+        EXPECT_EQ(again.HandColor, clBlack);
+        EXPECT_EQ(placed.Top(), 1);
+        EXPECT_EQ(placed.Left(), 2);
+        EXPECT_TRUE(TemporariesOf(ini_).empty());
+    }
+}
+
+TEST_F(SettingsFileTest, OversizedFileIsNeitherReadNorReplaced) {
+    {
+        std::ofstream out(ini_, std::ios::binary);
+        out << "[form]\r\ntome=7\r\n";
+        out.seekp(static_cast<std::streamoff>(kMaxSettingsFileSize));
+        out << "x";
+    }
+    ClockState state;
+    FakeWindow window;
+    LoadSettings(state, window, ini_);
+    EXPECT_EQ(state.Alpha, 255);
+    EXPECT_THROW(SaveSettings(Defaults(), FakeWindow(), ini_), SettingsWriteError);
+    EXPECT_EQ(fs::file_size(ini_), kMaxSettingsFileSize + 1);
+}
+
+}  // namespace
+}  // namespace vesper

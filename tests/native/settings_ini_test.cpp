@@ -1,0 +1,130 @@
+// The INI reader and writer on texts: what reads as which value, and what a
+// write changes.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "fuzz/IniRoundTrip.h"
+#include "settings/IniFile.h"
+
+namespace vesper {
+namespace {
+
+std::optional<std::string> Find(std::string_view text, std::string_view section, std::string_view key) {
+    std::string v;
+    if (!FindIniValue(text, section, key, &v)) return std::nullopt;
+    return v;
+}
+
+TEST(SettingsIniRead, FindsValuesByTheFileRules) {
+    const struct {
+        const char* text;
+        const char* section;
+        const char* key;
+        std::optional<std::string> value;
+    } cases[] = {
+        {"[form]\r\ntome=255\r\n", "form", "tome", "255"},
+        {"[form]\ntome=255\n", "form", "tome", "255"},
+        {"[form]\ntome=255", "form", "tome", "255"},
+        {"[FORM]\nTOME=7\n", "form", "tome", "7"},
+        {"[form]\nColor=clRed\n", "form", "color", "clRed"},
+        {"  [ form ]  \n  tome  =  12  \n", "form", "tome", "12"},
+        {"[form]\ntome=\t12\t\n", "form", "tome", "12"},
+        {"[form]\ntome=\n", "form", "tome", ""},
+        {"[form]\ntome=\"12\"\n", "form", "tome", "12"},
+        {"[form]\ntome='12'\n", "form", "tome", "12"},
+        {"[form]\ntome=\"12'\n", "form", "tome", "\"12'"},
+        {"[form]\ntome=a=b\n", "form", "tome", "a=b"},
+        {"[form]\ntome=1\ntome=2\n", "form", "tome", "1"},
+        {"[form]\n[mainform]\ntome=1\n", "form", "tome", std::nullopt},
+        {"[form]\n[form]\ntome=1\n", "form", "tome", std::nullopt},  // only the first section counts
+        {"tome=1\n[form]\n", "form", "tome", std::nullopt},          // before any section
+        {"[form]\n;tome=1\n#tome=2\n", "form", "tome", std::nullopt},
+        {"[form]\n  ; tome=1\n", "form", "tome", std::nullopt},
+        {"[form\ntome=1\n", "form", "tome", std::nullopt},
+        {"[form] trailing\ntome=1\n", "form", "tome", "1"},
+        {"[form]\ntome 1\n", "form", "tome", std::nullopt},
+        {"[form]\ntomes=1\n", "form", "tome", std::nullopt},
+        {"\xEF\xBB\xBF[form]\r\ntome=5\r\n", "form", "tome", "5"},
+        {"[form]\rtome=5\r", "form", "tome", std::nullopt},  // a lone CR ends no line
+        {"", "form", "tome", std::nullopt},
+        {"[mainform]\r\ntop=-40\r\n[form]\r\ntome=1\r\n", "mainform", "top", "-40"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Find(c.text, c.section, c.key), c.value) << "text: " << ::testing::PrintToString(c.text);
+}
+
+TEST(SettingsIniRead, ValueIsCutAt2047Characters) {
+    const std::string longValue(100000, '7');
+    const auto v = Find("[form]\nColor=" + longValue + "\n", "form", "Color");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(*v, std::string(kMaxValueLength, '7'));
+    EXPECT_EQ(kMaxValueLength, 2047u);
+}
+
+TEST(SettingsIniRead, NulBytesAreOrdinaryCharacters) {
+    static constexpr char kText[] = "[form]\r\ntome=1\0002\r\nColor=\0\r\n";
+    const std::string text(kText, sizeof kText - 1);
+    EXPECT_EQ(Find(text, "form", "tome"), std::string("1\0002", 3));
+    EXPECT_EQ(Find(text, "form", "Color"), std::string("\0", 1));
+}
+
+TEST(SettingsIniWrite, ChangesOrAddsExactlyOneLine) {
+    const struct {
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;
+    } cases[] = {
+        // A new file is CR LF.
+        {"", "form", "tome", "255", "[form]\r\ntome=255\r\n"},
+        {"[form]\r\ntome=255\r\n", "form", "tome_zen", "1", "[form]\r\ntome=255\r\ntome_zen=1\r\n"},
+        {"[form]\r\ntome=255\r\n", "mainform", "top", "0", "[form]\r\ntome=255\r\n[mainform]\r\ntop=0\r\n"},
+        // The file's own line ends, and the missing one of its last line.
+        {"[form]\ntome=255\n", "form", "Color", "clRed", "[form]\ntome=255\nColor=clRed\n"},
+        {"[form]\ntome=255", "form", "Color", "clRed", "[form]\ntome=255\nColor=clRed\n"},
+        {"[form]\r\ntome=255", "mainform", "top", "0", "[form]\r\ntome=255\r\n[mainform]\r\ntop=0\r\n"},
+        {"[form]\ntome=12", "form", "tome", "255", "[form]\ntome=255"},
+        // Replaced in place, its line end kept, key spelled as the program does.
+        {"[form]\r\n TOME = 12 \r\nx=1\n", "form", "tome", "255", "[form]\r\ntome=255\r\nx=1\n"},
+        {"[form]\ntome=\"12\"\n", "form", "tome", "255", "[form]\ntome=255\n"},
+        // A new key goes after the section's last non-blank line.
+        {"[form]\ntome=1\n\n; mainform next\n\n[mainform]\ntop=0\n", "form", "Color", "clBlack",
+         "[form]\ntome=1\n\n; mainform next\nColor=clBlack\n\n[mainform]\ntop=0\n"},
+        {"[form]\n\n\n[mainform]\n", "form", "tome", "1", "[form]\ntome=1\n\n\n[mainform]\n"},
+        // Only the first section of the name is touched.
+        {"[form]\na=1\n[form]\ntome=5\n", "form", "tome", "6", "[form]\na=1\ntome=6\n[form]\ntome=5\n"},
+        // Comments and unknown keys stay.
+        {"; settings\n[other]\nk=v\n", "form", "tome", "1", "; settings\n[other]\nk=v\n[form]\ntome=1\n"},
+        {"\xEF\xBB\xBF[form]\r\ntome=1\r\n", "form", "tome", "2", "\xEF\xBB\xBF[form]\r\ntome=2\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string after = SetIniValue(c.before, c.section, c.key, c.value);
+        EXPECT_EQ(after, c.after) << "before: " << ::testing::PrintToString(c.before);
+        EXPECT_EQ(check::CheckIniWrite(c.before, after, c.section, c.key, c.value), "")
+            << "before: " << ::testing::PrintToString(c.before);
+    }
+}
+
+TEST(SettingsIniWrite, RefusesTextsThatWouldMakeOtherLines) {
+    EXPECT_THROW(SetIniValue("", "form", "tome", "1\r\n[x]"), std::invalid_argument);
+    EXPECT_THROW(SetIniValue("", "form", "to\nme", "1"), std::invalid_argument);
+    EXPECT_THROW(SetIniValue("", "fo]rm", "tome", "1"), std::invalid_argument);
+    EXPECT_THROW(SetIniValue("", "form", "to=me", "1"), std::invalid_argument);
+}
+
+TEST(SettingsIniCheck, CatchesBrokenWrites) {
+    // The round-trip check must fail for writes that lose or alter lines.
+    const std::string before = "[form]\r\ntome=1\r\n; note\r\n";
+    EXPECT_NE(check::CheckIniWrite(before, "[form]\r\ntome=2\r\n", "form", "tome", "2"), "");
+    EXPECT_NE(check::CheckIniWrite(before, "[form]\r\ntome=2\r\n; Note\r\n", "form", "tome", "2"), "");
+    EXPECT_NE(check::CheckIniWrite(before, "[form]\r\ntome=2\n; note\r\n", "form", "tome", "2"), "");
+    EXPECT_NE(check::CheckIniWrite(before, "[form]\r\ntome=1\r\n; note\r\n", "form", "tome", "2"), "");
+    EXPECT_NE(check::CheckIniWrite(before, "[form]\r\ntome=2\r\n; note\r\nx=1\r\n", "form", "tome", "2"), "");
+    EXPECT_EQ(check::CheckIniWrite(before, "[form]\r\ntome=2\r\n; note\r\n", "form", "tome", "2"), "");
+}
+
+}  // namespace
+}  // namespace vesper
