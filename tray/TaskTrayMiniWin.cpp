@@ -1,0 +1,196 @@
+#include "tray/TaskTrayMiniWin.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "win32/Win32Error.h"
+
+namespace vesper::win {
+
+static_assert(NotifyIconRecord::kFlagMessage == NIF_MESSAGE && NotifyIconRecord::kFlagIcon == NIF_ICON &&
+              NotifyIconRecord::kFlagTip == NIF_TIP);
+static_assert(static_cast<DWORD>(NotifyCall::Add) == NIM_ADD &&
+              static_cast<DWORD>(NotifyCall::Modify) == NIM_MODIFY &&
+              static_cast<DWORD>(NotifyCall::Delete) == NIM_DELETE);
+static_assert(WM_TASKTRAY == WM_USER + 101);
+
+namespace {
+
+constexpr wchar_t kCallbackClass[] = L"VesperdialTrayCallback";
+
+void RegisterCallbackClass(HINSTANCE instance, WNDPROC proc) {
+    static const bool registered = [&] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = proc;
+        wc.hInstance = instance;
+        wc.lpszClassName = kCallbackClass;
+        if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            throw Win32Error("RegisterClassExW", ::GetLastError());
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+// --- TMyCallbackWindow -------------------------------------------------------
+
+HWND TMyCallbackWindow::Handle(HWND owner) {
+    if (hwnd_) return hwnd_.get();
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    RegisterCallbackClass(instance, &StaticProc);
+    // A child of the owner, as small as can be and never shown. Without an
+    // owner a message-only window still receives the shell's messages.
+    HWND parent = owner ? owner : HWND_MESSAGE;
+    DWORD style = owner ? WS_CHILD : 0;
+    HWND made = ::CreateWindowExW(0, kCallbackClass, L"", style, 0, 0, 0, 0, parent, nullptr, instance, this);
+    Check(made, "CreateWindowExW");
+    return made;
+}
+
+LRESULT CALLBACK TMyCallbackWindow::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<TMyCallbackWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_NCCREATE) {
+        self = static_cast<TMyCallbackWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->hwnd_.reset(hwnd);
+    }
+    if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        // The window is going away on its own (usually with its parent).
+        (void)self->hwnd_.release();
+        return ::DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    return self->Proc(hwnd, msg, wp, lp);
+}
+
+LRESULT TMyCallbackWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_TASKTRAY) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    try {
+        target_.WMTaskTray(static_cast<std::intptr_t>(wp), static_cast<std::intptr_t>(lp));
+    } catch (...) {
+        platform_.ReportCurrentException();
+    }
+    return 0;
+}
+
+// --- the shell ---------------------------------------------------------------
+
+NOTIFYICONDATAW MakeNotifyIconData(const NotifyIconRecord& record) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = NOTIFYICONDATAW_V1_SIZE;
+    data.hWnd = static_cast<HWND>(record.hWnd);
+    data.uID = record.uID;
+    data.uFlags = record.uFlags;
+    data.uCallbackMessage = record.uCallbackMessage;
+    data.hIcon = static_cast<HICON>(record.hIcon);
+    // The first layout holds 64 characters; the tip, cut to 63 bytes of
+    // CP932, never has more than 63 UTF-16 units.
+    const std::wstring tip = Widen(record.szTip);
+    const std::size_t n = std::min<std::size_t>(tip.size(), 63);
+    std::copy_n(tip.data(), n, data.szTip);
+    data.szTip[n] = L'\0';
+    return data;
+}
+
+ShellTrayPlatform::ShellTrayPlatform() = default;
+ShellTrayPlatform::~ShellTrayPlatform() = default;
+
+bool ShellTrayPlatform::NotifyIcon(NotifyCall call, const NotifyIconRecord& record) {
+    NOTIFYICONDATAW data = MakeNotifyIconData(record);
+    return ::Shell_NotifyIconW(static_cast<DWORD>(call), &data) != FALSE;
+}
+
+TrayPoint ShellTrayPlatform::CursorPos() {
+    POINT p{};
+    ::GetCursorPos(&p);  // fails only without a desktop; (0, 0) then
+    return {p.x, p.y};
+}
+
+void ShellTrayPlatform::SetForeground(NativeWindow window) {
+    if (window) ::SetForegroundWindow(static_cast<HWND>(window));
+}
+
+void ShellTrayPlatform::ProcessMessages() {
+    if (MessagePump) {
+        MessagePump();
+        return;
+    }
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // Not ours to end the program: leave it for the main loop.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+NativeWindow ShellTrayPlatform::CallbackHandle(NativeWindow owner, TMyCallback& target) {
+    if (!window_) window_ = std::make_unique<TMyCallbackWindow>(target, *this);
+    if (&window_->Target() != &target) throw std::logic_error("One tray platform serves one tray unit");
+    return window_->Handle(static_cast<HWND>(owner));
+}
+
+HWND ShellTrayPlatform::CallbackWindowHandle() const noexcept {
+    return window_ ? window_->get() : nullptr;
+}
+
+void ShellTrayPlatform::ReportCurrentException() noexcept {
+    if (ReportException) {
+        try {
+            ReportException();
+        } catch (...) {
+        }
+        return;
+    }
+    try {
+        std::wstring text = L"Unknown error";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            text = Widen(e.what());
+        } catch (...) {
+        }
+        text += L'.';
+        HWND root = nullptr;
+        if (HWND w = CallbackWindowHandle()) root = ::GetAncestor(w, GA_ROOTOWNER);
+        wchar_t caption[256] = L"";
+        if (root) ::GetWindowTextW(root, caption, 256);
+        ::MessageBoxW(root, text.c_str(), caption, MB_OK | MB_ICONERROR);
+    } catch (...) {
+    }
+}
+
+// --- the program's unit ------------------------------------------------------
+
+namespace {
+struct ProgramTray {
+    ShellTrayPlatform platform;
+    TrayUnit unit{platform};
+};
+ProgramTray& Program() {
+    static ProgramTray tray;
+    return tray;
+}
+}  // namespace
+
+TrayUnit& TaskTrayUnit() {
+    return Program().unit;
+}
+
+ShellTrayPlatform& TaskTrayPlatform() {
+    return Program().platform;
+}
+
+UINT TaskbarCreatedMessage() {
+    static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
+}  // namespace vesper::win

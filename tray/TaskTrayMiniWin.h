@@ -1,0 +1,99 @@
+// The tray component's Windows side: the shared hidden callback window, the
+// shell calls and the program-wide TrayUnit.
+//
+// Usage from a window (hwnd is its handle):
+//     TTaskTrayMini TaskTrayMini1{hwnd, win::TaskTrayUnit()};
+//     TaskTrayMini1.SetPopupMenuR(&PopupMenu1);
+//     TaskTrayMini1.SetIcon(0, icon, tip);
+// and, because Explorer forgets every icon when it restarts, on the message
+// win::TaskbarCreatedMessage(): TaskTrayMini1.TaskbarCreated().
+//
+// The popup from a tray icon needs the owner in the foreground before
+// TrackPopupMenu and a WM_NULL after it; that is the menu's Popup job (see
+// tray/PopupMenuRef.h), the component only brings the owner forward first.
+#pragma once
+
+#include <windows.h>
+// windows.h first: shellapi.h needs its types.
+#include <shellapi.h>
+
+#include <functional>
+#include <memory>
+
+#include "tray/TaskTrayMini.h"
+#include "win32/Handles.h"
+
+namespace vesper::win {
+
+// The hidden 0 x 0 child window that the shell sends WM_TASKTRAY to; it
+// hands each one to its TMyCallback. Destroyed with its parent; the next
+// Handle() makes a new one.
+class ShellTrayPlatform;
+
+class TMyCallbackWindow {
+public:
+    TMyCallbackWindow(TMyCallback& target, ShellTrayPlatform& platform)
+        : target_(target), platform_(platform) {}
+    TMyCallbackWindow(const TMyCallbackWindow&) = delete;
+    TMyCallbackWindow& operator=(const TMyCallbackWindow&) = delete;
+
+    // The window, created as a child of owner when there is none (a
+    // message-only window when owner is null). Throws Win32Error on failure.
+    HWND Handle(HWND owner);
+    // The window if it exists, else null.
+    HWND get() const noexcept { return hwnd_.get(); }
+    TMyCallback& Target() const noexcept { return target_; }
+
+private:
+    static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+    TMyCallback& target_;
+    ShellTrayPlatform& platform_;
+    UniqueWindow hwnd_;  // let go at WM_NCDESTROY when the parent takes it down
+};
+
+// The shell's record for one call: the first (V1) layout, zero-filled,
+// with the tip in UTF-16 and always terminated.
+NOTIFYICONDATAW MakeNotifyIconData(const NotifyIconRecord& record);
+
+class ShellTrayPlatform final : public TrayPlatform {
+public:
+    ShellTrayPlatform();
+    ~ShellTrayPlatform() override;
+
+    bool NotifyIcon(NotifyCall call, const NotifyIconRecord& record) override;
+    TrayPoint CursorPos() override;
+    void SetForeground(NativeWindow window) override;
+    void ProcessMessages() override;
+    NativeWindow CallbackHandle(NativeWindow owner, TMyCallback& target) override;
+
+    // The callback window if it exists, else null.
+    HWND CallbackWindowHandle() const noexcept;
+
+    // The application's own pump, when it has one (keyboard handling of
+    // dialogs, its quit flag); empty means a plain PeekMessage loop that
+    // leaves WM_QUIT for the main loop.
+    std::function<void()> MessagePump;
+    // Called inside the catch block when a tray handler throws, so the
+    // exception never crosses the window procedure; empty means a message
+    // box captioned with the root owner's title.
+    std::function<void()> ReportException;
+
+private:
+    friend class TMyCallbackWindow;
+    void ReportCurrentException() noexcept;
+
+    std::unique_ptr<TMyCallbackWindow> window_;
+};
+
+// The program's one tray unit on the real shell, alive until the program
+// ends; every component of the program registers here.
+TrayUnit& TaskTrayUnit();
+ShellTrayPlatform& TaskTrayPlatform();
+
+// The registered message Explorer broadcasts to top-level windows after it
+// has (re)created the taskbar.
+UINT TaskbarCreatedMessage();
+
+}  // namespace vesper::win
