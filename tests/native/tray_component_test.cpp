@@ -117,6 +117,7 @@ TEST_F(TrayFixture, IdsCountOnAfterADestroyAndTheDeadIdIsNeverReached) {
     EXPECT_EQ(unit.TrayList()[0].text, "1");
     EXPECT_EQ(unit.TrayList()[1].text, "2");
     EXPECT_EQ(unit.TrayList()[2].text, "3");
+    EXPECT_EQ(unit.TrayList()[1].object, nullptr);  // the entry stays, its component is gone
     EXPECT_EQ(unit.TrayList()[2].object, &third);
 
     shell.log.clear();
