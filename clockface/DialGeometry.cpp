@@ -80,6 +80,22 @@ Point DialPointExtended(double angle, int radius, Point center) noexcept {
     return {center.x + RoundHalfEven(x), center.y - RoundHalfEven(y)};
 }
 
+// The tick marks never move: their offsets from the centre are evaluated once
+// (the same way as every other point) and reused by each frame.
+const std::array<Point, TickCount>& TickOffsets() {
+    static const std::array<Point, TickCount> offsets = [] {
+        ExtendedPrecision precision;
+        std::array<Point, TickCount> d{};
+        for (int i = 0; i < TickCount; ++i) {
+            Extended turn = static_cast<Extended>(i) / 30.0L;
+            double angle = Store((0.5L - turn) * Pi);
+            d[static_cast<std::size_t>(i)] = DialPointExtended(angle, TickRadius, {0, 0});
+        }
+        return d;
+    }();
+    return offsets;
+}
+
 }  // namespace
 
 CorrectedTime CorrectTime(std::int32_t hour, std::int32_t minute, std::int32_t second,
@@ -110,10 +126,10 @@ DialGeometry ComputeDialGeometry(const CorrectedTime& time, std::int32_t tenthCo
     g.FracSecond = Store(tenths + static_cast<Extended>(time.Second));
     const Extended frac = g.FracSecond;
 
+    const std::array<Point, TickCount>& ticks = TickOffsets();
     for (int i = 0; i < TickCount; ++i) {
-        Extended turn = static_cast<Extended>(i) / 30.0L;
-        double angle = Store((0.5L - turn) * Pi);
-        g.TickPoints[static_cast<std::size_t>(i)] = DialPointExtended(angle, TickRadius, center);
+        const Point d = ticks[static_cast<std::size_t>(i)];
+        g.TickPoints[static_cast<std::size_t>(i)] = {center.x + d.x, center.y + d.y};
     }
 
     Extended secondTurn = frac / 30.0L;

@@ -84,7 +84,8 @@ public:
     HBITMAP Handle() const noexcept;
     // Pixel (x, y) as $00BBGGRR, after flushing pending GDI work.
     Color Pixel(int x, int y) const;
-    // Row-major pixels, 0x00RRGGBB each, Width() per row.
+    // Row-major pixels, Width() per row, bytes B, G, R and one unused: the
+    // low 24 bits read 0xRRGGBB.
     std::span<const std::uint32_t> Pixels() const;
 
 private:

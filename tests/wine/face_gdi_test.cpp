@@ -1,0 +1,253 @@
+#include <float.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "clockface/DialGeometry.h"
+#include "clockface/FaceRenderer.h"
+#include "clockface/Frame.h"
+#include "win32/GdiCanvas.h"
+#include "win32/SystemClock.h"
+#include "win32/Win32Error.h"
+
+namespace vesper {
+namespace {
+
+using win::GdiBitmap;
+
+constexpr Color White = 0xFFFFFF;
+constexpr Color Navy = clNavy;
+
+ClockState StartedState(Color hand) {
+    ClockState s;
+    s.HandColor = hand;
+    s.FaceColor = White;
+    s.OffsetDateColor = clRed;
+    s.KeyColor = White;
+    s.FaceRect = {0, 0, 210, 210};
+    s.DialCenter = {51, 51};
+    s.TenthStep = 1;
+    s.LastSecond = -999;
+    return s;
+}
+
+// Draws 10:10:10 (or the given time) on bitmap.
+void Draw(GdiBitmap& bitmap, const ClockState& s, CorrectedTime t = {10, 10, 10}, int tenths = 0) {
+    DrawFace(bitmap.GetCanvas(), ComputeDialGeometry(t, tenths, s.DialCenter), s, "28");
+}
+
+std::vector<Color> Snapshot(const GdiBitmap& b) {
+    std::vector<Color> v;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) v.push_back(b.Pixel(x, y));
+    return v;
+}
+
+class FacePixels : public ::testing::Test {
+protected:
+    GdiBitmap bitmap{210, 210};
+};
+
+TEST_F(FacePixels, TickZeroIsATwoByTwoBlockAndTickOneASinglePixel) {
+    Draw(bitmap, StartedState(Navy));
+    for (auto [x, y] : {std::pair{51, 4}, {52, 4}, {51, 5}, {52, 5}})
+        EXPECT_EQ(bitmap.Pixel(x, y), Navy) << x << "," << y;
+    for (auto [x, y] : {std::pair{50, 4}, {53, 4}, {51, 3}, {52, 6}})
+        EXPECT_EQ(bitmap.Pixel(x, y), White) << x << "," << y;
+    EXPECT_EQ(bitmap.Pixel(56, 4), Navy);
+    for (auto [x, y] : {std::pair{55, 4}, {57, 4}, {56, 3}, {56, 5}})
+        EXPECT_EQ(bitmap.Pixel(x, y), White) << x << "," << y;
+}
+
+TEST_F(FacePixels, BackgroundIsExactlyTheKeyWhite) {
+    Draw(bitmap, StartedState(Navy));
+    int outside = 0;
+    for (int y = 0; y < 210; ++y)
+        for (int x = 0; x < 210; ++x)
+            if (x >= 100 || y >= 100 || (x < 3 && y < 3)) {
+                ASSERT_EQ(bitmap.Pixel(x, y), White) << x << "," << y;
+                ++outside;
+            }
+    EXPECT_GT(outside, 30000);
+}
+
+TEST_F(FacePixels, OnlyTheFaceColoursAppear) {
+    // No grey fringes: text and lines are drawn without smoothing.
+    Draw(bitmap, StartedState(Navy));
+    const std::vector<Color> pixels = Snapshot(bitmap);
+    const std::set<Color> colours(pixels.begin(), pixels.end());
+    EXPECT_EQ(colours, (std::set<Color>{White, Navy, clBlack, KeySafeWhite}));
+}
+
+TEST_F(FacePixels, NumeralsAreDrawnInHandColour) {
+    Draw(bitmap, StartedState(Navy));
+    // The cells of "3" (85,44) and "9" (9,44), 16 pixels high.
+    for (Point at : {Point{85, 44}, Point{9, 44}}) {
+        int ink = 0;
+        for (int y = at.y; y < at.y + 16; ++y)
+            for (int x = at.x; x < at.x + 8; ++x) ink += bitmap.Pixel(x, y) == Navy;
+        EXPECT_GT(ink, 15) << at.x;
+    }
+}
+
+// The box interior without the day's ink and the bevel's diagonals.
+std::multiset<Color> DateBoxColours(const GdiBitmap& b) {
+    std::multiset<Color> c;
+    for (int y = DateBoxRect.top; y < DateBoxRect.bottom; ++y)
+        for (int x = DateBoxRect.left; x < DateBoxRect.right; ++x) c.insert(b.Pixel(x, y));
+    return c;
+}
+
+TEST_F(FacePixels, DateBoxIsWhiteWithoutCorrectionAndRedWithOne) {
+    ClockState s = StartedState(Navy);
+    Draw(bitmap, s);
+    auto plain = DateBoxColours(bitmap);
+    EXPECT_GT(plain.count(White), 60u);
+    EXPECT_EQ(plain.count(clRed), 0u);
+    EXPECT_GT(plain.count(Navy), 10u);  // the day's digits
+
+    s.MinOffset = -1;
+    Draw(bitmap, s);
+    auto corrected = DateBoxColours(bitmap);
+    EXPECT_EQ(corrected.count(White), 0u);
+    EXPECT_EQ(corrected.count(clRed), plain.count(White));
+    EXPECT_EQ(corrected.count(Navy), plain.count(Navy));
+}
+
+TEST_F(FacePixels, BevelIsDarkAboveAndLeftLightBelowAndRight) {
+    ClockState s = StartedState(Navy);
+    s.SecOffset = 5;  // the bevel does not depend on the box colour
+    for (int pass = 0; pass < 2; ++pass) {
+        Draw(bitmap, s, {7, 35, 0});  // all hands clear of the box
+        for (int x = 64; x <= 80; ++x) EXPECT_EQ(bitmap.Pixel(x, 45), clBlack) << "top " << x;
+        for (int y = 45; y <= 57; ++y) EXPECT_EQ(bitmap.Pixel(64, y), clBlack) << "left " << y;
+        for (int x = 65; x <= 80; ++x) EXPECT_EQ(bitmap.Pixel(x, 57), KeySafeWhite) << "bottom " << x;
+        for (int y = 46; y <= 57; ++y) EXPECT_EQ(bitmap.Pixel(80, y), KeySafeWhite) << "right " << y;
+        s.SecOffset = 0;
+    }
+}
+
+TEST_F(FacePixels, HandsRunFromTipToTail) {
+    ClockState s = StartedState(Navy);
+    const DialGeometry g = ComputeDialGeometry({7, 35, 0}, 0, s.DialCenter);
+    Draw(bitmap, s, {7, 35, 0});
+    for (Point p : {g.HourTip, g.MinuteTip, g.SecondTip, g.SecondTail, s.DialCenter})
+        EXPECT_EQ(bitmap.Pixel(p.x, p.y), Navy) << p.x << "," << p.y;
+    // The hub fills its 10x10 rectangle's middle and stays inside it.
+    EXPECT_EQ(bitmap.Pixel(46, 51), Navy);
+    EXPECT_EQ(bitmap.Pixel(55, 51), Navy);
+    EXPECT_EQ(bitmap.Pixel(55, 46), White);
+}
+
+TEST_F(FacePixels, OffWhiteHandsKeepEveryInkPixelOffTheKey) {
+    // Hand pixels drawn in navy and in the off-white must cover the same places.
+    Draw(bitmap, StartedState(Navy), {4, 45, 118}, 7);
+    const std::vector<Color> navy = Snapshot(bitmap);
+    Draw(bitmap, StartedState(KeySafeWhite), {4, 45, 118}, 7);
+    const std::vector<Color> light = Snapshot(bitmap);
+    int ink = 0;
+    for (std::size_t i = 0; i < navy.size(); ++i) {
+        if (navy[i] == Navy) {
+            ++ink;
+            ASSERT_EQ(light[i], KeySafeWhite) << "pixel " << i % 210 << "," << i / 210;
+        }
+    }
+    EXPECT_GT(ink, 400);
+}
+
+TEST_F(FacePixels, SameInputsSamePixels) {
+    ClockState s = StartedState(Navy);
+    Draw(bitmap, s, {6, 30, 45}, 9);
+    const std::vector<Color> first = Snapshot(bitmap);
+
+    GdiBitmap other(210, 210);
+    ClockState changed = StartedState(clLime);
+    changed.HourOffset = 3;
+    Draw(other, changed, {1, 2, 3}, 4);
+    Draw(other, s, {6, 30, 45}, 9);
+    EXPECT_EQ(Snapshot(other), first);
+}
+
+TEST(FaceFont, ResolvesToAnInstalledGothicWithTheRightCellHeights) {
+    const std::wstring face = win::ResolveFontFace(L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
+    const std::set<std::wstring> gothics = {L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", L"MS Gothic",
+                                            L"IPAGothic", L"Noto Sans Mono CJK JP"};
+    EXPECT_TRUE(gothics.count(face)) << win::Narrow(face);
+    EXPECT_EQ(win::ResolveFontFace(L"Some Font That Is Not Here"), L"Some Font That Is Not Here");
+
+    GdiBitmap bitmap(32, 32);
+    Canvas& canvas = bitmap.GetCanvas();
+    canvas.SetFontName(FaceFontName);
+    canvas.SetFontStyle(fsBold);
+    for (int height : {NumeralFontHeight, DayFontHeight}) {
+        canvas.SetFontHeight(height);
+        canvas.TextOut(0, 0, "1");  // selects the font
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(GetTextMetricsW(bitmap.Dc(), &tm));
+        EXPECT_EQ(tm.tmHeight, height);
+        EXPECT_GE(tm.tmWeight, FW_BOLD);
+        wchar_t selected[LF_FACESIZE] = {};
+        GetTextFaceW(bitmap.Dc(), LF_FACESIZE, selected);
+        EXPECT_EQ(std::wstring(selected), face);
+    }
+}
+
+TEST(GdiSurface, CopyRectDropsWhatFallsOutside) {
+    GdiBitmap face(210, 210);
+    Draw(face, StartedState(Navy));
+    GdiBitmap image(150, 150);
+    image.GetCanvas().CopyRect({0, 0, 210, 210}, face.GetCanvas(), {0, 0, 210, 210});
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 150; ++x) ASSERT_EQ(image.Pixel(x, y), face.Pixel(x, y)) << x << "," << y;
+}
+
+TEST(GdiSurface, FramesCreateNothingAfterTheFirst) {
+    const long before = win::LiveGdiObjects();
+    {
+        ClockState s = StartedState(Navy);
+        s.FaceBitmap = std::make_unique<GdiBitmap>(210, 210);
+        EXPECT_EQ(win::LiveGdiObjects(), before + 2);  // the DIB section and its DC
+        win::SystemClock clock;
+        s.SecOffset = 1;  // a red date box too
+        ASSERT_TRUE(DrawFrame(s, clock));
+        const long afterOne = win::LiveGdiObjects();
+        // Five pens (black, off-white, three hand widths), three brushes, two fonts.
+        EXPECT_EQ(afterOne, before + 2 + 10);
+        for (int i = 0; i < 200; ++i) {
+            s.SecOffset = i % 3 - 1;
+            ASSERT_TRUE(DrawFrame(s, clock));
+        }
+        EXPECT_EQ(win::LiveGdiObjects(), afterOne);
+        // New hand colours are bounded by the cache, not by the number of choices.
+        for (int i = 0; i < 50; ++i) {
+            s.HandColor = 0x010101 * i;
+            ASSERT_TRUE(DrawFrame(s, clock));
+        }
+        EXPECT_LE(win::LiveGdiObjects(), before + 2 + 3 * 8);
+        s.FaceBitmap.reset();
+        EXPECT_FALSE(DrawFrame(s, clock));
+    }
+    EXPECT_EQ(win::LiveGdiObjects(), before);
+}
+
+TEST(DialPrecision, HoldsUnderDoublePrecisionControl) {
+    // Some Windows threads run the x87 unit at 53 bits; the dial must not care.
+    unsigned short saved = 0;
+    asm volatile("fnstcw %0" : "=m"(saved));
+    const unsigned short doublePrecision = static_cast<unsigned short>((saved & ~0x0300u) | 0x0200u);
+    asm volatile("fldcw %0" : : "m"(doublePrecision));
+    const DialGeometry g = ComputeDialGeometry({12, 0, 0}, 0, {51, 51});
+    unsigned short during = 0;
+    asm volatile("fnstcw %0" : "=m"(during));
+    asm volatile("fldcw %0" : : "m"(saved));
+    EXPECT_EQ(during, doublePrecision);  // left as the caller had it
+    EXPECT_EQ(g.TickPoints[20], (Point{92, 75}));
+    EXPECT_EQ(g.TickPoints[40], (Point{10, 74}));
+    EXPECT_EQ(g.TickPoints[55], (Point{28, 10}));
+}
+
+}  // namespace
+}  // namespace vesper
