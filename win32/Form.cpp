@@ -368,9 +368,20 @@ ChildControl* Form::FindControl(HWND child) const noexcept {
 
 void Form::PaintBackground(HDC dc) {
     if (!brush_) brush_.reset(::CreateSolidBrush(ColorToRGB(color_)));
+    int saved = ::SaveDC(dc);
+    // Child windows paint themselves; painting under them would show the
+    // form's colour for a moment, as on every change of the clock's colour.
+    for (HWND child = ::GetWindow(handle_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(child)) continue;
+        RECT c{};
+        ::GetWindowRect(child, &c);
+        ::MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&c), 2);
+        ::ExcludeClipRect(dc, c.left, c.top, c.right, c.bottom);
+    }
     RECT r{};
     ::GetClientRect(handle_, &r);
     ::FillRect(dc, &r, brush_.get());
+    ::RestoreDC(dc, saved);
 }
 
 LRESULT Form::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -1,0 +1,61 @@
+#include "mainwindow/Placement.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace vesper {
+
+namespace {
+// Doubled coordinates keep the disc's half-pixel centre exact.
+std::int64_t DistanceSquared2(const Rect& disc, const Rect& area) {
+    const std::int64_t cx = std::int64_t{disc.left} + disc.right;  // 2 * centre
+    const std::int64_t cy = std::int64_t{disc.top} + disc.bottom;
+    // Pixel (x, y) covers [x, x+1); the nearest point of the area's pixels.
+    const std::int64_t nx =
+        std::clamp<std::int64_t>(cx, 2 * std::int64_t{area.left} + 1, 2 * std::int64_t{area.right} - 1);
+    const std::int64_t ny =
+        std::clamp<std::int64_t>(cy, 2 * std::int64_t{area.top} + 1, 2 * std::int64_t{area.bottom} - 1);
+    return (cx - nx) * (cx - nx) + (cy - ny) * (cy - ny);
+}
+
+Rect Offset(const Rect& r, Point p) {
+    return Rect{r.left + p.x, r.top + p.y, r.right + p.x, r.bottom + p.y};
+}
+
+std::int32_t ClampAxis(std::int32_t start, std::int32_t length, std::int32_t lo, std::int32_t hi) {
+    // The disc spans [start, start + length); fit it into [lo, hi).
+    if (hi - lo < length) return lo;
+    return std::clamp(start, lo, hi - length);
+}
+}  // namespace
+
+bool DiscTouches(const Rect& disc, const Rect& area) {
+    if (area.right <= area.left || area.bottom <= area.top || disc.right <= disc.left) return false;
+    const std::int64_t d2 = std::int64_t{disc.right} - disc.left;  // 2 * radius
+    // Some pixel of the area has its centre within the disc's radius.
+    return DistanceSquared2(disc, area) < d2 * d2;
+}
+
+Point KeepDiscOnScreen(Point stored, std::span<const MonitorArea> monitors) {
+    if (monitors.empty()) return stored;
+    const Rect disc = Offset(ClockDiscBounds, stored);
+    for (const MonitorArea& m : monitors)
+        if (DiscTouches(disc, m.monitor)) return stored;
+    const MonitorArea* nearest = &monitors.front();
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    for (const MonitorArea& m : monitors) {
+        std::int64_t d = DistanceSquared2(disc, m.monitor);
+        if (d < best) {
+            best = d;
+            nearest = &m;
+        }
+    }
+    const Rect& wa = nearest->workArea;
+    const std::int32_t size = ClockDiscBounds.right - ClockDiscBounds.left;
+    const std::int32_t left = ClampAxis(disc.left, size, wa.left, wa.right) - ClockDiscBounds.left;
+    const std::int32_t top = ClampAxis(disc.top, size, wa.top, wa.bottom) - ClockDiscBounds.top;
+    return Point{left, top};
+}
+
+}  // namespace vesper

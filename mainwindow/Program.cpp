@@ -1,0 +1,47 @@
+#include "mainwindow/Program.h"
+
+#include "info/UnitInfo.h"
+#include "info/Vajon_.h"
+#include "mainwindow/formmein.h"
+#include "settings/setei.h"
+#include "tray/TaskTrayMiniWin.h"
+#include "win32/ErrorReport.h"
+
+namespace vesper {
+
+void CreateProgramForms(win::Application& app) {
+    app.CreateForm(formmein);
+    app.CreateForm(Formvajon);
+    app.CreateForm(FormInfo);
+    app.CreateForm(FormSetei);
+}
+
+void HideFromTaskbar(win::Application& app) {
+    HWND hwnd = app.Handle();
+    LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    ::SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_TOOLWINDOW);
+}
+
+void ConnectTray(win::Application& app) {
+    win::ShellTrayPlatform& tray = win::TaskTrayPlatform();
+    tray.MessagePump = [&app] { app.ProcessMessages(); };
+    tray.ReportException = [] { win::ReportCurrentException(); };
+}
+
+int RunProgram(HINSTANCE instance) {
+    // The clock is drawn in pixels; on a screen above 96 pixels per inch the
+    // system must not stretch it (the colour key would blur away).
+    ::SetProcessDPIAware();
+    win::Application app(instance);
+    app.Initialize();
+    app.SetTitle(ApplicationTitle);
+    ConnectTray(app);
+    CreateProgramForms(app);
+    HideFromTaskbar(app);
+    app.Run();
+    app.DestroyForms();
+    win::TaskTrayPlatform().MessagePump = nullptr;
+    return 0;
+}
+
+}  // namespace vesper

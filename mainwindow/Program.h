@@ -1,0 +1,26 @@
+// The program's main block: the application with its title, the four forms
+// in order, no taskbar button, the message loop.
+#pragma once
+
+#include <windows.h>
+
+#include "win32/Application.h"
+
+namespace vesper {
+
+inline constexpr wchar_t ApplicationTitle[] = L"Vesperdial";
+
+// Creates formmein (the main form), Formvajon, FormInfo and FormSetei.
+void CreateProgramForms(win::Application& app);
+
+// Makes the application's own window a tool window: the program has no
+// taskbar button, only the clock and its tray icon.
+void HideFromTaskbar(win::Application& app);
+
+// Hands the tray component the application's message pump and error report.
+void ConnectTray(win::Application& app);
+
+// Everything from start to end; the process's exit code.
+int RunProgram(HINSTANCE instance);
+
+}  // namespace vesper

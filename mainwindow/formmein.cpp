@@ -1,0 +1,432 @@
+#include "mainwindow/formmein.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "mainwindow/Placement.h"
+#include "settings/IniFile.h"
+#include "tray/TaskTrayMiniWin.h"
+#include "win32/Application.h"
+#include "win32/ErrorReport.h"
+#include "win32/GdiCanvas.h"
+#include "win32/SystemClock.h"
+#include "win32/Win32Error.h"
+
+namespace vesper {
+
+namespace {
+bool RunningOnWine() {
+    static const bool wine =
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+}  // namespace
+
+Tformmein* formmein = nullptr;
+
+ClockState& ProgramClockState() {
+    static ClockState state;
+    return state;
+}
+
+Tformmein::Environment& Tformmein::Env() {
+    static Environment env;
+    return env;
+}
+
+// The window's Top and Left as the settings file sees them.
+class Tformmein::Position final : public WindowPosition {
+public:
+    explicit Position(Tformmein& form) : form_(form) {}
+    std::int32_t Top() const override { return form_.Top(); }
+    std::int32_t Left() const override { return form_.Left(); }
+    void SetTop(std::int32_t top) override { form_.SetTop(top); }
+    void SetLeft(std::int32_t left) override { form_.SetLeft(left); }
+
+private:
+    Tformmein& form_;
+};
+
+// Frame times, kept when VESPER_FRAME_LOG names a file and written there
+// when the window goes away. The buffer is made once: timing must not
+// allocate per frame.
+struct Tformmein::FrameLog {
+    std::filesystem::path file;
+    std::vector<double> micros;
+    std::size_t frames = 0;
+    double firstFrameMs = -1;  // from process creation to the first frame painted
+    LARGE_INTEGER frequency{};
+
+    static std::unique_ptr<FrameLog> FromEnvironment() {
+        const wchar_t* path = _wgetenv(L"VESPER_FRAME_LOG");
+        if (!path || !*path) return nullptr;
+        auto log = std::make_unique<FrameLog>();
+        log->file = path;
+        log->micros.resize(1 << 17);
+        ::QueryPerformanceFrequency(&log->frequency);
+        return log;
+    }
+
+    void Add(LONGLONG ticks) {
+        if (frames < micros.size()) micros[frames] = 1e6 * static_cast<double>(ticks) / frequency.QuadPart;
+        ++frames;
+        if (firstFrameMs < 0) {
+            FILETIME created{}, exited{}, kernel{}, user{}, now{};
+            ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+            ::GetSystemTimeAsFileTime(&now);
+            auto value = [](FILETIME t) { return (ULONGLONG{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+            firstFrameMs = static_cast<double>(value(now) - value(created)) / 1e4;
+        }
+    }
+
+    void Write() {
+        std::size_t n = std::min(frames, micros.size());
+        std::vector<double> sorted(micros.begin(), micros.begin() + static_cast<std::ptrdiff_t>(n));
+        std::sort(sorted.begin(), sorted.end());
+        auto at = [&](double q) {
+            return n ? sorted[static_cast<std::size_t>(q * static_cast<double>(n - 1))] : 0.0;
+        };
+        std::ofstream out(file);
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "frames %zu\nmedian_us %.1f\np90_us %.1f\nmax_us %.1f\nfirst_frame_ms %.1f\n", frames,
+                      at(0.5), at(0.9), n ? sorted.back() : 0.0, firstFrameMs);
+        out << line;
+    }
+};
+
+Tformmein::Tformmein()
+    : State(ProgramClockState()),
+      Panel1(0, 0, 150, 150, clLime),
+      Image1(0, 0, 150, 150),
+      tmrjikan(100, true),
+      TaskTrayMini1([this] { return static_cast<NativeWindow>(Handle()); },
+                    Env().trayUnit ? *Env().trayUnit : win::TaskTrayUnit()),
+      position_(std::make_unique<Position>(*this)) {
+    SetCaption(L"Vesper");
+    SetBorderStyle(win::BorderStyle::Dialog);
+    SetFormStyle(win::FormStyle::StayOnTop);
+    SetColor(clBtnFace);
+    SetPosition(win::FormPosition::Default);
+    SetScaled(false);
+
+    Image1.SetShowHint(true);
+    Image1.OnMouseDown = [this](win::MouseButton b, win::ShiftState s, int x, int y) {
+        Image1MouseDown(b, s, x, y);
+    };
+    Image1.OnMouseMove = [this](win::ShiftState s, int x, int y) { Image1MouseMove(s, x, y); };
+    Panel1.Add(Image1);
+
+    tmrjikan.OnTimer = [this] { tmrjikanTimer(); };
+
+    if (!Env().clock) systemClock_ = std::make_unique<win::SystemClock>();
+
+    BuildPopupMenu();
+    TaskTrayMini1.SetPopupMenuR(PopupMenu1);
+    TaskTrayMini1.EnableMouseUp = true;
+    TaskTrayMini1.EnableMouseDown = true;
+    TaskTrayMini1.EnableMMouseUp = true;
+    TaskTrayMini1.EnableMMouseDown = true;
+    TaskTrayMini1.OnMouseDown = [this](TTaskTrayMini& sender, TTaskTrayMini::TMouseButton button,
+                                       TTaskTrayMini::TShiftState shift, int x,
+                                       int y) { TaskTrayMini1MouseDown(sender, button, shift, x, y); };
+}
+
+Tformmein::~Tformmein() {
+    tmrjikan.OnTimer = nullptr;
+    if (formmein == this) formmein = nullptr;
+}
+
+void Tformmein::CreateParams(win::CreateParamsData& params) {
+    Form::CreateParams(params);
+    // No caption, system menu or frame: the window is the disc alone. The
+    // dialog border's extended styles stay and give the 3-pixel frame.
+    params.Style = WS_POPUP;
+}
+
+void Tformmein::CreateChildren() {
+    Panel1.Create(Handle());
+}
+
+HICON Tformmein::AppIcon() const {
+    win::Application* app = win::Application::Current();
+    return app ? app->Icon() : ::LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+std::filesystem::path Tformmein::RunningSettingsPath() const {
+    return win::RunningSettingsPath();
+}
+
+std::filesystem::path Tformmein::SettingsPath() const {
+    return Env().settingsPath.empty() ? RunningSettingsPath() : Env().settingsPath;
+}
+
+void Tformmein::waidsinpl() {
+    SetSize(125, 125);
+    win::UniqueRegion region(win::Check(::CreateEllipticRgn(5, 5, 105, 105), "CreateEllipticRgn"));
+    State.ClockRegion = region.get();
+    win::Check(::SetWindowRgn(Handle(), region.get(), TRUE), "SetWindowRgn");
+    (void)region.release();  // the window owns it now
+}
+
+void Tformmein::BindLayeredWindows() {
+    // user32 from the system folder only, never from beside the program.
+    win::UniqueModule module(::LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER) {
+        // Systems without the search flags: name the system folder instead.
+        wchar_t dir[MAX_PATH];
+        UINT n = ::GetSystemDirectoryW(dir, MAX_PATH);
+        if (n > 0 && n < MAX_PATH)
+            module.reset(::LoadLibraryW((std::wstring(dir, n) + L"\\user32.dll").c_str()));
+    }
+    State.LayeredProc = nullptr;
+    if (module) {
+        FARPROC proc = ::GetProcAddress(module.get(), Env().layeredProcName);
+        if (proc)
+            State.LayeredProc = reinterpret_cast<void*>(proc);
+        else
+            module.reset();
+    }
+    user32_ = std::move(module);
+    State.User32Module = user32_.get();
+    if (State.User32Module) {
+        HWND hwnd = Handle();
+        LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+        ::SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    }
+}
+
+void Tformmein::toumei(std::int32_t alpha, Color colour) {
+    cornersPending_ = true;
+    SetColor(colour);
+    COLORREF rgb = win::ColorToRGB(colour);
+    if (!State.User32Module) return;
+    DWORD flags = 0;
+    switch (State.LayerMode) {
+        case 1:
+            flags = LWA_COLORKEY;
+            break;
+        case 2:
+            flags = LWA_ALPHA;
+            break;
+        case 3:
+            flags = LWA_COLORKEY | LWA_ALPHA;
+            break;
+        default:
+            return;
+    }
+    auto proc = reinterpret_cast<LayeredWindowProc>(State.LayeredProc);
+    proc(Handle(), rgb, static_cast<BYTE>(alpha & 0xFF), flags);
+}
+
+void Tformmein::Image1MouseDown(win::MouseButton, win::ShiftState Shift, int X, int Y) {
+    if ((Shift & win::ssRight) && PopupMenu1) PopupMenu1->Popup(Left() + X, Top() + Y);
+    State.DragStart = Point{X, Y};
+    State.DragArmed = true;
+}
+
+void Tformmein::Image1MouseMove(win::ShiftState Shift, int X, int Y) {
+    if (!(Shift & win::ssLeft)) return;
+    if (X == State.DragStart.x && Y == State.DragStart.y) return;
+    if (!State.DragArmed) return;
+    ::ReleaseCapture();
+    // The system's move loop; it returns when the left button is released.
+    const auto pos =
+        static_cast<LPARAM>((static_cast<DWORD>(Y & 0xFFFF) << 16) | static_cast<DWORD>(X & 0xFFFF));
+    ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, pos);
+    State.DragArmed = false;
+}
+
+void Tformmein::FormShow() {
+    cornersPending_ = true;
+    SetFocus();
+}
+
+void Tformmein::tmrjikanTimer() {
+    LARGE_INTEGER start{};
+    if (frameLog_) ::QueryPerformanceCounter(&start);
+    WallClock& clock = Env().clock ? *Env().clock : *systemClock_;
+    if (!DrawFrame(State, clock)) return;  // nothing once the close query has run
+    Image1.Canvas().CopyRect(State.FaceRect, State.FaceBitmap->GetCanvas(), State.FaceRect);
+    Image1.Invalidate();
+    if (cornersPending_ && RunningOnWine()) PaintKeyedCornersOnWine();
+    if (frameLog_) {
+        LARGE_INTEGER end{};
+        ::QueryPerformanceCounter(&end);
+        bool first = frameLog_->frames == 0;
+        if (first && Panel1.Handle())
+            ::UpdateWindow(Panel1.Handle());  // count the first frame once it is on screen
+        frameLog_->Add(end.QuadPart - start.QuadPart);
+    }
+}
+
+// Wine (8) shapes a colour-keyed layered window by its pixels of other
+// colours and ignores the window region, so the window's pixels outside the
+// disc, which the region keeps from ever being painted, show as black
+// corners. Once the face is in Image1 (white around the disc), lift the
+// region for one full repaint, frame included, and put it back: the pixels
+// outside the disc then hold the key colour and vanish as on Windows.
+void Tformmein::PaintKeyedCornersOnWine() {
+    if (!Visible() || !State.User32Module || !(State.LayerMode == 1 || State.LayerMode == 3)) return;
+    cornersPending_ = false;
+    HWND hwnd = Handle();
+    win::UniqueRegion disc(::CreateEllipticRgn(5, 5, 105, 105));
+    if (!disc) return;
+    ::SetWindowRgn(hwnd, nullptr, FALSE);
+    ::RedrawWindow(hwnd, nullptr, nullptr,
+                   RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    State.ClockRegion = disc.get();
+    if (::SetWindowRgn(hwnd, disc.get(), FALSE)) (void)disc.release();
+}
+
+void Tformmein::PaintFrameOnWine() {
+    HWND hwnd = Handle();
+    HDC dc = ::GetWindowDC(hwnd);
+    if (!dc) return;
+    RECT window{}, client{};
+    ::GetWindowRect(hwnd, &window);
+    ::GetClientRect(hwnd, &client);
+    ::MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    ::OffsetRect(&client, -window.left, -window.top);
+    ::OffsetRect(&window, -window.left, -window.top);
+    ::ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+    win::UniqueBrush key(::CreateSolidBrush(win::ColorToRGB(State.KeyColor)));
+    ::FillRect(dc, &window, key.get());
+    ::ReleaseDC(hwnd, dc);
+}
+
+void Tformmein::NewFaceBitmap() {
+    State.FaceBitmap = std::make_unique<win::GdiBitmap>(210, 210);
+    State.FaceRect = Rect{0, 0, 210, 210};
+    State.DialCenter = Point{51, 51};
+}
+
+void Tformmein::ReadSettingsAtStart() {
+    try {
+        LoadSettings(State, *position_, SettingsPath());
+    } catch (const ColorConversionError&) {
+        // A hand-edited colour must not cost the user the clock: report it,
+        // keep black hands and still take the stored position, which the
+        // settings read only after the colour.
+        win::ReportCurrentException();
+        State.HandColor = clBlack;
+        win::Guarded([&] {
+            IniFile file(SettingsPath(), PlatformFileStore());
+            ReadPosition(file, *position_);
+        });
+    } catch (const std::exception&) {
+        win::ReportCurrentException();
+    }
+    KeepOnScreen();
+}
+
+void Tformmein::KeepOnScreen() {
+    std::vector<MonitorArea> monitors;
+    auto collect = [](HMONITOR monitor, HDC, LPRECT, LPARAM lp) -> BOOL {
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        if (::GetMonitorInfoW(monitor, &mi)) {
+            auto* list = reinterpret_cast<std::vector<MonitorArea>*>(lp);
+            list->push_back(MonitorArea{
+                Rect{mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom},
+                Rect{mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom}});
+        }
+        return TRUE;
+    };
+    ::EnumDisplayMonitors(nullptr, nullptr, collect, reinterpret_cast<LPARAM>(&monitors));
+    Point stored{Left(), Top()};
+    Point placed = KeepDiscOnScreen(stored, monitors);
+    if (!(placed == stored)) SetBounds(placed.x, placed.y, Width(), Height());
+}
+
+void Tformmein::FormCreate() {
+    frameLog_ = FrameLog::FromEnvironment();
+    Image1.SetHint(std::string(TrayTip));                      // 1
+    State.SecOffset = State.MinOffset = State.HourOffset = 0;  // 2
+    waidsinpl();                                               // 3
+    NewFaceBitmap();                                           // 4
+    State.TenthStep = 1;                                       // 5
+    State.TenthCount = 0;
+    State.LastSecond = -999;
+    State.IsTransparent = true;  // 6
+    State.LayerMode = 1;
+    ReadSettingsAtStart();                         // 7
+    State.IsTransparent = State.LayerMode == 1;    // 8
+    TaskTrayMini1.SetIcon(0, AppIcon(), TrayTip);  // 9
+    BindLayeredWindows();                          // 10
+    if (!State.User32Module) {                     // 11
+        win::ShowMessage(NoLayeredWindowsText);
+        if (win::Application* app = win::Application::Current()) app->Terminate();
+    }
+    State.FaceColor = 0xFFFFFF;  // 12
+    State.OffsetDateColor = clRed;
+    State.KeyColor = State.FaceColor;
+    toumei(State.Alpha, State.KeyColor);  // 13
+}
+
+void Tformmein::FormCloseQuery(bool& CanClose) {
+    tmrjikan.SetEnabled(false);
+    State.FaceBitmap.reset();  // no-op when an earlier query released it
+    try {
+        SaveSettings(State, *position_, SettingsPath());
+    } catch (const std::exception&) {
+        // A settings file that cannot be written must not keep the user from
+        // ending the clock: say so (unless Windows is ending the session,
+        // when nothing modal may appear) and close all the same.
+        if (!endingSession_) win::ReportCurrentException();
+    }
+    CanClose = true;
+}
+
+void Tformmein::RestartClock() {
+    if (State.FaceBitmap) return;
+    NewFaceBitmap();
+    tmrjikan.SetEnabled(true);
+}
+
+void Tformmein::FormDestroy() {
+    if (frameLog_) frameLog_->Write();
+    if (State.User32Module) {
+        user32_.reset();
+        State.User32Module = nullptr;
+        State.LayeredProc = nullptr;
+    }
+    TaskTrayMini1.SetIcon(2, AppIcon(), TrayTip);
+}
+
+LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == win::TaskbarCreatedMessage()) {
+        // The new taskbar knows no icons; without ours a hidden clock could
+        // not be reached or ended.
+        TaskTrayMini1.TaskbarCreated();
+        return 0;
+    }
+    switch (msg) {
+        case WM_QUERYENDSESSION: {
+            // Save and agree at once: a log-off must never wait on the clock.
+            endingSession_ = true;
+            CloseQuery();
+            endingSession_ = false;
+            return TRUE;
+        }
+        case WM_ENDSESSION:
+            // The session goes on after all (another program refused): the
+            // clock runs again on a new bitmap.
+            if (!wp) RestartClock();
+            return 0;
+        case WM_NCPAINT:
+            if (!RunningOnWine()) break;
+            PaintFrameOnWine();
+            return 0;
+        case WM_MOUSEWHEEL:
+            FormMouseWheel();
+            return 0;
+        default:
+            break;
+    }
+    return Form::WndProc(msg, wp, lp);
+}
+
+}  // namespace vesper

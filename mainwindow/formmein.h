@@ -1,0 +1,137 @@
+// The clock window: a 125x125 borderless, always-on-top window clipped to a
+// 100-pixel disc, layered with the face's white as its colour key, showing
+// the face drawn ten times a second; dragged with the left button; the
+// popup menu on a right press; the tray icon.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "clockface/ClockState.h"
+#include "clockface/Frame.h"
+#include "settings/inifile_.h"
+#include "tray/TaskTrayMini.h"
+#include "win32/Form.h"
+#include "win32/ImageControl.h"
+#include "win32/Panel.h"
+#include "win32/Timer.h"
+
+namespace vesper {
+
+// The face's hint and the tray icon's tip: the title and a credit, within
+// the 63 code-page-932 bytes a tray tip holds.
+inline constexpr std::string_view TrayTip = "Vesperdial　(C) the Vesperdial project";
+
+// Shown when the system has no layered windows; the program then ends.
+inline constexpr std::wstring_view NoLayeredWindowsText = L"OSが半透明ウィンドウに対応していません！";
+
+// The clock state of the program: one for the whole run.
+ClockState& ProgramClockState();
+
+// SetLayeredWindowAttributes.
+using LayeredWindowProc = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
+
+class Tformmein : public win::Form {
+public:
+    // Where the window's collaborators come from. The program uses the
+    // defaults; tests point them elsewhere before creating the window.
+    struct Environment {
+        std::filesystem::path settingsPath;  // empty: beside the executable
+        const char* layeredProcName = "SetLayeredWindowAttributes";
+        TrayUnit* trayUnit = nullptr;  // null: the system tray
+        WallClock* clock = nullptr;    // null: the system's local time
+    };
+    static Environment& Env();
+
+    Tformmein();
+    ~Tformmein() override;
+
+    ClockState& State;
+
+    win::Panel Panel1;
+    win::ImageControl Image1;
+    win::Timer tmrjikan;
+    TTaskTrayMini TaskTrayMini1;
+    // The popup menu, made by BuildPopupMenu; null until then.
+    PopupMenuTarget* PopupMenu1 = nullptr;
+
+    // Sizes the window (125x125) and clips it to the disc.
+    void waidsinpl();
+    // Applies the window colour and the layered attributes of LayerMode.
+    void toumei(std::int32_t alpha, Color colour);
+
+    // Face events (image pixels).
+    void Image1MouseDown(win::MouseButton Button, win::ShiftState Shift, int X, int Y);
+    void Image1MouseMove(win::ShiftState Shift, int X, int Y);
+    // One frame: the face drawn into FaceBitmap and shown in Image1.
+    void tmrjikanTimer();
+
+    // Menu and tray commands.
+    void PopupMenu1Popup();
+    void pmTomeiClick();
+    void pmSeteiClick();
+    void popColorClick();
+    void pmHihyojiClick();
+    void popHelpClick();
+    void Exit1Click();
+    void TaskTrayMini1MouseDown(TTaskTrayMini& Sender, TTaskTrayMini::TMouseButton Button,
+                                TTaskTrayMini::TShiftState Shift, int X, int Y);
+
+    // The settings file's path, computed afresh on each call.
+    std::filesystem::path SettingsPath() const;
+    // The program's icon for the tray.
+    HICON AppIcon() const;
+
+    // Whether the close query has stopped the clock (timer off, bitmap gone).
+    bool ClockStopped() const noexcept { return !State.FaceBitmap; }
+
+protected:
+    void CreateParams(win::CreateParamsData& params) override;
+    void CreateChildren() override;
+    void FormCreate() override;
+    void FormShow() override;
+    void FormCloseQuery(bool& CanClose) override;
+    void FormDestroy() override;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    class Position;
+    struct MenuParts;
+    struct MenuPartsDeleter {
+        void operator()(MenuParts* parts) const noexcept;
+    };
+    struct FrameLog;
+
+    // Made in formmein_menu.cpp: the menu with its items and images.
+    void BuildPopupMenu();
+    void FormMouseWheel() {}
+    void BindLayeredWindows();
+    void ReadSettingsAtStart();
+    void KeepOnScreen();
+    void RestartClock();
+    void NewFaceBitmap();
+    std::filesystem::path RunningSettingsPath() const;
+    // Wine only: see the definition.
+    void PaintKeyedCornersOnWine();
+    void PaintFrameOnWine();
+
+    std::unique_ptr<Position> position_;
+    std::unique_ptr<WallClock> systemClock_;
+    win::UniqueModule user32_;
+    std::unique_ptr<MenuParts, MenuPartsDeleter> menu_;
+    std::unique_ptr<FrameLog> frameLog_;
+    // While Windows asks whether the session may end, nothing modal may show.
+    bool endingSession_ = false;
+    // Wine only: the pixels outside the disc need painting in the key colour.
+    bool cornersPending_ = true;
+};
+
+extern Tformmein* formmein;
+
+}  // namespace vesper

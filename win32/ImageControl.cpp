@@ -1,0 +1,54 @@
+#include "win32/ImageControl.h"
+
+#include "win32/Panel.h"
+
+namespace vesper::win {
+
+ShiftState ShiftFromMouseKeys(WPARAM keys) noexcept {
+    ShiftState s = 0;
+    if (keys & MK_SHIFT) s |= ssShift;
+    if (keys & MK_CONTROL) s |= ssCtrl;
+    if (keys & MK_LBUTTON) s |= ssLeft;
+    if (keys & MK_RBUTTON) s |= ssRight;
+    if (keys & MK_MBUTTON) s |= ssMiddle;
+    if (::GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    return s;
+}
+
+ImageControl::ImageControl(int left, int top, int width, int height)
+    : bounds_{left, top, left + width, top + height} {}
+
+ImageControl::~ImageControl() {
+    if (parent_) parent_->Remove(*this);
+}
+
+GdiCanvas& ImageControl::Canvas() {
+    if (!picture_) picture_ = std::make_unique<GdiBitmap>(Width(), Height());
+    return picture_->Gdi();
+}
+
+Color ImageControl::Pixel(int x, int y) const {
+    return picture_->Pixel(x, y);
+}
+
+void ImageControl::Invalidate() const noexcept {
+    if (parent_ && parent_->Handle()) ::InvalidateRect(parent_->Handle(), &bounds_, FALSE);
+}
+
+void ImageControl::Paint(HDC dc) const noexcept {
+    if (!picture_) return;
+    ::GdiFlush();
+    ::BitBlt(dc, bounds_.left, bounds_.top, Width(), Height(), picture_->Dc(), 0, 0, SRCCOPY);
+}
+
+void ImageControl::SetHint(std::string utf8) {
+    hint_ = std::move(utf8);
+    if (parent_) parent_->UpdateHints();
+}
+
+void ImageControl::SetShowHint(bool show) {
+    showHint_ = show;
+    if (parent_) parent_->UpdateHints();
+}
+
+}  // namespace vesper::win

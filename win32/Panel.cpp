@@ -1,0 +1,205 @@
+#include "win32/Panel.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "win32/ErrorReport.h"
+#include "win32/Form.h"
+#include "win32/ImageControl.h"
+#include "win32/Win32Error.h"
+
+namespace vesper::win {
+
+namespace {
+constexpr wchar_t kPanelClass[] = L"VesperPanel";
+}
+
+Panel::Panel(int left, int top, int width, int height, Color color)
+    : bounds_{left, top, left + width, top + height}, color_(color) {}
+
+Panel::~Panel() {
+    tooltip_.reset();
+    hwnd_.reset();
+    for (ImageControl* image : images_) image->parent_ = nullptr;
+}
+
+void Panel::Create(HWND parent) {
+    if (hwnd_) return;
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    if (!::GetClassInfoExW(instance, kPanelClass, &wc)) {
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &Panel::StaticProc;
+        wc.hInstance = instance;
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kPanelClass;
+        Check(::RegisterClassExW(&wc), "RegisterClassExW");
+    }
+    Check(::CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, bounds_.left,
+                            bounds_.top, bounds_.right - bounds_.left, bounds_.bottom - bounds_.top, parent,
+                            nullptr, instance, this),
+          "CreateWindowExW");
+    UpdateHints();
+}
+
+void Panel::SetColor(Color color) {
+    color_ = color;
+    brush_.reset();
+    if (handle_) ::InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void Panel::Add(ImageControl& image) {
+    if (std::find(images_.begin(), images_.end(), &image) == images_.end()) images_.push_back(&image);
+    image.parent_ = this;
+    UpdateHints();
+    image.Invalidate();
+}
+
+void Panel::Remove(ImageControl& image) noexcept {
+    images_.erase(std::remove(images_.begin(), images_.end(), &image), images_.end());
+    if (captured_ == &image) captured_ = nullptr;
+    image.parent_ = nullptr;
+}
+
+void Panel::UpdateHints() {
+    if (!handle_) return;
+    bool any = std::any_of(images_.begin(), images_.end(),
+                           [](const ImageControl* i) { return i->ShowHint() && !i->Hint().empty(); });
+    if (!any && !tooltip_) return;
+    if (!tooltip_) {
+        // Always shown: the clock is rarely the active window.
+        tooltip_.reset(
+            Check(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                    WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, ::GetAncestor(handle_, GA_ROOT), nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr),
+                  "CreateWindowExW"));
+    }
+    for (std::size_t i = 0; i < images_.size(); ++i) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = handle_;
+        tool.uId = i + 1;
+        ::SendMessageW(tooltip_.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        const ImageControl& image = *images_[i];
+        if (!image.ShowHint() || image.Hint().empty()) continue;
+        std::wstring text = Widen(image.Hint());
+        tool.uFlags = TTF_SUBCLASS;
+        tool.rect = image.Bounds();
+        tool.lpszText = text.data();
+        ::SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+ImageControl* Panel::ImageAt(int x, int y) const noexcept {
+    POINT pt{x, y};
+    for (auto it = images_.rbegin(); it != images_.rend(); ++it)
+        if (::PtInRect(&(*it)->Bounds(), pt)) return *it;
+    return nullptr;
+}
+
+void Panel::Paint() {
+    PaintDc paint(handle_);
+    HDC dc = paint.get();
+    // Pictures first, then the colour around them: nothing is drawn twice,
+    // so a new frame never flickers.
+    for (const ImageControl* image : images_) {
+        if (!image->HasPicture()) continue;
+        image->Paint(dc);
+        const RECT& r = image->Bounds();
+        ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+    if (!brush_) brush_.reset(::CreateSolidBrush(ColorToRGB(color_)));
+    RECT client{};
+    ::GetClientRect(handle_, &client);
+    ::FillRect(dc, &client, brush_.get());
+}
+
+LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;  // WM_PAINT covers everything
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: {
+            int x = GET_X_LPARAM(lp);
+            int y = GET_Y_LPARAM(lp);
+            ImageControl* image = ImageAt(x, y);
+            if (!image) return 0;
+            if (msg == WM_LBUTTONDOWN) {
+                // A left press keeps the mouse until release, as a drag needs.
+                ::SetCapture(handle_);
+                captured_ = image;
+            }
+            MouseButton button = msg == WM_LBUTTONDOWN   ? MouseButton::Left
+                                 : msg == WM_RBUTTONDOWN ? MouseButton::Right
+                                                         : MouseButton::Middle;
+            if (image->OnMouseDown)
+                image->OnMouseDown(button, ShiftFromMouseKeys(wp), x - image->bounds_.left,
+                                   y - image->bounds_.top);
+            return 0;
+        }
+        case WM_MOUSEMOVE: {
+            int x = GET_X_LPARAM(lp);
+            int y = GET_Y_LPARAM(lp);
+            ImageControl* image = captured_ ? captured_ : ImageAt(x, y);
+            if (image && image->OnMouseMove)
+                image->OnMouseMove(ShiftFromMouseKeys(wp), x - image->bounds_.left, y - image->bounds_.top);
+            return 0;
+        }
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP: {
+            int x = GET_X_LPARAM(lp);
+            int y = GET_Y_LPARAM(lp);
+            ImageControl* image = captured_ ? captured_ : ImageAt(x, y);
+            if (msg == WM_LBUTTONUP && ::GetCapture() == handle_) ::ReleaseCapture();
+            if (image && image->OnMouseUp) {
+                MouseButton button = msg == WM_LBUTTONUP   ? MouseButton::Left
+                                     : msg == WM_RBUTTONUP ? MouseButton::Right
+                                                           : MouseButton::Middle;
+                image->OnMouseUp(button, ShiftFromMouseKeys(wp), x - image->bounds_.left,
+                                 y - image->bounds_.top);
+            }
+            return 0;
+        }
+        case WM_DESTROY:
+            tooltip_.reset();  // owned by the form, which may be going away first
+            return 0;
+        case WM_CAPTURECHANGED:
+            captured_ = nullptr;
+            return 0;
+        default:
+            return ::DefWindowProcW(handle_, msg, wp, lp);
+    }
+}
+
+LRESULT CALLBACK Panel::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    Panel* self = nullptr;
+    if (msg == WM_NCCREATE) {
+        self = static_cast<Panel*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->handle_ = hwnd;
+        self->hwnd_.reset(hwnd);
+    } else {
+        self = reinterpret_cast<Panel*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    }
+    if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        (void)self->hwnd_.release();
+        self->handle_ = nullptr;
+        self->captured_ = nullptr;
+        return ::DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    LRESULT result = 0;
+    if (!Guarded([&] { result = self->WndProc(msg, wp, lp); })) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    return result;
+}
+
+}  // namespace vesper::win

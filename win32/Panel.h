@@ -1,0 +1,55 @@
+// A plain child window of one colour that hosts windowless image controls:
+// it paints their pictures, routes mouse input over them to their events,
+// and shows their hints as tooltips.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "clockface/Color.h"
+#include "win32/Handles.h"
+
+namespace vesper::win {
+
+class ImageControl;
+
+class Panel {
+public:
+    Panel(int left, int top, int width, int height, Color color);
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    // Creates the window as a child of parent (once).
+    void Create(HWND parent);
+    HWND Handle() const noexcept { return handle_; }
+
+    Color GetColor() const noexcept { return color_; }
+    void SetColor(Color color);
+
+    // Hosts image (not owned; it must outlive the panel's window).
+    void Add(ImageControl& image);
+    void Remove(ImageControl& image) noexcept;
+    // Re-reads the images' hints into the tooltip.
+    void UpdateHints();
+    HWND Tooltip() const noexcept { return tooltip_.get(); }
+
+private:
+    friend class ImageControl;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
+    void Paint();
+    ImageControl* ImageAt(int x, int y) const noexcept;
+    static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+    RECT bounds_;
+    Color color_;
+    UniqueBrush brush_;
+    UniqueWindow hwnd_;
+    HWND handle_ = nullptr;
+    UniqueWindow tooltip_;
+    std::vector<ImageControl*> images_;
+    ImageControl* captured_ = nullptr;
+};
+
+}  // namespace vesper::win
