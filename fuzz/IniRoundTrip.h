@@ -25,7 +25,8 @@ inline std::vector<std::string_view> SplitLines(std::string_view text) {
 }
 
 inline std::string_view WithoutLineEnd(std::string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (line.empty() || line.back() != '\n') return line;
+    line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
 }
@@ -54,8 +55,10 @@ inline std::string CheckIniWrite(std::string_view before, std::string_view after
     // A last line without a line end may gain one when a line follows it.
     auto same = [&](std::size_t ib, std::size_t ia) {
         if (b[ib] == a[ia]) return true;
-        return ib + 1 == b.size() && b[ib].find('\n') == std::string_view::npos &&
-               WithoutLineEnd(a[ia]) == b[ib] && a[ia].size() > b[ib].size();
+        if (ib + 1 != b.size() || b[ib].find('\n') != std::string_view::npos) return false;
+        if (a[ia].substr(0, b[ib].size()) != b[ib]) return false;
+        const std::string_view added = a[ia].substr(b[ib].size());
+        return added == "\n" || added == "\r\n";
     };
     std::size_t p = 0;
     while (p < b.size() && p < a.size() && same(p, p)) ++p;

@@ -66,6 +66,10 @@ public:
     }
 
     bool Replace(const std::filesystem::path& file, std::string_view bytes) override {
+        // A read-only settings file is the user's way of saying "keep it";
+        // Windows refuses to replace it and so do we, on any system.
+        const DWORD attributes = ::GetFileAttributesW(file.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
         RemoveStaleTemporaries(file);
         std::filesystem::path tmp;
         HANDLE created = INVALID_HANDLE_VALUE;

@@ -1,0 +1,181 @@
+// The settings file through the Win32 calls: wide paths with Japanese names,
+// replacement over an existing file, refused writes and the ANSI messages.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "settings/AtomicReplace.h"
+#include "settings/IniFile.h"
+#include "settings/inifile_.h"
+#include "win32/Win32Error.h"
+
+namespace fs = std::filesystem;
+
+namespace vesper {
+namespace {
+
+class FakeWindow : public WindowPosition {
+public:
+    FakeWindow(std::int32_t top = 0, std::int32_t left = 0) : top_(top), left_(left) {}
+    std::int32_t Top() const override { return top_; }
+    std::int32_t Left() const override { return left_; }
+    void SetTop(std::int32_t top) override { top_ = top; }
+    void SetLeft(std::int32_t left) override { left_ = left; }
+
+private:
+    std::int32_t top_, left_;
+};
+
+ClockState Defaults() {
+    ClockState s;
+    s.Alpha = 255;
+    s.LayerMode = 1;
+    s.HandColor = clBlack;
+    return s;
+}
+
+std::string ReadAll(const fs::path& p) {
+    const FileRead r = PlatformFileStore().Read(p);
+    EXPECT_EQ(r.status, FileRead::Status::Ok) << p.string();
+    return r.bytes;
+}
+
+void WriteAll(const fs::path& p, std::string_view bytes) {
+    HANDLE h =
+        ::CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    ::CloseHandle(h);
+}
+
+std::vector<std::wstring> Entries(const fs::path& dir) {
+    std::vector<std::wstring> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().wstring());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+constexpr std::string_view kWorkedExample =
+    "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n";
+
+class SettingsWinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t tmp[MAX_PATH + 1];
+        ASSERT_NE(::GetTempPathW(MAX_PATH + 1, tmp), 0u);
+        // "設定" (settings) and a clock file name in Japanese.
+        dir_ = fs::path(tmp) / (L"vesper-\u8A2D\u5B9A-" + std::to_wstring(::GetCurrentProcessId()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ini_ = dir_ / L"\u6642\u8A08.ini";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path dir_, ini_;
+};
+
+TEST_F(SettingsWinTest, RunningSettingsPathIsBesideTheExe) {
+    wchar_t exe[4096];
+    const DWORD n = ::GetModuleFileNameW(nullptr, exe, 4096);
+    ASSERT_GT(n, 0u);
+    const fs::path expected = fs::path(std::wstring(exe, n)).replace_extension(L".ini");
+    EXPECT_EQ(win::RunningSettingsPath().wstring(), expected.wstring());
+}
+
+TEST_F(SettingsWinTest, SaveAndLoadUnderAJapanesePath) {
+    ClockState state = Defaults();
+    SaveSettings(state, FakeWindow(), ini_);
+    EXPECT_EQ(ReadAll(ini_), kWorkedExample);
+    // A second save replaces the existing file.
+    state.Alpha = 128;
+    state.LayerMode = 2;
+    state.HandColor = 0xFFFFFE;
+    SaveSettings(state, FakeWindow(312, -20), ini_);
+    EXPECT_EQ(ReadAll(ini_),
+              "[form]\r\ntome=128\r\ntome_zen=2\r\nColor=$00FFFFFE\r\n[mainform]\r\ntop=312\r\nleft=-20\r\n");
+    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+
+    ClockState loaded;
+    FakeWindow window(5, 5);
+    LoadSettings(loaded, window, ini_);
+    EXPECT_EQ(loaded.Alpha, 128);
+    EXPECT_EQ(loaded.LayerMode, 2);
+    EXPECT_EQ(loaded.HandColor, 0xFFFFFE);
+    EXPECT_EQ(window.Top(), 312);
+    EXPECT_EQ(window.Left(), -20);
+}
+
+TEST_F(SettingsWinTest, MissingFileLoadsDefaults) {
+    ClockState state;
+    FakeWindow window(9, 9);
+    LoadSettings(state, window, ini_);
+    EXPECT_EQ(state.Alpha, 255);
+    EXPECT_EQ(state.HandColor, clBlack);
+    EXPECT_EQ(window.Top(), 0);
+    EXPECT_TRUE(Entries(dir_).empty());
+}
+
+TEST_F(SettingsWinTest, RefusedWriteNamesThePathInUtf8) {
+    const fs::path targets[] = {dir_ / L"\u7121\u3044" / L"\u6642\u8A08.ini", ini_};
+    fs::create_directory(ini_);
+    for (const fs::path& target : targets) {
+        try {
+            SaveSettings(Defaults(), FakeWindow(), target);
+            ADD_FAILURE() << "no error";
+        } catch (const SettingsWriteError& e) {
+            EXPECT_EQ(std::string(e.what()), win::Narrow(target.wstring()) + " に書き込めません");
+        }
+    }
+    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+    EXPECT_TRUE(fs::is_empty(ini_));
+}
+
+TEST_F(SettingsWinTest, ReadOnlyFileIsNotReplaced) {
+    WriteAll(ini_, "[form]\r\ntome=7\r\n");
+    ASSERT_TRUE(::SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_THROW(SaveSettings(Defaults(), FakeWindow(), ini_), SettingsWriteError);
+    ::SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadAll(ini_), "[form]\r\ntome=7\r\n");
+    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+}
+
+TEST_F(SettingsWinTest, ColourErrorShowsTheAnsiText) {
+    // "黒" (black) in code page 932.
+    WriteAll(ini_, "[form]\r\nColor=\x8D\x95\r\n");
+    ClockState state;
+    FakeWindow window;
+    try {
+        LoadSettings(state, window, ini_);
+        FAIL() << "no error";
+    } catch (const ColorConversionError& e) {
+        EXPECT_STREQ(e.what(), "'\u9ED2' は整数ではありません");
+        EXPECT_EQ(e.text(), "\x8D\x95");
+    }
+}
+
+TEST_F(SettingsWinTest, OnlyLeftoversOfDeadWritersAreRemoved) {
+    const fs::path dead = TemporaryPathFor(ini_, 1);
+    const fs::path live = TemporaryPathFor(ini_, 2);
+    WriteAll(dead, "[form]\r\n");
+    WriteAll(live, "[form]\r\n");
+    // A writer still busy with its file holds it open without sharing.
+    HANDLE busy =
+        ::CreateFileW(live.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+    SaveSettings(Defaults(), FakeWindow(), ini_);
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
+    ::CloseHandle(busy);
+    SaveSettings(Defaults(), FakeWindow(), ini_);
+    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+    EXPECT_EQ(ReadAll(ini_), kWorkedExample);
+}
+
+}  // namespace
+}  // namespace vesper
