@@ -3,7 +3,8 @@
 namespace vesper {
 
 namespace {
-constexpr std::string_view kAuthor = "(C) 2026 the Vesperdial project";
+// Short enough for the information window's 16-pixel bold line.
+constexpr std::string_view kAuthor = "(C)2026 Vesperdial開発";
 
 constexpr std::array<std::string_view, kVersionMemoLineCount> kLines = {
     "Vesperdial V1.3",

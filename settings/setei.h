@@ -1,13 +1,81 @@
-// The time correction dialog.
+// The time correction dialog: three rows (seconds, minutes, hours), each an
+// up-down with a read-only edit and a reset button. Every step and every
+// reset goes into the clock state at once; there is no OK or Cancel.
 #pragma once
 
+// windows.h before the clock face's headers: its TextOut macro must rename
+// the canvas operation everywhere alike.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "clockface/ClockState.h"
+#include "settings/setei_rows.h"
+#include "win32/Controls.h"
 #include "win32/Form.h"
+#include "win32/ImageList.h"
 
 namespace vesper {
 
 class TFormSetei : public win::Form {
 public:
+    // The program's dialog, working on the program's clock state.
     TFormSetei();
+    explicit TFormSetei(ClockState& state);
+    ~TFormSetei() override;
+
+    win::ReadOnlyEdit Edit1;
+    win::Label Label1;
+    win::Label Label2;
+    win::ReadOnlyEdit Edit2;
+    win::Label Label3;
+    win::Label Label4;
+    win::BitButton BitBtn2;
+    win::BitButton BitBtn3;
+    win::UpDown UpDown1;
+    win::UpDown UpDown2;
+    win::Label Label5;
+    win::ReadOnlyEdit Edit3;
+    win::UpDown UpDown3;
+    win::Label Label6;
+    win::BitButton BitBtn1;
+
+    void BitBtn2Click() { rows_.BitBtn2Click(); }
+    void BitBtn3Click() { rows_.BitBtn3Click(); }
+    void BitBtn1Click() { rows_.BitBtn1Click(); }
+    void UpDown1ChangingEx(bool& AllowChange, std::int16_t NewValue, UpDownDirection Direction) {
+        rows_.UpDown1ChangingEx(AllowChange, NewValue, Direction);
+    }
+    void UpDown2ChangingEx(bool& AllowChange, std::int16_t NewValue, UpDownDirection Direction) {
+        rows_.UpDown2ChangingEx(AllowChange, NewValue, Direction);
+    }
+    void UpDown3ChangingEx(bool& AllowChange, std::int16_t NewValue, UpDownDirection Direction) {
+        rows_.UpDown3ChangingEx(AllowChange, NewValue, Direction);
+    }
+
+protected:
+    void FormShow() override { rows_.FormShow(); }
+    void CreateChildren() override;
+
+private:
+    // The rows see the controls through these.
+    struct UpDownView final : UpDownModel {
+        explicit UpDownView(win::UpDown& c) : control(c) {}
+        std::int32_t Position() const override { return control.Position(); }
+        void SetPosition(std::int32_t value) override { control.SetPosition(value); }
+        win::UpDown& control;
+    };
+    struct EditView final : TextModel {
+        explicit EditView(win::ReadOnlyEdit& c) : control(c) {}
+        void SetText(const std::string& utf8) override { control.SetText(utf8); }
+        std::string Text() const override { return control.Text(); }
+        win::ReadOnlyEdit& control;
+    };
+
+    UpDownView upDown1_{UpDown1}, upDown2_{UpDown2}, upDown3_{UpDown3};
+    EditView edit1_{Edit1}, edit2_{Edit2}, edit3_{Edit3};
+    SeteiRows rows_;
+    win::ImageList resetPicture_;
 };
 
 extern TFormSetei* FormSetei;

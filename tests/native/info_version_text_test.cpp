@@ -56,8 +56,7 @@ TEST(VersionText, HistoryEntriesStartWithDateAndVersion) {
 }
 
 TEST(VersionText, AuthorLineCreditsTheProjectWithAYear) {
-    EXPECT_TRUE(
-        std::regex_search(std::string(AuthorLine()), std::regex(R"(\(C\) 20\d\d the Vesperdial project$)")));
+    EXPECT_TRUE(std::regex_match(std::string(AuthorLine()), std::regex(R"(\(C\)20\d\d Vesperdial開発)")));
 }
 
 TEST(VersionText, EveryLineHasACp932Form) {

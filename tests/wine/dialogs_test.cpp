@@ -3,12 +3,20 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "info/UnitInfo.h"
+#include "info/Vajon_.h"
+#include "info/VersionText.h"
+#include "settings/setei.h"
+#include "win32/Application.h"
+#include "win32/Controls.h"
 #include "win32/Handles.h"
 #include "win32/ImageList.h"
 #include "win32/PopupMenu.h"
+#include "win32/Win32Error.h"
 
 namespace vesper::win {
 namespace {
@@ -172,6 +180,398 @@ TEST_F(PopupMenuTest, TellsItsWatchersWhenDestroyed) {
     EXPECT_TRUE(ref);
     owned.reset();
     EXPECT_FALSE(ref);
+}
+
+// ---------------------------------------------------------------- dialogs
+
+Application& App() {
+    static Application app;
+    static const bool ready = (app.Initialize(), true);
+    (void)ready;
+    return app;
+}
+
+RECT ClientBounds(HWND hwnd) {
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void ExpectBounds(HWND hwnd, int left, int top, int width, int height) {
+    const RECT r = ClientBounds(hwnd);
+    EXPECT_EQ(r.left, left);
+    EXPECT_EQ(r.top, top);
+    EXPECT_EQ(r.right - r.left, width);
+    EXPECT_EQ(r.bottom - r.top, height);
+}
+
+SIZE ClientSize(HWND hwnd) {
+    RECT r{};
+    ::GetClientRect(hwnd, &r);
+    return SIZE{r.right, r.bottom};
+}
+
+std::wstring WindowText(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+LOGFONTW FontOf(HWND hwnd) {
+    LOGFONTW lf{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    return lf;
+}
+
+// A press of the up-down's upper or lower arrow with the mouse.
+void PressArrow(UpDown& upDown, bool up) {
+    const SIZE size = ClientSize(upDown.Handle());
+    const LPARAM at = MAKELPARAM(size.cx / 2, up ? 2 : size.cy - 3);
+    ::SendMessageW(upDown.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(upDown.Handle(), WM_LBUTTONUP, 0, at);
+}
+
+// Alt + letter as the message loop would see it, aimed at the focused control.
+void PressAltKey(Form& form, wchar_t letter) {
+    MSG msg{};
+    msg.hwnd = ::GetFocus() ? ::GetFocus() : form.Handle();
+    msg.message = WM_SYSCHAR;
+    msg.wParam = letter;
+    msg.lParam = 0x20000001;  // Alt held
+    if (!Application::PreTranslate(msg)) ::DispatchMessageW(&msg);
+}
+
+class SeteiTest : public ::testing::Test {
+protected:
+    SeteiTest() {
+        App();
+        form = std::make_unique<TFormSetei>(state);
+        form->Handle();
+    }
+    ~SeteiTest() override { form->Hide(); }
+
+    std::int32_t& Correction(int row) {
+        return row == 0 ? state.SecOffset : row == 1 ? state.MinOffset : state.HourOffset;
+    }
+    UpDown& Arrow(int row) { return row == 0 ? form->UpDown1 : row == 1 ? form->UpDown2 : form->UpDown3; }
+    ReadOnlyEdit& Edit(int row) { return row == 0 ? form->Edit1 : row == 1 ? form->Edit2 : form->Edit3; }
+    // Position, edit and correction of a row agree on value.
+    void ExpectRow(int row, int value) {
+        EXPECT_EQ(Arrow(row).Position(), value);
+        EXPECT_EQ(Edit(row).Text(), std::to_string(value));
+        EXPECT_EQ(Correction(row), value);
+    }
+
+    ClockState state;
+    std::unique_ptr<TFormSetei> form;
+};
+
+TEST_F(SeteiTest, LayoutAsDesigned) {
+    HWND hwnd = form->Handle();
+    EXPECT_EQ(WindowText(hwnd), L"Vesperdial 設定");
+    const SIZE client = ClientSize(hwnd);
+    EXPECT_EQ(client.cx, 287);
+    EXPECT_EQ(client.cy, 128);
+    const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
+    const LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    EXPECT_TRUE(ex & WS_EX_DLGMODALFRAME);
+    EXPECT_TRUE(ex & WS_EX_TOPMOST);
+
+    struct Fixed {
+        Control& control;
+        int left, top, width, height;
+    };
+    const Fixed fixed[] = {{form->Edit1, 54, 10, 41, 20},    {form->Edit2, 54, 49, 41, 20},
+                           {form->Edit3, 54, 87, 41, 20},    {form->UpDown1, 102, 8, 17, 25},
+                           {form->UpDown2, 102, 45, 17, 25}, {form->UpDown3, 102, 83, 17, 25},
+                           {form->BitBtn1, 158, 6, 113, 25}, {form->BitBtn2, 158, 48, 113, 25},
+                           {form->BitBtn3, 158, 88, 113, 25}};
+    for (const Fixed& f : fixed) {
+        SCOPED_TRACE(WindowText(f.control.Handle()));
+        ExpectBounds(f.control.Handle(), f.left, f.top, f.width, f.height);
+    }
+    struct Caption {
+        Control& control;
+        const wchar_t* text;
+        int left, top;
+    };
+    const Caption labels[] = {{form->Label1, L"秒修正", 8, 15},
+                              {form->Label2, L"分修正", 8, 52},
+                              {form->Label5, L"時修正", 8, 90},
+                              {form->Label3, L"秒", 134, 16},
+                              {form->Label4, L"分", 132, 54},
+                              {form->Label6, L"時", 132, 92},
+                              {form->BitBtn1, L"0秒に戻す(&B)", 158, 6},
+                              {form->BitBtn2, L"0分に戻す(&F)", 158, 48},
+                              {form->BitBtn3, L"0時に戻す(&J)", 158, 88}};
+    for (const Caption& c : labels) {
+        EXPECT_EQ(WindowText(c.control.Handle()), c.text);
+        const RECT r = ClientBounds(c.control.Handle());
+        EXPECT_EQ(r.left, c.left);
+        EXPECT_EQ(r.top, c.top);
+    }
+    const LOGFONTW font = FontOf(form->Label1.Handle());
+    EXPECT_EQ(font.lfHeight, -12);
+    EXPECT_EQ(font.lfWeight, FW_NORMAL);
+    EXPECT_EQ(std::wstring(font.lfFaceName), L"ＭＳ Ｐゴシック");
+}
+
+TEST_F(SeteiTest, ControlsOfEachRow) {
+    for (int row = 0; row < 3; ++row) {
+        HWND upDown = Arrow(row).Handle();
+        const LONG_PTR style = ::GetWindowLongPtrW(upDown, GWL_STYLE);
+        EXPECT_FALSE(style & WS_TABSTOP);
+        EXPECT_FALSE(style & (UDS_WRAP | UDS_HORZ | UDS_SETBUDDYINT | UDS_AUTOBUDDY));
+        EXPECT_EQ(::SendMessageW(upDown, UDM_GETBUDDY, 0, 0), 0);
+        int lo = 0, hi = 0;
+        ::SendMessageW(upDown, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+        EXPECT_EQ(lo, -59);
+        EXPECT_EQ(hi, 59);
+        const LONG_PTR edit = ::GetWindowLongPtrW(Edit(row).Handle(), GWL_STYLE);
+        EXPECT_TRUE(edit & ES_READONLY);
+        EXPECT_TRUE(edit & WS_TABSTOP);
+        ExpectRow(row, 0);
+    }
+}
+
+TEST_F(SeteiTest, TabOrder) {
+    HWND hwnd = form->Handle();
+    const HWND expected[] = {form->Edit2.Handle(), form->BitBtn2.Handle(), form->BitBtn3.Handle(),
+                             form->Edit3.Handle(), form->BitBtn1.Handle(), form->Edit1.Handle()};
+    HWND at = form->Edit1.Handle();
+    for (HWND next : expected) {
+        at = ::GetNextDlgTabItem(hwnd, at, FALSE);
+        EXPECT_EQ(at, next) << WindowText(at);
+    }
+}
+
+TEST_F(SeteiTest, ArrowsStepEachRowUpTo59AndDownToMinus59) {
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        for (int i = 1; i <= 60; ++i) {
+            PressArrow(Arrow(row), true);
+            ExpectRow(row, std::min(i, 59));
+        }
+        for (int i = 58; i >= -60; --i) {
+            PressArrow(Arrow(row), false);
+            ExpectRow(row, std::max(i, -59));
+        }
+    }
+    EXPECT_EQ(state.SecOffset, -59);
+    EXPECT_EQ(state.MinOffset, -59);
+    EXPECT_EQ(state.HourOffset, -59);
+}
+
+TEST_F(SeteiTest, ResetButtonsAnswerTheirAccessKeys) {
+    form->Show();
+    const std::pair<int, wchar_t> keys[] = {{0, L'b'}, {1, L'f'}, {2, L'j'}};
+    for (const auto& [row, letter] : keys) {
+        for (int i = 0; i < 17; ++i) PressArrow(Arrow(row), false);
+        ExpectRow(row, -17);
+        PressAltKey(*form, letter);
+        ExpectRow(row, 0);
+    }
+}
+
+TEST_F(SeteiTest, ShowModalKeepsTheValuesForTheNextShowing) {
+    static TFormSetei* dialog;
+    static int step;
+    dialog = form.get();
+    step = 0;
+    // Inside the modal loop: two presses on the seconds' upper arrow, one on
+    // the hours' lower arrow, then the close button.
+    auto tick = [](HWND, UINT, UINT_PTR id, DWORD) {
+        switch (step++) {
+            case 0:
+                PressArrow(dialog->UpDown1, true);
+                PressArrow(dialog->UpDown1, true);
+                PressArrow(dialog->UpDown3, false);
+                break;
+            default:
+                ::KillTimer(nullptr, id);
+                ::PostMessageW(dialog->Handle(), WM_CLOSE, 0, 0);
+        }
+    };
+    ::SetTimer(nullptr, 0, 50, tick);
+    form->ShowModal();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_TRUE(::IsWindow(form->Handle()));
+    EXPECT_EQ(state.SecOffset, 2);
+    EXPECT_EQ(state.HourOffset, -1);
+
+    form->Edit1.SetText("stale");
+    form->Show();  // the next showing refreshes the edits from the positions
+    ExpectRow(0, 2);
+    ExpectRow(2, -1);
+}
+
+// The program's manifest asks for common controls 6; a test has none, so it
+// borrows the program's while it makes its buttons.
+class CommonControls6 {
+public:
+    CommonControls6() {
+        std::wstring path = L"Z:" + Widen(__FILE__);
+        path = path.substr(0, path.rfind(L"/tests/")) + L"/resources/Vesperdial.manifest";
+        for (wchar_t& c : path)
+            if (c == L'/') c = L'\\';
+        ACTCTXW ctx{};
+        ctx.cbSize = sizeof ctx;
+        ctx.lpSource = path.c_str();
+        context_ = ::CreateActCtxW(&ctx);
+        if (context_ != INVALID_HANDLE_VALUE && !::ActivateActCtx(context_, &cookie_)) {
+            ::ReleaseActCtx(context_);
+            context_ = INVALID_HANDLE_VALUE;
+        }
+    }
+    ~CommonControls6() {
+        if (context_ == INVALID_HANDLE_VALUE) return;
+        ::DeactivateActCtx(0, cookie_);
+        ::ReleaseActCtx(context_);
+    }
+    bool Active() const { return context_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE context_ = INVALID_HANDLE_VALUE;
+    ULONG_PTR cookie_ = 0;
+};
+
+// The distinct test colours found in a window's picture.
+std::vector<COLORREF> ColorsIn(HWND hwnd) {
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    std::vector<COLORREF> found;
+    const SIZE size = ClientSize(hwnd);
+    HDC dc = ::GetDC(hwnd);
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x) {
+            const COLORREF c = ::GetPixel(dc, x, y);
+            for (COLORREF k : kImageColors)
+                if (c == k && !Contains(found, k)) found.push_back(k);
+        }
+    ::ReleaseDC(hwnd, dc);
+    return found;
+}
+
+TEST(BitButtonTest, ShowsItsPictureAndTheGreyedOneWhenDisabled) {
+    App();
+    CommonControls6 v6;
+    ASSERT_TRUE(v6.Active());
+    {
+        Form form;
+        form.SetClientSize(200, 60);
+        ImageList pictures(16, 16);
+        const ImageList source = MakeTestImages();
+        pictures.AddFrom(source, 4);  // the picture
+        pictures.AddFrom(source, 5);  // its greyed twin
+        BitButton button;
+        button.Create(form, L"0秒に戻す(&B)", {8, 8, 113, 25}, pictures);
+        form.Show();
+        int clicks = 0;
+        button.OnClick = [&] { ++clicks; };
+        button.Click();
+        EXPECT_EQ(clicks, 1);
+
+        BUTTON_IMAGELIST list{};
+        ASSERT_TRUE(::SendMessageW(button.Handle(), BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list)));
+        EXPECT_EQ(::ImageList_GetImageCount(list.himl), 6);
+        EXPECT_EQ(ColorsIn(button.Handle()), std::vector<COLORREF>{kImageColors[4]});
+        button.SetEnabled(false);
+        EXPECT_EQ(ColorsIn(button.Handle()), std::vector<COLORREF>{kImageColors[5]});
+        button.Click();
+        EXPECT_EQ(clicks, 1) << "a disabled button does not click";
+        form.Hide();
+    }
+}
+
+class InfoWindowsTest : public ::testing::Test {
+protected:
+    InfoWindowsTest() { App(); }
+
+    static POINT WorkAreaCentre() {
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi);
+        return POINT{(mi.rcWork.left + mi.rcWork.right) / 2, (mi.rcWork.top + mi.rcWork.bottom) / 2};
+    }
+    static POINT Centre(HWND hwnd) {
+        RECT r{};
+        ::GetWindowRect(hwnd, &r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+};
+
+TEST_F(InfoWindowsTest, VersionWindowMemo) {
+    TFormvajon form;
+    HWND hwnd = form.Handle();
+    EXPECT_EQ(WindowText(hwnd), L"Pixlune");
+    EXPECT_FALSE(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    const SIZE client = ClientSize(hwnd);
+    EXPECT_EQ(client.cx, 534);
+    EXPECT_EQ(client.cy, 544);
+    ExpectBounds(form.Memo1.Handle(), 0, 0, 534, 544);
+    const LONG_PTR style = ::GetWindowLongPtrW(form.Memo1.Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & ES_MULTILINE);
+    EXPECT_TRUE(style & WS_VSCROLL);
+    EXPECT_FALSE(style & (WS_HSCROLL | ES_AUTOHSCROLL | ES_READONLY));
+    EXPECT_EQ(Narrow(WindowText(form.Memo1.Handle())), VersionMemoText());
+    const LOGFONTW font = FontOf(form.Memo1.Handle());
+    EXPECT_EQ(font.lfHeight, -15);
+    EXPECT_EQ(font.lfCharSet, SHIFTJIS_CHARSET);
+}
+
+TEST_F(InfoWindowsTest, VersionWindowIsCentredOnceHiddenOnCloseAndKeepsTypedText) {
+    TFormvajon form;
+    form.Show();
+    form.Show();  // already shown: comes to the front, no second window
+    HWND hwnd = form.Handle();
+    EXPECT_TRUE(form.Visible());
+    const POINT centre = Centre(hwnd), screen = WorkAreaCentre();
+    EXPECT_LE(std::abs(centre.x - screen.x), 1);
+    EXPECT_LE(std::abs(centre.y - screen.y), 1);
+
+    ::SendMessageW(form.Memo1.Handle(), EM_SETSEL, 0, 0);
+    ::SendMessageW(form.Memo1.Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"メモ "));
+    ::SetWindowPos(hwnd, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(form.Visible());
+    EXPECT_TRUE(::IsWindow(hwnd));
+
+    form.Show();  // where it was left, with the typed text
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(WindowText(form.Memo1.Handle()).rfind(L"メモ Vesperdial V1.3", 0), 0u);
+    form.Hide();
+}
+
+TEST_F(InfoWindowsTest, InformationWindowLayout) {
+    TFormInfo form;
+    HWND hwnd = form.Handle();
+    EXPECT_EQ(WindowText(hwnd), L"Vesper");
+    EXPECT_TRUE(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    const SIZE client = ClientSize(hwnd);
+    EXPECT_EQ(client.cx, 231);
+    EXPECT_EQ(client.cy, 88);
+    ExpectBounds(form.Image1.Handle(), 8, 8, 33, 33);
+    EXPECT_EQ(WindowText(form.Label1.Handle()), L"Vesperdial");
+    EXPECT_EQ(Narrow(WindowText(form.Label2.Handle())), AuthorLine());
+    const std::tuple<Control*, int, int, int> labels[] = {{&form.Label1, 56, 16, -19},
+                                                          {&form.Label2, 16, 56, -16}};
+    for (const auto& [label, left, top, height] : labels) {
+        const RECT r = ClientBounds(label->Handle());
+        EXPECT_EQ(r.left, left);
+        EXPECT_EQ(r.top, top);
+        EXPECT_LE(r.right, 231) << "the text fits in the window";
+        const LOGFONTW font = FontOf(label->Handle());
+        EXPECT_EQ(font.lfHeight, height);
+        EXPECT_EQ(font.lfWeight, FW_BOLD);
+    }
+    // Nothing in it takes the keyboard.
+    for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        EXPECT_FALSE(::GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP);
 }
 
 }  // namespace

@@ -1,0 +1,231 @@
+#include "win32/Controls.h"
+
+#include "win32/Win32Error.h"
+
+namespace vesper::win {
+
+namespace {
+// Child ids only have to be unique among a form's children.
+int NextControlId() {
+    static int next = 1000;
+    return next++;
+}
+
+HINSTANCE Instance() {
+    return ::GetModuleHandleW(nullptr);
+}
+
+// Size of a single-line text in the control's current font.
+SIZE TextSize(HWND hwnd, const std::wstring& text) {
+    WindowDc dc(hwnd);
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    SelectedObject keep(dc.get(), font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT));
+    RECT r{0, 0, 0, 0};
+    ::DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+UniqueFont MakeFont(const Form& form, const FontSpec& spec) {
+    return UniqueFont(
+        Check(::CreateFontW(form.Scale(spec.Height), 0, 0, 0, spec.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                            FALSE, spec.CharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, spec.Name.c_str()),
+              "CreateFontW"));
+}
+}  // namespace
+
+// ---------------------------------------------------------------- Control
+
+Control::~Control() {
+    if (form_) form_->UnregisterControl(*this);
+    if (hwnd_) ::RemoveWindowSubclass(hwnd_.get(), &Control::SubclassProc, 0);
+    hwnd_.reset();
+}
+
+void Control::CreateWindowIn(Form& form, const wchar_t* className, const std::wstring& text, DWORD style,
+                             DWORD exStyle, const Bounds& designed) {
+    id_ = NextControlId();
+    HWND hwnd =
+        Check(::CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                                form.Scale(designed.Left), form.Scale(designed.Top),
+                                form.Scale(designed.Width), form.Scale(designed.Height), form.Handle(),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), Instance(), nullptr),
+              "CreateWindowExW");
+    hwnd_.reset(hwnd);
+    // The form's window may take this one down before we go; hear of it.
+    ::SetWindowSubclass(hwnd, &Control::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    form_ = &form;
+    form.RegisterControl(*this);
+}
+
+LRESULT CALLBACK Control::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                       DWORD_PTR self) {
+    if (msg == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(hwnd, &Control::SubclassProc, id);
+        (void)reinterpret_cast<Control*>(self)->hwnd_.release();
+    }
+    return ::DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+void Control::SetEnabled(bool enabled) {
+    if (hwnd_) ::EnableWindow(hwnd_.get(), enabled ? TRUE : FALSE);
+}
+
+bool Control::Enabled() const {
+    return hwnd_ && ::IsWindowEnabled(hwnd_.get());
+}
+
+void Control::SetText(const std::string& utf8) {
+    if (hwnd_) ::SetWindowTextW(hwnd_.get(), Widen(utf8).c_str());
+}
+
+std::string Control::Text() const {
+    if (!hwnd_) return {};
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd_.get())) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(::GetWindowTextW(hwnd_.get(), text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
+}
+
+RECT Control::BoundsRect() const {
+    RECT r{};
+    if (!hwnd_) return r;
+    ::GetWindowRect(hwnd_.get(), &r);
+    ::MapWindowPoints(nullptr, ::GetParent(hwnd_.get()), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// ---------------------------------------------------------------- Label
+
+void Label::Create(Form& form, const std::wstring& caption, const Bounds& designed) {
+    CreateWindowIn(form, L"STATIC", caption, SS_LEFTNOWORDWRAP, 0, designed);
+    if (ownFont_) {
+        font_ = MakeFont(form, *ownFont_);
+        ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    }
+    if (autoSize_) {
+        const SIZE size = TextSize(Handle(), caption);
+        ::SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+HBRUSH Label::OnCtlColor(HDC dc) {
+    if (!ownFont_ || !Owner()) return nullptr;  // the form's colours
+    const COLORREF back = ColorToRGB(Owner()->GetColor());
+    if (!background_) background_.reset(::CreateSolidBrush(back));
+    ::SetTextColor(dc, ColorToRGB(ownFont_->FontColor));
+    ::SetBkColor(dc, back);
+    return background_.get();
+}
+
+// ---------------------------------------------------------------- ReadOnlyEdit
+
+void ReadOnlyEdit::Create(Form& form, const std::wstring& text, const Bounds& designed) {
+    CreateWindowIn(form, L"EDIT", text, WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, WS_EX_CLIENTEDGE,
+                   designed);
+}
+
+HBRUSH ReadOnlyEdit::OnCtlColor(HDC dc) {
+    // Read-only edits ask with WM_CTLCOLORSTATIC; keep the look of an edit.
+    ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+    return ::GetSysColorBrush(COLOR_WINDOW);
+}
+
+// ---------------------------------------------------------------- UpDown
+
+void UpDown::Create(Form& form, const Bounds& designed, int min, int max, int position) {
+    min_ = min;
+    max_ = max;
+    CreateWindowIn(form, UPDOWN_CLASSW, L"", 0, 0, designed);
+    // Some up-downs pick their own width when created; keep the designed one.
+    ::SetWindowPos(Handle(), nullptr, 0, 0, form.Scale(designed.Width), form.Scale(designed.Height),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(Handle(), UDM_SETRANGE32, static_cast<WPARAM>(min), static_cast<LPARAM>(max));
+    ::SendMessageW(Handle(), UDM_SETPOS32, 0, static_cast<LPARAM>(position));
+    // One step per press and per repeat: no acceleration while held.
+    UDACCEL accel{0, 1};
+    ::SendMessageW(Handle(), UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
+}
+
+int UpDown::Position() const {
+    return Handle() ? static_cast<int>(::SendMessageW(Handle(), UDM_GETPOS32, 0, 0)) : 0;
+}
+
+void UpDown::SetPosition(int value) {
+    if (!Handle() || value == Position()) return;
+    bool allow = true;
+    if (OnChangingEx) OnChangingEx(allow, static_cast<std::int16_t>(value), kNone);
+    if (allow) ::SendMessageW(Handle(), UDM_SETPOS32, 0, static_cast<LPARAM>(value));
+}
+
+bool UpDown::OnNotify(NMHDR& header, LRESULT& result) {
+    if (header.code != UDN_DELTAPOS) return false;
+    auto& n = reinterpret_cast<NMUPDOWN&>(header);
+    const int newValue = n.iPos + n.iDelta;
+    // At a limit the control still asks, with a value one step beyond it.
+    const int direction = newValue < min_ || newValue > max_ ? kNone : n.iDelta > 0 ? kUp : kDown;
+    bool allow = true;
+    if (OnChangingEx) OnChangingEx(allow, static_cast<std::int16_t>(newValue), direction);
+    result = allow ? FALSE : TRUE;  // non-zero refuses the change
+    return true;
+}
+
+// ---------------------------------------------------------------- BitButton
+
+void BitButton::Create(Form& form, const std::wstring& caption, const Bounds& designed,
+                       const ImageList& pictures) {
+    CreateWindowIn(form, L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, 0, designed);
+    if (pictures.Count() < 1) return;
+    // One image per button state: normal, hot, pressed, disabled, default,
+    // stylus-hot. Only the disabled state shows the greyed picture.
+    const int disabled = pictures.Count() > 1 ? 1 : 0;
+    states_ = ImageList(pictures.Width(), pictures.Height());
+    for (int index : {0, 0, 0, disabled, 0, 0}) states_.AddFrom(pictures, index);
+    BUTTON_IMAGELIST list{};
+    list.himl = states_.get();
+    list.margin = RECT{form.Scale(4), 0, 0, 0};
+    list.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+    ::SendMessageW(Handle(), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list));
+}
+
+bool BitButton::OnCommand(WORD code) {
+    if (code != BN_CLICKED) return false;
+    if (OnClick) OnClick();
+    return true;
+}
+
+void BitButton::Click() {
+    if (Enabled()) ::SendMessageW(Handle(), BM_CLICK, 0, 0);
+}
+
+// ---------------------------------------------------------------- Memo
+
+void Memo::Create(Form& form, const std::string& utf8Text) {
+    CreateWindowIn(form, L"EDIT", Widen(utf8Text),
+                   WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, WS_EX_CLIENTEDGE,
+                   Bounds{});
+    // Aligned to the client area, which the form has already scaled.
+    RECT client{};
+    ::GetClientRect(form.Handle(), &client);
+    ::SetWindowPos(Handle(), nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---------------------------------------------------------------- StaticImage
+
+void StaticImage::Create(Form& form, const Bounds& designed, UniqueIcon icon) {
+    icon_ = std::move(icon);
+    CreateWindowIn(form, L"STATIC", L"", SS_OWNERDRAW, 0, designed);
+}
+
+bool StaticImage::OnDrawItem(const DRAWITEMSTRUCT& item) {
+    if (!Owner()) return false;
+    if (!background_) background_.reset(::CreateSolidBrush(ColorToRGB(Owner()->GetColor())));
+    ::FillRect(item.hDC, &item.rcItem, background_.get());
+    // Unscaled, at the top-left corner: the icon's own size.
+    if (icon_)
+        ::DrawIconEx(item.hDC, item.rcItem.left, item.rcItem.top, icon_.get(), 0, 0, 0, nullptr, DI_NORMAL);
+    return true;
+}
+
+}  // namespace vesper::win

@@ -1,0 +1,152 @@
+// The child controls of the program's dialogs and windows: label, read-only
+// edit, up-down, button with a picture, multi-line memo and a static icon.
+// Bounds are given as designed at 96 pixels per inch; the form scales them.
+// Each control registers with its form, which forwards the control's
+// notifications back to it, and lets go of its window when the form's
+// window takes it down first.
+#pragma once
+
+#include <windows.h>
+// windows.h first: commctrl.h needs its types.
+#include <commctrl.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "win32/Form.h"
+#include "win32/Handles.h"
+#include "win32/ImageList.h"
+
+namespace vesper::win {
+
+struct Bounds {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+class Control : public ChildControl {
+public:
+    Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+    ~Control() override;
+
+    HWND Handle() const override { return hwnd_.get(); }
+    int Id() const noexcept { return id_; }
+
+    void SetEnabled(bool enabled);
+    bool Enabled() const;
+    // Window text as UTF-8.
+    void SetText(const std::string& utf8);
+    std::string Text() const;
+    // Placement in client pixels (scaled).
+    RECT BoundsRect() const;
+
+protected:
+    // Creates the window as a child of form at the designed bounds and
+    // registers it with the form. Throws Win32Error on failure.
+    void CreateWindowIn(Form& form, const wchar_t* className, const std::wstring& text, DWORD style,
+                        DWORD exStyle, const Bounds& designed);
+    Form* Owner() const noexcept { return form_; }
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                         DWORD_PTR self);
+
+    Form* form_ = nullptr;
+    UniqueWindow hwnd_;
+    int id_ = 0;
+};
+
+// A text on the form's colour. It sizes itself to its text unless AutoSize
+// is turned off before Create; it may have a font and colour of its own.
+class Label : public Control {
+public:
+    void SetFont(const FontSpec& font) { ownFont_ = font; }
+    void SetAutoSize(bool autoSize) noexcept { autoSize_ = autoSize; }
+    void Create(Form& form, const std::wstring& caption, const Bounds& designed);
+    HBRUSH OnCtlColor(HDC dc) override;
+
+private:
+    std::optional<FontSpec> ownFont_;
+    UniqueFont font_;
+    UniqueBrush background_;
+    bool autoSize_ = true;
+};
+
+// A one-line edit the user cannot type into; a tab stop that shows its text
+// on the window colour.
+class ReadOnlyEdit : public Control {
+public:
+    void Create(Form& form, const std::wstring& text, const Bounds& designed);
+    HBRUSH OnCtlColor(HDC dc) override;
+};
+
+// The common controls' up-down: vertical, no buddy, no wrap, one step per
+// press and per repeat. OnChangingEx runs before the position changes, with
+// the position it is about to take (one step beyond a limit when an arrow is
+// pressed there), and also before a position set from code.
+class UpDown : public Control {
+public:
+    using ChangingEx = std::function<void(bool& allowChange, std::int16_t newValue, int direction)>;
+    // Direction values passed to OnChangingEx.
+    static constexpr int kNone = 0, kUp = 1, kDown = 2;
+
+    ChangingEx OnChangingEx;
+
+    void Create(Form& form, const Bounds& designed, int min, int max, int position);
+    int Position() const;
+    void SetPosition(int value);
+    int Min() const noexcept { return min_; }
+    int Max() const noexcept { return max_; }
+
+    bool OnNotify(NMHDR& header, LRESULT& result) override;
+
+private:
+    int min_ = 0;
+    int max_ = 100;
+};
+
+// A push button with a 16 x 16 picture left of its caption ("&" marks the
+// access key). The picture strip holds the normal image and, next to it,
+// the one shown while the button is disabled.
+class BitButton : public Control {
+public:
+    std::function<void()> OnClick;
+
+    // pictures: a list of two images (normal, disabled); the button keeps a
+    // copy of its own. An empty list gives a plain button.
+    void Create(Form& form, const std::wstring& caption, const Bounds& designed, const ImageList& pictures);
+    bool OnCommand(WORD code) override;
+    // Sends the click as a press of the button would; nothing while disabled.
+    void Click();
+
+private:
+    ImageList states_;
+};
+
+// A multi-line edit that fills its form's client area: vertical scroll bar,
+// lines wrapped at the window's width, editable.
+class Memo : public Control {
+public:
+    void Create(Form& form, const std::string& utf8Text);
+};
+
+// An icon drawn unscaled at the control's top-left corner on the form colour;
+// it takes no input.
+class StaticImage : public Control {
+public:
+    void Create(Form& form, const Bounds& designed, UniqueIcon icon);
+    bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+    HICON Icon() const noexcept { return icon_.get(); }
+
+private:
+    UniqueIcon icon_;
+    UniqueBrush background_;
+};
+
+}  // namespace vesper::win
