@@ -113,6 +113,23 @@ TEST(DialGeometry, PlainDoublesMoveThreeTicks) {
     EXPECT_EQ(moved, (std::vector<int>{20, 40, 55}));
 }
 
+TEST(DialGeometry, HoldsUnderDoublePrecisionControl) {
+    // A thread may run the x87 unit at 53 bits; two half-pixel hand positions
+    // would move with it.
+    unsigned short saved = 0;
+    asm volatile("fnstcw %0" : "=m"(saved));
+    const unsigned short doublePrecision = static_cast<unsigned short>((saved & ~0x0300u) | 0x0200u);
+    asm volatile("fldcw %0" : : "m"(doublePrecision));
+    const DialGeometry early = ComputeDialGeometry({2, 30, -5}, 0, Center);
+    const DialGeometry late = ComputeDialGeometry({-1, 0, 0}, 0, Center);
+    unsigned short during = 0;
+    asm volatile("fnstcw %0" : "=m"(during));
+    asm volatile("fldcw %0" : : "m"(saved));
+    EXPECT_EQ(during, doublePrecision);
+    EXPECT_EQ(early.SecondTip, (Point{29, 14}));
+    EXPECT_EQ(late.HourTip, (Point{37, 28}));
+}
+
 struct TenthCase {
     std::vector<int> seconds;
     std::vector<int> tenths;

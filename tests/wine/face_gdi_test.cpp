@@ -239,14 +239,15 @@ TEST(DialPrecision, HoldsUnderDoublePrecisionControl) {
     asm volatile("fnstcw %0" : "=m"(saved));
     const unsigned short doublePrecision = static_cast<unsigned short>((saved & ~0x0300u) | 0x0200u);
     asm volatile("fldcw %0" : : "m"(doublePrecision));
-    const DialGeometry g = ComputeDialGeometry({12, 0, 0}, 0, {51, 51});
+    // Two hand positions on a half-pixel that 53-bit rounding moves.
+    const DialGeometry early = ComputeDialGeometry({2, 30, -5}, 0, {51, 51});
+    const DialGeometry late = ComputeDialGeometry({-1, 0, 0}, 0, {51, 51});
     unsigned short during = 0;
     asm volatile("fnstcw %0" : "=m"(during));
     asm volatile("fldcw %0" : : "m"(saved));
     EXPECT_EQ(during, doublePrecision);  // left as the caller had it
-    EXPECT_EQ(g.TickPoints[20], (Point{92, 75}));
-    EXPECT_EQ(g.TickPoints[40], (Point{10, 74}));
-    EXPECT_EQ(g.TickPoints[55], (Point{28, 10}));
+    EXPECT_EQ(early.SecondTip, (Point{29, 14}));
+    EXPECT_EQ(late.HourTip, (Point{37, 28}));
 }
 
 }  // namespace
