@@ -1,0 +1,33 @@
+// A settings file kept in memory, so the fuzz targets exercise the reader and
+// writer without touching the disk. It can be told to refuse a write.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "settings/AtomicReplace.h"
+
+namespace vesper::check {
+
+class MemoryStore : public FileStore {
+public:
+    std::optional<std::string> content;
+    int refuseAtWrite = -1;  // 0-based number of the write to refuse, -1 none
+    int writes = 0;
+
+    FileRead Read(const std::filesystem::path&) const override {
+        FileRead r;
+        if (content) {
+            r.status = FileRead::Status::Ok;
+            r.bytes = *content;
+        }
+        return r;
+    }
+    bool Replace(const std::filesystem::path&, std::string_view bytes) override {
+        if (writes++ == refuseAtWrite) return false;
+        content = std::string(bytes);
+        return true;
+    }
+};
+
+}  // namespace vesper::check

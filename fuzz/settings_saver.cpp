@@ -1,0 +1,144 @@
+// Saves the settings over and over so that a checker can kill it at any
+// moment, and checks what a killed saver left behind.
+//
+//   settings_saver init FILE    write a file with extra lines and values A
+//   settings_saver loop FILE    save B, A, B, A, ... until killed
+//   settings_saver once FILE    one complete save of A
+//   settings_saver check FILE   the file must be a state saves could leave:
+//                               each key's value from A or from B, other
+//                               lines untouched. Prints the state (AABBA...)
+//                               and how many temporary files are present.
+//   settings_saver clean FILE   fails when temporary files remain
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "settings/AtomicReplace.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsText.h"
+#include "settings/inifile_.h"
+
+namespace {
+
+using namespace vesper;
+
+struct Values {
+    std::int32_t alpha, mode;
+    Color color;
+    std::int32_t top, left;
+};
+
+// Two sets that differ in every key and in the length of every value.
+constexpr Values kA{255, 1, clBlack, 0, 0};
+constexpr Values kB{128, 22, 0x563412, 312, -20};
+
+class Window : public WindowPosition {
+public:
+    explicit Window(const Values& v) : top_(v.top), left_(v.left) {}
+    std::int32_t Top() const override { return top_; }
+    std::int32_t Left() const override { return left_; }
+    void SetTop(std::int32_t t) override { top_ = t; }
+    void SetLeft(std::int32_t l) override { left_ = l; }
+
+private:
+    std::int32_t top_, left_;
+};
+
+void Save(const std::filesystem::path& file, const Values& v) {
+    ClockState state;
+    state.Alpha = v.alpha;
+    state.LayerMode = v.mode;
+    state.HandColor = v.color;
+    SaveSettings(state, Window(v), file);
+}
+
+constexpr const char* kExtraLines =
+    "; kept by every save\r\n"
+    "[other]\r\n"
+    "note=unknown sections stay\r\n"
+    "\r\n";
+
+// The file after a complete save of A and then, for each key whose bit is
+// set in `fromB`, a write of B's value. Saves write whole keys in a fixed
+// order, but a kill can stop any of them after any key, and the next save
+// starts over, so every mix of old and new values is a state a save leaves.
+std::string Image(unsigned fromB) {
+    const Values* sets[2] = {&kA, &kB};
+    auto value = [&](int key, const Values& v) {
+        switch (key) {
+            case 0:
+                return IntegerToString(v.alpha);
+            case 1:
+                return IntegerToString(v.mode);
+            case 2:
+                return ColorToString(v.color);
+            case 3:
+                return IntegerToString(v.top);
+            default:
+                return IntegerToString(v.left);
+        }
+    };
+    static constexpr const char* kKeys[5][2] = {
+        {"form", "tome"}, {"form", "tome_zen"}, {"form", "Color"}, {"mainform", "top"}, {"mainform", "left"}};
+    std::string text = kExtraLines;
+    for (int k = 0; k < 5; ++k) text = SetIniValue(text, kKeys[k][0], kKeys[k][1], value(k, kA));
+    for (int k = 0; k < 5; ++k)
+        if (fromB & (1u << k)) text = SetIniValue(text, kKeys[k][0], kKeys[k][1], value(k, *sets[1]));
+    return text;
+}
+
+int Check(const std::filesystem::path& file) {
+    const FileRead r = PlatformFileStore().Read(file);
+    if (r.status != FileRead::Status::Ok) {
+        std::printf("state=unreadable\n");
+        return 1;
+    }
+    const std::size_t temps = TemporariesOf(file).size();
+    for (unsigned fromB = 0; fromB < 32; ++fromB) {
+        if (r.bytes != Image(fromB)) continue;
+        // One letter a key, in write order: which set its value came from.
+        std::string state;
+        for (int k = 0; k < 5; ++k) state += (fromB & (1u << k)) ? 'B' : 'A';
+        std::printf("state=%s temps=%zu\n", state.c_str(), temps);
+        return 0;
+    }
+    std::printf("state=broken temps=%zu\n", temps);
+    std::fwrite(r.bytes.data(), 1, r.bytes.size(), stderr);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: settings_saver init|loop|once|check|clean FILE\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const std::filesystem::path file = argv[2];
+    try {
+        if (mode == "init") {
+            std::string text = kExtraLines;
+            if (!PlatformFileStore().Replace(file, text)) return 1;
+            Save(file, kA);
+        } else if (mode == "loop") {
+            for (unsigned long i = 0;; ++i) Save(file, i % 2 ? kA : kB);
+        } else if (mode == "once") {
+            Save(file, kA);
+        } else if (mode == "check") {
+            return Check(file);
+        } else if (mode == "clean") {
+            const auto temps = TemporariesOf(file);
+            for (const auto& t : temps) std::fprintf(stderr, "left behind: %s\n", t.c_str());
+            return temps.empty() ? 0 : 1;
+        } else {
+            std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+#!/bin/bash
+# Kills a process that saves the settings in a loop (SIGKILL from outside, at
+# random moments) and checks after every kill that the file is one saves
+# could leave: each key's value old or new, every other line intact, never
+# half a file. At the end one more save must leave no temporary file.
+#
+#   scripts/lib/test-crashsafe.sh [KILLS]     default 150
+set -u
+cd "$(dirname "$0")/../.."
+
+kills=${1:-${VESPER_CRASHSAFE_KILLS:-150}}
+build=${VESPER_CRASHSAFE_BUILD:-build/crashsafe}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S fuzz -B "$build" -DVESPER_FUZZ_TARGETS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+fi
+cmake --build "$build" -j2 --target settings_saver >/dev/null || {
+    echo "crashsafe: build failed" >&2
+    exit 1
+}
+saver=$build/settings_saver
+
+# A folder on the build's disk (not a RAM disk), fresh each run.
+work=$(mktemp -d "$PWD/$build/work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+ini=$work/Vesperdial.ini
+"$saver" init "$ini" || { echo "crashsafe: init failed"; exit 1; }
+
+declare -A states=()
+leftovers=0
+for ((i = 1; i <= kills; i++)); do
+    "$saver" loop "$ini" &
+    pid=$!
+    # 0 to 149 ms: a save of five keys takes some tens of milliseconds, so
+    # kills land before, inside and between writes.
+    sleep "0.$(printf '%03d' $((RANDOM % 150)))"
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    if ! out=$("$saver" check "$ini"); then
+        echo "crashsafe: after kill $i the file is no state a save could leave ($out)"
+        exit 1
+    fi
+    state=${out#state=}
+    state=${state%% *}
+    states[$state]=$((${states[$state]:-0} + 1))
+    temps=${out##*temps=}
+    [ "$temps" -gt 0 ] && leftovers=$((leftovers + 1))
+done
+
+"$saver" once "$ini" || { echo "crashsafe: save after the kills failed"; exit 1; }
+"$saver" check "$ini" >/dev/null || { echo "crashsafe: final file wrong"; exit 1; }
+if ! "$saver" clean "$ini"; then
+    echo "crashsafe: a later save did not clean up the temporary files"
+    exit 1
+fi
+
+summary=
+for s in $(printf '%s\n' "${!states[@]}" | sort); do summary+=" $s:${states[$s]}"; done
+echo "crashsafe: $kills kills, every file a legal state;$summary; temporary files left by $leftovers kills, all removed by the next save"
