@@ -1,78 +1,29 @@
-// The clock's popup menu and its commands.
+// The clock's popup menu and its commands, and the tray icon's left press.
 #include <windows.h>
-// windows.h first: commdlg.h needs its types.
-#include <commdlg.h>
 
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "mainwindow/formmein.h"
+#include "resources/dialog_resources.h"
 #include "settings/setei.h"
-#include "win32/Handles.h"
-#include "win32/Win32Error.h"
+#include "win32/ColorDialog.h"
+#include "win32/ImageList.h"
+#include "win32/PopupMenu.h"
 
 namespace vesper {
 
-namespace {
-
-enum MenuCommand : UINT { cmTomei = 1, cmSetei, cmColor, cmHihyoji, cmHelp, cmExit };
-
-class ClockMenu final : public PopupMenuTarget {
-public:
-    explicit ClockMenu(Tformmein& form) : form_(form) {
-        menu_.reset(win::Check(::CreatePopupMenu(), "CreatePopupMenu"));
-        HMENU m = menu_.get();
-        ::AppendMenuW(m, MF_STRING, cmTomei, L"透明/不透明");
-        ::AppendMenuW(m, MF_STRING, cmSetei, L"設定(&S)");
-        ::AppendMenuW(m, MF_STRING, cmColor, L"文字・針の色(&C)");
-        ::AppendMenuW(m, MF_STRING, cmHihyoji, L"表示/非表示(&H)");
-        ::AppendMenuW(m, MF_STRING, cmHelp, L"バージョン＆ヘルプ(&V)");
-        ::AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
-        ::AppendMenuW(m, MF_STRING, cmExit, L"Vesperdialの終了(&X)");
-    }
-
-    void Popup(int x, int y) override {
-        form_.PopupMenu1Popup();
-        HWND owner = form_.Handle();
-        // Without the owner in the foreground a menu opened from the tray
-        // would not close on a click elsewhere.
-        ::SetForegroundWindow(owner);
-        UINT cmd = static_cast<UINT>(::TrackPopupMenu(
-            menu_.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0, owner, nullptr));
-        ::PostMessageW(owner, WM_NULL, 0, 0);
-        switch (cmd) {
-            case cmTomei:
-                form_.pmTomeiClick();
-                break;
-            case cmSetei:
-                form_.pmSeteiClick();
-                break;
-            case cmColor:
-                form_.popColorClick();
-                break;
-            case cmHihyoji:
-                form_.pmHihyojiClick();
-                break;
-            case cmHelp:
-                form_.popHelpClick();
-                break;
-            case cmExit:
-                form_.Exit1Click();
-                break;
-            default:
-                break;
-        }
-    }
-
-private:
-    Tformmein& form_;
-    win::UniqueMenu menu_;
-};
-
-}  // namespace
-
+// The menu, its pictures and the colour dialog, made with the window.
 struct Tformmein::MenuParts {
-    explicit MenuParts(Tformmein& form) : PopupMenu1(form) {}
-    ClockMenu PopupMenu1;
+    win::ImageList ImageList1;
+    win::PopupMenu Menu;
+    win::MenuItem* pmTomei = nullptr;
+    win::MenuItem* pmSetei = nullptr;
+    win::MenuItem* popColor = nullptr;
+    win::MenuItem* pmHihyoji = nullptr;
+    win::MenuItem* popHelp = nullptr;
+    win::MenuItem* N1 = nullptr;
+    win::MenuItem* Exit1 = nullptr;
+    win::ColorDialog ColorDialog1;
 };
 
 void Tformmein::MenuPartsDeleter::operator()(MenuParts* parts) const noexcept {
@@ -80,11 +31,27 @@ void Tformmein::MenuPartsDeleter::operator()(MenuParts* parts) const noexcept {
 }
 
 void Tformmein::BuildPopupMenu() {
-    menu_.reset(new MenuParts(*this));
-    PopupMenu1 = &menu_->PopupMenu1;
+    menu_.reset(new MenuParts);
+    MenuParts& m = *menu_;
+    // Eight 16 x 16 pictures side by side; fuchsia is transparent.
+    m.ImageList1 =
+        win::ImageList::FromResource(::GetModuleHandleW(nullptr), IDB_MENU_IMAGES, 16, RGB(255, 0, 255));
+    m.Menu.SetImages(&m.ImageList1);
+    m.pmTomei = &m.Menu.Add(L"透明/不透明", 4, [this] { pmTomeiClick(); });
+    m.pmSetei = &m.Menu.Add(L"設定(&S)", 3, [this] { pmSeteiClick(); });
+    m.popColor = &m.Menu.Add(L"文字・針の色(&C)", 1, [this] { popColorClick(); });
+    m.pmHihyoji = &m.Menu.Add(L"表示/非表示(&H)", 6, [this] { pmHihyojiClick(); });
+    m.popHelp = &m.Menu.Add(L"バージョン＆ヘルプ(&V)", 2, [this] { popHelpClick(); });
+    m.N1 = &m.Menu.Add(L"-");
+    m.Exit1 = &m.Menu.Add(L"Vesperdialの終了(&X)", 0, [this] { Exit1Click(); });
+    m.Menu.OnPopup = [this] { PopupMenu1Popup(); };
+    PopupMenu1 = &m.Menu;
 }
 
-void Tformmein::PopupMenu1Popup() {}
+void Tformmein::PopupMenu1Popup() {
+    menu_->pmTomei->ImageIndex = State.IsTransparent ? 5 : 4;
+    menu_->pmHihyoji->ImageIndex = Visible() ? 6 : 7;
+}
 
 void Tformmein::pmTomeiClick() {
     State.IsTransparent = !State.IsTransparent;
@@ -97,16 +64,12 @@ void Tformmein::pmSeteiClick() {
 }
 
 void Tformmein::popColorClick() {
-    static COLORREF custom[16]{};
-    CHOOSECOLORW cc{};
-    cc.lStructSize = sizeof cc;
-    cc.hwndOwner = Handle();
-    cc.rgbResult = win::ColorToRGB(State.HandColor);
-    cc.lpCustColors = custom;
-    cc.Flags = CC_RGBINIT;
-    if (!::ChooseColorW(&cc)) return;
-    State.HandColor = cc.rgbResult == 0xFFFFFF ? KeySafeWhite : static_cast<Color>(cc.rgbResult);
-    tmrjikanTimer();
+    win::ColorDialog& dialog = menu_->ColorDialog1;
+    dialog.Color = State.HandColor;
+    if (!dialog.Execute(Handle())) return;
+    // Pure white is the key colour: it would vanish from the keyed face.
+    State.HandColor = dialog.Color == clWhite ? KeySafeWhite : dialog.Color;
+    tmrjikanTimer();  // draws nothing once the close query has run
 }
 
 void Tformmein::pmHihyojiClick() {

@@ -1,0 +1,46 @@
+#include "win32/ColorDialog.h"
+
+#include <commdlg.h>
+
+#include <utility>
+
+#include "win32/Form.h"
+
+namespace vesper::win {
+
+namespace {
+ColorDialog::Runner& CurrentRunner() {
+    static ColorDialog::Runner runner;
+    return runner;
+}
+}  // namespace
+
+ColorDialog::ColorDialog() {
+    for (COLORREF& c : custom_) c = RGB(255, 255, 255);
+}
+
+ColorDialog::Runner ColorDialog::SetRunner(Runner runner) {
+    return std::exchange(CurrentRunner(), std::move(runner));
+}
+
+bool ColorDialog::Execute(HWND owner) {
+    // A system colour starts the dialog at its current value.
+    COLORREF rgb = ColorToRGB(Color);
+    bool chosen = false;
+    if (const Runner& runner = CurrentRunner()) {
+        chosen = runner(owner, rgb);
+    } else {
+        CHOOSECOLORW cc{};
+        cc.lStructSize = sizeof cc;
+        cc.hwndOwner = owner;
+        cc.rgbResult = rgb;
+        cc.lpCustColors = custom_;
+        cc.Flags = CC_RGBINIT;
+        chosen = ::ChooseColorW(&cc) != FALSE;
+        rgb = cc.rgbResult;
+    }
+    if (chosen) Color = static_cast<vesper::Color>(rgb & 0x00FFFFFF);
+    return chosen;
+}
+
+}  // namespace vesper::win
