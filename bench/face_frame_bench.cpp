@@ -20,6 +20,7 @@
 #include "clockface/Frame.h"
 #include "win32/GdiCanvas.h"
 #include "win32/SystemClock.h"
+#include "win32/Win32Error.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ ClockState StartedState() {
 struct Usage {
     SIZE_T workingSet = 0;
     SIZE_T privateBytes = 0;
+    SIZE_T pagefile = 0;
     DWORD gdiObjects = 0;
     long ownedObjects = 0;
 };
@@ -57,6 +59,7 @@ Usage Measure() {
                              sizeof pmc)) {
         u.workingSet = pmc.WorkingSetSize;
         u.privateBytes = pmc.PrivateUsage;
+        u.pagefile = pmc.PagefileUsage;
     }
     u.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     u.ownedObjects = win::LiveGdiObjects();
@@ -118,6 +121,8 @@ int main(int argc, char** argv) {
         DrawFace(bitmap.GetCanvas(), g, state, "05");
         std::printf("saved %s: %s\n", savePath, SaveBmp(bitmap, savePath) ? "ok" : "FAILED");
     }
+
+    std::printf("face font: %s\n", win::Narrow(win::ResolveFontFace(win::Widen(FaceFontName))).c_str());
 
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);

@@ -195,6 +195,58 @@ TEST(FaceFont, ResolvesToAnInstalledGothicWithTheRightCellHeights) {
     }
 }
 
+// Counts pixels of colour c inside r.
+int Count(const GdiBitmap& b, Rect r, Color c) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += b.Pixel(x, y) == c;
+    return n;
+}
+
+TEST(GdiSurface, FillRectAndEllipseLeaveRightAndBottomOut) {
+    GdiBitmap b(20, 20);
+    Canvas& c = b.GetCanvas();
+    c.SetBrushColor(clBlack);
+    c.SetBrushStyle(BrushStyle::Solid);
+    c.FillRect({2, 3, 6, 8});
+    EXPECT_EQ(Count(b, {0, 0, 20, 20}, clBlack), 4 * 5);
+    EXPECT_EQ(Count(b, {2, 3, 6, 8}, clBlack), 4 * 5);
+
+    GdiBitmap e(20, 20);
+    e.GetCanvas().SetBrushColor(clRed);
+    e.GetCanvas().SetPenColor(clRed);
+    e.GetCanvas().SetPenWidth(1);
+    e.GetCanvas().Ellipse(5, 5, 15, 15);
+    EXPECT_EQ(Count(e, {5, 5, 15, 15}, clRed), Count(e, {0, 0, 20, 20}, clRed));
+    EXPECT_EQ(e.Pixel(10, 5), clRed);
+    EXPECT_EQ(e.Pixel(14, 10), clRed);
+}
+
+TEST(GdiSurface, TextOutFillsItsCellOnlyWithASolidBrush) {
+    for (BrushStyle style : {BrushStyle::Solid, BrushStyle::Clear}) {
+        GdiBitmap b(40, 40);
+        Canvas& c = b.GetCanvas();
+        c.SetBrushColor(clBlack);
+        c.SetBrushStyle(BrushStyle::Solid);
+        c.FillRect({0, 0, 40, 40});
+        c.SetBrushColor(clRed);
+        c.SetBrushStyle(style);
+        c.SetFontName(FaceFontName);
+        c.SetFontHeight(NumeralFontHeight);
+        c.SetFontStyle(fsBold);
+        c.SetFontColor(clLime);
+        c.TextOut(10, 10, "1");
+        const Rect cell{10, 10, 14, 10 + NumeralFontHeight};  // the left part of the cell
+        EXPECT_GT(Count(b, cell, clLime), 0);
+        if (style == BrushStyle::Solid) {
+            EXPECT_EQ(Count(b, cell, clBlack), 0);
+            EXPECT_EQ(b.Pixel(10, 10 + NumeralFontHeight), clBlack);  // the cell ends there
+        } else {
+            EXPECT_EQ(Count(b, {0, 0, 40, 40}, clRed), 0);
+        }
+    }
+}
+
 TEST(GdiSurface, CopyRectDropsWhatFallsOutside) {
     GdiBitmap face(210, 210);
     Draw(face, StartedState(Navy));
