@@ -1,0 +1,504 @@
+// The clock window in-process under Wine: styles, shape, layered attributes,
+// dragging, the frame shown in Image1, start-up order, close and destroy, and
+// the cases where start-up or shutdown meets a bad settings file, a log-off,
+// a restarted taskbar or a lost monitor.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "info/UnitInfo.h"
+#include "info/Vajon_.h"
+#include "mainwindow/Program.h"
+#include "mainwindow/formmein.h"
+#include "settings/setei.h"
+#include "tray/TaskTrayMiniWin.h"
+#include "win32/Application.h"
+#include "win32/ErrorReport.h"
+#include "win32/Handles.h"
+
+namespace vesper {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tray as the clock uses it, with the shell calls recorded instead of made.
+class RecordingTray final : public TrayPlatform {
+public:
+    struct Call {
+        NotifyCall call;
+        NotifyIconRecord record;
+    };
+    bool NotifyIcon(NotifyCall call, const NotifyIconRecord& record) override {
+        calls.push_back({call, record});
+        return true;
+    }
+    TrayPoint CursorPos() override { return shell.CursorPos(); }
+    void SetForeground(NativeWindow) override {}
+    void ProcessMessages() override { shell.ProcessMessages(); }
+    NativeWindow CallbackHandle(NativeWindow owner, TMyCallback& target) override {
+        return shell.CallbackHandle(owner, target);
+    }
+    int Count(NotifyCall call) const {
+        int n = 0;
+        for (const Call& c : calls) n += c.call == call;
+        return n;
+    }
+
+    win::ShellTrayPlatform shell;
+    std::vector<Call> calls;
+};
+
+// A menu that only records where it was asked to open.
+class FakeMenu final : public PopupMenuTarget {
+public:
+    void Popup(int x, int y) override { opened.push_back(POINT{x, y}); }
+    std::vector<POINT> opened;
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+const char kWorkedExample[] =
+    "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n";
+
+class ClockWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        dir = fs::path(temp) / ("vesper-window-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ini = dir / "Vesperdial.ini";
+        Tformmein::Env() = Tformmein::Environment{};
+        Tformmein::Env().settingsPath = ini;
+        Tformmein::Env().trayUnit = &unit;
+        ProgramClockState() = ClockState{};
+        previousHook = win::SetMessageBoxHook([this](const win::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return IDOK;
+        });
+        app = std::make_unique<win::Application>();
+        app->Initialize();
+        app->SetTitle(ApplicationTitle);
+    }
+
+    void TearDown() override {
+        app.reset();
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        win::SetMessageBoxHook(previousHook);
+        Tformmein::Env() = Tformmein::Environment{};
+        ProgramClockState() = ClockState{};
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    Tformmein& CreateClock() {
+        app->CreateForm(formmein);
+        return *formmein;
+    }
+
+    // Lets queued messages run until the quit message arrives (or a bound).
+    void PumpUntilTerminated() {
+        for (int i = 0; i < 1000 && !app->Terminated(); ++i) app->ProcessMessages();
+    }
+
+    ClockState& State() { return ProgramClockState(); }
+
+    fs::path dir, ini;
+    RecordingTray tray;
+    TrayUnit unit{tray};
+    std::vector<win::MessageBoxRequest> boxes;
+    std::unique_ptr<win::Application> app;
+    win::MessageBoxHook previousHook;
+};
+
+TEST_F(ClockWindowTest, StylesAreExactlyPopupWithDialogFrameTopmostAndLayered) {
+    Tformmein& clock = CreateClock();
+    HWND hwnd = clock.Handle();
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_STYLE)) & ~WS_CLIPSIBLINGS, WS_POPUP);
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE)),
+              static_cast<DWORD>(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_TOPMOST | WS_EX_LAYERED));
+    EXPECT_EQ(::GetWindow(hwnd, GW_OWNER), app->Handle());
+
+    // A 3-pixel frame: image point (x, y) is window point (x + 3, y + 3).
+    RECT window{}, client{};
+    ::GetWindowRect(hwnd, &window);
+    ::GetClientRect(hwnd, &client);
+    EXPECT_EQ(window.right - window.left, 125);
+    EXPECT_EQ(window.bottom - window.top, 125);
+    POINT origin{0, 0};
+    ::ClientToScreen(hwnd, &origin);
+    EXPECT_EQ(origin.x - window.left, 3);
+    EXPECT_EQ(origin.y - window.top, 3);
+    EXPECT_EQ(client.right, 119);
+    EXPECT_EQ(client.bottom, 119);
+
+    wchar_t text[16]{};
+    ::GetWindowTextW(hwnd, text, 16);
+    EXPECT_STREQ(text, L"Vesper");
+    RECT panel{};
+    ::GetWindowRect(clock.Panel1.Handle(), &panel);
+    EXPECT_EQ(panel.left, origin.x);
+    EXPECT_EQ(panel.right - panel.left, 150);
+}
+
+TEST_F(ClockWindowTest, RegionIsTheDiscInscribedInFiveToOneHundredFive) {
+    Tformmein& clock = CreateClock();
+    // Before showing, and once shown with a frame drawn (where painting on
+    // Wine lifts the region for a moment).
+    for (bool shown : {false, true}) {
+        if (shown) {
+            clock.Show();
+            clock.tmrjikanTimer();
+        }
+        win::UniqueRegion actual(::CreateRectRgn(0, 0, 0, 0));
+        ASSERT_EQ(::GetWindowRgn(clock.Handle(), actual.get()), COMPLEXREGION);
+        win::UniqueRegion expected(::CreateEllipticRgn(5, 5, 105, 105));
+        // Same pixels (the system may merge equal rows, so compare coverage).
+        win::UniqueRegion difference(::CreateRectRgn(0, 0, 0, 0));
+        EXPECT_EQ(::CombineRgn(difference.get(), actual.get(), expected.get(), RGN_XOR), NULLREGION) << shown;
+        RECT box{};
+        ::GetRgnBox(actual.get(), &box);
+        EXPECT_EQ(box.left, 5);
+        EXPECT_EQ(box.top, 5);
+        EXPECT_EQ(box.right, 104);  // the ellipse's right and bottom edges are exclusive
+        EXPECT_EQ(box.bottom, 104);
+        EXPECT_NE(State().ClockRegion, nullptr);
+    }
+}
+
+TEST_F(ClockWindowTest, ToumeiAppliesTheModesFlagsAndOnlyTheLowByteOfAlpha) {
+    Tformmein& clock = CreateClock();
+    struct Case {
+        int mode, alpha;
+        DWORD flags;
+        BYTE opacity;
+    } cases[] = {
+        {1, 255, LWA_COLORKEY, 255}, {2, 128, LWA_ALPHA, 128}, {3, 200, LWA_COLORKEY | LWA_ALPHA, 200},
+        {2, 256, LWA_ALPHA, 0},      {2, 511, LWA_ALPHA, 255}, {3, -1, LWA_COLORKEY | LWA_ALPHA, 255},
+    };
+    for (const Case& c : cases) {
+        State().LayerMode = c.mode;
+        clock.toumei(c.alpha, State().KeyColor);
+        COLORREF key = 0;
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        ASSERT_TRUE(::GetLayeredWindowAttributes(clock.Handle(), &key, &alpha, &flags)) << c.mode;
+        EXPECT_EQ(flags, c.flags) << "mode " << c.mode << " alpha " << c.alpha;
+        if (flags & LWA_ALPHA) {
+            EXPECT_EQ(alpha, c.opacity) << "mode " << c.mode << " alpha " << c.alpha;
+        }
+        if (flags & LWA_COLORKEY) {
+            EXPECT_EQ(key, RGB(255, 255, 255));
+        }
+        EXPECT_EQ(clock.GetColor(), State().KeyColor);
+    }
+}
+
+TEST_F(ClockWindowTest, AModeOutsideOneToThreeAppliesNoAttributes) {
+    WriteFile(ini, "[form]\r\ntome_zen=7\r\n");
+    Tformmein& clock = CreateClock();
+    EXPECT_EQ(State().LayerMode, 7);
+    EXPECT_FALSE(State().IsTransparent);
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    BOOL got = ::GetLayeredWindowAttributes(clock.Handle(), &key, &alpha, &flags);
+    EXPECT_TRUE(!got || flags == 0);
+    EXPECT_NE(::GetWindowLongPtrW(clock.Handle(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+}
+
+TEST_F(ClockWindowTest, DragStartsOneMoveLoopAtTheFirstMoveAwayFromThePress) {
+    Tformmein& clock = CreateClock();
+    std::vector<std::pair<WPARAM, LPARAM>> moves;
+    clock.SetMessageHandler(WM_SYSCOMMAND, [&](WPARAM wp, LPARAM lp) -> std::optional<LRESULT> {
+        moves.emplace_back(wp, lp);
+        return 0;
+    });
+    // Press and release without moving: nothing moves, DragArmed stays.
+    clock.Image1MouseDown(win::MouseButton::Left, win::ssLeft, 40, 30);
+    EXPECT_TRUE(State().DragArmed);
+    EXPECT_EQ(State().DragStart, (Point{40, 30}));
+    clock.Image1MouseMove(win::ssLeft, 40, 30);  // at the press point
+    clock.Image1MouseMove(0, 60, 60);            // no button held
+    EXPECT_TRUE(moves.empty());
+    EXPECT_TRUE(State().DragArmed);
+
+    clock.Image1MouseMove(win::ssLeft, 41, 30);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].first, static_cast<WPARAM>(0xF012));
+    EXPECT_EQ(moves[0].second, static_cast<LPARAM>(MAKELONG(41, 30)));
+    EXPECT_FALSE(State().DragArmed);
+    clock.Image1MouseMove(win::ssLeft, 50, 50);  // once per press
+    EXPECT_EQ(moves.size(), 1u);
+
+    // Coordinates are cut to 16 bits each.
+    clock.Image1MouseDown(win::MouseButton::Left, win::ssLeft, 10, 10);
+    clock.Image1MouseMove(win::ssLeft, -2, 70000);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(static_cast<DWORD>(moves[1].second), (DWORD{70000 & 0xFFFF} << 16) | 0xFFFEu);
+}
+
+TEST_F(ClockWindowTest, APressWithTheRightButtonHeldOpensTheMenuAtTheWindowPlusThePoint) {
+    Tformmein& clock = CreateClock();
+    FakeMenu menu;
+    clock.PopupMenu1 = &menu;
+    clock.SetBounds(200, 150, 125, 125);
+    clock.Show();
+    // A left press while the right button is down, through the panel.
+    ::SendMessageW(clock.Panel1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(30, 40));
+    ASSERT_EQ(menu.opened.size(), 1u);
+    EXPECT_EQ(menu.opened[0].x, 230);
+    EXPECT_EQ(menu.opened[0].y, 190);
+    EXPECT_EQ(State().DragStart, (Point{30, 40}));
+    EXPECT_TRUE(State().DragArmed);
+    ::SendMessageW(clock.Panel1.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(30, 40));
+    // A plain left press opens nothing.
+    ::SendMessageW(clock.Panel1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+    ::SendMessageW(clock.Panel1.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 6));
+    EXPECT_EQ(menu.opened.size(), 1u);
+    EXPECT_TRUE(State().DragArmed);  // the release does not clear it
+    clock.PopupMenu1 = nullptr;
+}
+
+TEST_F(ClockWindowTest, TheWheelChangesNothing) {
+    Tformmein& clock = CreateClock();
+    clock.Show();
+    RECT before{};
+    ::GetWindowRect(clock.Handle(), &before);
+    const Color hand = State().HandColor;
+    const int mode = State().LayerMode, alpha = State().Alpha;
+    for (int delta : {WHEEL_DELTA, -WHEEL_DELTA, 3 * WHEEL_DELTA})
+        ::SendMessageW(clock.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(50, 50));
+    RECT after{};
+    ::GetWindowRect(clock.Handle(), &after);
+    EXPECT_TRUE(::EqualRect(&before, &after));
+    EXPECT_EQ(State().HandColor, hand);
+    EXPECT_EQ(State().LayerMode, mode);
+    EXPECT_EQ(State().Alpha, alpha);
+}
+
+TEST_F(ClockWindowTest, PanelShowsLimeUntilTheFirstTickPutsTheFaceIntoImage1) {
+    Tformmein& clock = CreateClock();
+    EXPECT_EQ(clock.Panel1.GetColor(), clLime);
+    EXPECT_FALSE(clock.Image1.HasPicture());
+    EXPECT_EQ(clock.Image1.Hint(), std::string(TrayTip));
+    clock.tmrjikanTimer();
+    ASSERT_TRUE(clock.Image1.HasPicture());
+    EXPECT_EQ(clock.Image1.Width(), 150);
+    EXPECT_EQ(clock.Image1.Pixel(51, 4), clBlack);      // tick 0
+    EXPECT_EQ(clock.Image1.Pixel(1, 1), 0xFFFFFF);      // face background
+    EXPECT_EQ(clock.Image1.Pixel(149, 149), 0xFFFFFF);  // beyond the bitmap's copy: the picture's own white
+}
+
+TEST_F(ClockWindowTest, StartUpCreatesTheFourFormsInOrderWithTheClockAsMainForm) {
+    CreateProgramForms(*app);
+    HideFromTaskbar(*app);
+    std::vector<win::Form*> forms = app->Forms();
+    ASSERT_EQ(forms.size(), 4u);
+    EXPECT_EQ(forms[0], formmein);
+    EXPECT_EQ(forms[1], Formvajon);
+    EXPECT_EQ(forms[2], FormInfo);
+    EXPECT_EQ(forms[3], FormSetei);
+    EXPECT_EQ(app->MainForm(), formmein);
+    EXPECT_NE(::GetWindowLongPtrW(app->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_FALSE(::IsWindowVisible(app->Handle()));
+    for (win::Form* f : forms) EXPECT_FALSE(f->Visible());
+    // The creation handler ran with its values.
+    EXPECT_EQ(State().FaceColor, 0xFFFFFF);
+    EXPECT_EQ(State().KeyColor, 0xFFFFFF);
+    EXPECT_EQ(State().OffsetDateColor, clRed);
+    EXPECT_EQ(State().DialCenter, (Point{51, 51}));
+    EXPECT_EQ(State().LastSecond, -999);
+    EXPECT_TRUE(State().IsTransparent);
+    EXPECT_EQ(State().Alpha, 255);
+    ASSERT_EQ(tray.Count(NotifyCall::Add), 1);
+    EXPECT_EQ(tray.calls[0].record.szTip, std::string(TrayTip));
+    EXPECT_EQ(tray.calls[0].record.uFlags, 7u);
+    EXPECT_LE(Cp932Length(TrayTip), kTrayTipBytes);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ClockWindowTest, ExitWritesTheSettingsOnceThenDestroyRemovesTheIconAndReleasesTheModule) {
+    Tformmein& clock = CreateClock();
+    ASSERT_NE(State().User32Module, nullptr);
+    clock.Exit1Click();
+    EXPECT_FALSE(clock.tmrjikan.Enabled());
+    EXPECT_EQ(State().FaceBitmap, nullptr);
+    EXPECT_EQ(ReadFile(ini), kWorkedExample);
+    PumpUntilTerminated();
+    EXPECT_TRUE(app->Terminated());
+    clock.tmrjikanTimer();  // a frame after the close query draws nothing
+    EXPECT_FALSE(clock.Image1.HasPicture());
+
+    fs::remove(ini);
+    app->DestroyForms();
+    EXPECT_FALSE(fs::exists(ini));  // destroying writes nothing more
+    EXPECT_EQ(State().User32Module, nullptr);
+    EXPECT_EQ(tray.Count(NotifyCall::Add), 1);
+    EXPECT_EQ(tray.Count(NotifyCall::Delete), 1);
+    EXPECT_EQ(tray.calls.back().call, NotifyCall::Delete);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ClockWindowTest, WithoutLayeredWindowsOneBoxThenTheProgramEndsAndWritesNothing) {
+    Tformmein::Env().layeredProcName = "NoSuchLayeredCall";
+    Tformmein& clock = CreateClock();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, NoLayeredWindowsText);
+    EXPECT_EQ(boxes[0].caption, L"Vesperdial");
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, 0u);
+    EXPECT_EQ(State().User32Module, nullptr);
+    EXPECT_EQ(::GetWindowLongPtrW(clock.Handle(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(clock.GetColor(), 0xFFFFFF);  // toumei still set the colour
+    EXPECT_EQ(tray.Count(NotifyCall::Add), 1);
+    app->Run();  // shows the clock, takes the pending quit and ends
+    EXPECT_TRUE(app->Terminated());
+    app->DestroyForms();
+    EXPECT_EQ(tray.Count(NotifyCall::Delete), 1);
+    EXPECT_FALSE(fs::exists(ini));
+}
+
+TEST_F(ClockWindowTest, AColourThatIsNoColourIsReportedAndStartUpFinishesNormally) {
+    WriteFile(ini, "[form]\r\ntome=200\r\ntome_zen=2\r\nColor=Black\r\n[mainform]\r\ntop=33\r\nleft=44\r\n");
+    Tformmein& clock = CreateClock();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"'Black' は整数ではありません.");
+    EXPECT_EQ(boxes[0].caption, L"Vesperdial");
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(State().HandColor, clBlack);
+    EXPECT_EQ(clock.Top(), 33);  // the position is still read
+    EXPECT_EQ(clock.Left(), 44);
+    EXPECT_EQ(State().Alpha, 200);
+    EXPECT_EQ(State().LayerMode, 2);
+    EXPECT_FALSE(State().IsTransparent);
+    EXPECT_EQ(tray.Count(NotifyCall::Add), 1);
+    EXPECT_NE(State().User32Module, nullptr);
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(clock.Handle(), &key, &alpha, &flags));
+    EXPECT_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
+    EXPECT_EQ(alpha, 200);
+    EXPECT_EQ(State().FaceColor, 0xFFFFFF);
+
+    clock.Exit1Click();
+    EXPECT_EQ(ReadFile(ini),
+              "[form]\r\ntome=200\r\ntome_zen=2\r\nColor=clBlack\r\n[mainform]\r\ntop=33\r\nleft=44\r\n");
+}
+
+TEST_F(ClockWindowTest, AnUnwritableSettingsFileIsReportedOnExitAndTheProgramStillEnds) {
+    fs::create_directories(ini);  // tests run as root: a directory is what cannot be written
+    Tformmein& clock = CreateClock();
+    clock.Exit1Click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(L"に書き込めません"), std::wstring::npos);
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    PumpUntilTerminated();
+    EXPECT_TRUE(app->Terminated());
+}
+
+TEST_F(ClockWindowTest, ALogOffQueryIsAnsweredYesAtOnceWithoutABoxEvenWhenSavingFails) {
+    Tformmein& clock = CreateClock();
+    EXPECT_EQ(::SendMessageW(clock.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    EXPECT_EQ(ReadFile(ini), kWorkedExample);
+
+    fs::remove(ini);
+    fs::create_directories(ini);
+    EXPECT_EQ(::SendMessageW(clock.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    EXPECT_TRUE(boxes.empty());
+    app->ProcessMessages();
+    EXPECT_FALSE(app->Terminated());  // the query alone does not end the program
+}
+
+TEST_F(ClockWindowTest, ACancelledLogOffRestartsTheClockOnANewBitmap) {
+    Tformmein& clock = CreateClock();
+    Bitmap* first = State().FaceBitmap.get();
+    // A cancelled log-off that never asked us changes nothing.
+    ::SendMessageW(clock.Handle(), WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ(State().FaceBitmap.get(), first);
+
+    ::SendMessageW(clock.Handle(), WM_QUERYENDSESSION, 0, 0);
+    EXPECT_EQ(State().FaceBitmap, nullptr);
+    EXPECT_FALSE(clock.tmrjikan.Enabled());
+    ::SendMessageW(clock.Handle(), WM_ENDSESSION, FALSE, 0);
+    ASSERT_NE(State().FaceBitmap, nullptr);
+    EXPECT_EQ(State().FaceBitmap->Width(), 210);
+    EXPECT_TRUE(clock.tmrjikan.Enabled());
+    clock.tmrjikanTimer();
+    EXPECT_TRUE(clock.Image1.HasPicture());
+    ::SendMessageW(clock.Handle(), WM_ENDSESSION, FALSE, 0);  // again: nothing more
+    EXPECT_TRUE(clock.tmrjikan.Enabled());
+}
+
+TEST_F(ClockWindowTest, TheIconComesBackWhenTheTaskbarIsRecreated) {
+    Tformmein& clock = CreateClock();
+    ASSERT_EQ(tray.Count(NotifyCall::Add), 1);
+    ::SendMessageW(clock.Handle(), win::TaskbarCreatedMessage(), 0, 0);
+    ASSERT_EQ(tray.Count(NotifyCall::Add), 2);
+    EXPECT_EQ(tray.calls.back().record.szTip, std::string(TrayTip));
+    EXPECT_NE(tray.calls.back().record.hIcon, nullptr);
+    // Also while the clock is hidden, the way the message reaches every top-level window.
+    clock.Hide();
+    ::SendMessageW(clock.Handle(), win::TaskbarCreatedMessage(), 0, 0);
+    EXPECT_EQ(tray.Count(NotifyCall::Add), 3);
+}
+
+TEST_F(ClockWindowTest, APositionOffEveryMonitorMovesOntoTheNearestWorkAreaAndAPartlyVisibleOneStays) {
+    struct Case {
+        int top, left;
+        bool kept;
+    } cases[] = {{-40, -50, true}, {5000, 300, false}, {200, -3000, false}, {312, -20, true}};
+    for (const Case& c : cases) {
+        WriteFile(ini, "[mainform]\r\ntop=" + std::to_string(c.top) + "\r\nleft=" + std::to_string(c.left) +
+                           "\r\n");
+        Tformmein& clock = CreateClock();
+        if (c.kept) {
+            EXPECT_EQ(clock.Top(), c.top);
+            EXPECT_EQ(clock.Left(), c.left);
+        } else {
+            MONITORINFO mi{};
+            mi.cbSize = sizeof mi;
+            RECT disc{clock.Left() + 5, clock.Top() + 5, clock.Left() + 105, clock.Top() + 105};
+            ::GetMonitorInfoW(::MonitorFromRect(&disc, MONITOR_DEFAULTTONULL), &mi);
+            EXPECT_GE(disc.left, mi.rcWork.left) << c.top << "," << c.left;
+            EXPECT_LE(disc.right, mi.rcWork.right);
+            EXPECT_GE(disc.top, mi.rcWork.top);
+            EXPECT_LE(disc.bottom, mi.rcWork.bottom);
+        }
+        app->DestroyForms();
+    }
+}
+
+TEST_F(ClockWindowTest, AnExceptionInAFaceHandlerIsReportedAndTheClockGoesOn) {
+    Tformmein& clock = CreateClock();
+    clock.Image1.OnMouseDown = [](win::MouseButton, win::ShiftState, int, int) {
+        throw std::runtime_error("press failed");
+    };
+    ::SendMessageW(clock.Panel1.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"press failed.");
+    clock.tmrjikanTimer();
+    EXPECT_TRUE(clock.Image1.HasPicture());
+}
+
+}  // namespace
+}  // namespace vesper
