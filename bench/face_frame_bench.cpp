@@ -67,9 +67,10 @@ Usage Measure() {
 }
 
 void Print(const char* when, const Usage& u) {
-    std::printf(
-        "%-7s working set %8zu KiB, private %8zu KiB, GetGuiResources GDI %lu, owned GDI objects %ld\n", when,
-        u.workingSet / 1024, u.privateBytes / 1024, static_cast<unsigned long>(u.gdiObjects), u.ownedObjects);
+    std::printf("%-7s working set %zu KiB, private %zu KiB, page file %zu KiB\n", when, u.workingSet / 1024,
+                u.privateBytes / 1024, u.pagefile / 1024);
+    std::printf("%-7s GDI objects: GetGuiResources %lu, owned by the canvas and bitmap %ld\n", when,
+                static_cast<unsigned long>(u.gdiObjects), u.ownedObjects);
 }
 
 double Microseconds(LONGLONG ticks, LONGLONG frequency) {
