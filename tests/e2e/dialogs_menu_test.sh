@@ -1,0 +1,205 @@
+#!/bin/bash
+# The popup menu and its commands in the real program on a virtual display:
+# a right press on the face opens the menu at the press point; items answer
+# their access keys; S opens the correction dialog, and raising the seconds
+# turns the date box red while it is open; H hides the clock and the tray
+# icon's menu shows it again; V shows the version window once, however
+# often it is chosen; X ends the program and writes the settings file.
+# Screenshots are kept in $VESPER_BUILD_DIR/e2e-dialogs for a look.
+set -u
+
+: "${VESPER_EXE:?}" "${VESPER_BUILD_DIR:?}" "${VESPER_SOURCE_DIR:?}"
+# shellcheck source=scripts/lib/xvfb.sh
+. "$VESPER_SOURCE_DIR/scripts/lib/xvfb.sh"
+
+shots=$VESPER_BUILD_DIR/e2e-dialogs
+work=$(mktemp -d)
+rm -rf "$shots"
+mkdir -p "$shots"
+
+# A prefix of its own: the windows here draw their own captions (no window
+# manager on the virtual display), which the other tests do not want.
+export WINEPREFIX=$VESPER_BUILD_DIR/wineprefix-dialogs-e2e
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+unset DISPLAY
+start_xvfb || { echo "cannot start Xvfb"; exit 1; }
+
+app_pid=
+cleanup() {
+    wineserver -k >/dev/null 2>&1
+    [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$VESPER_SOURCE_DIR/scripts/lib/wineprefix.sh" "$WINEPREFIX" || exit 1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wineserver -w
+xsetroot -solid '#3a6ea5'
+
+failures=0
+check() {  # check "what" command...
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok   - $what"
+    else
+        echo "FAIL - $what"
+        failures=$((failures + 1))
+    fi
+}
+shot() { import -window root "$shots/$1.png"; }
+
+# The colour of screen pixel (x, y) in the latest screenshot, as #RRGGBB.
+pixel() { convert "$shots/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
+# How many pixels of colour $4 lie in the w x h box at (x, y) of a screenshot.
+count_colour() {
+    convert "$shots/$1.png" -crop "$2x$3+$4+$5" -depth 8 txt:- | grep -c "$6"
+}
+
+# Visible windows with exactly this name and size, one id a line.
+windows_named() {
+    local name=$1 size=$2 w
+    for w in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null); do
+        xdotool getwindowgeometry "$w" | grep -q "Geometry: $size\$" && echo "$w"
+    done
+}
+# A popup menu (a nameless window of the program) with its top-left corner
+# within a few pixels of x,y: the X window may include the menu's border.
+window_at() {
+    xwininfo -root -tree | grep '(has no name): ("vesperdial.exe"' |
+        grep -o ' [0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]* ' |
+        awk -v x="$1" -v y="$2" -F'[x+]' '
+            $1 > 40 && $2 > 40 { dx = $3 - x; dy = $4 - y
+                if (dx <= 0 && dx >= -4 && dy <= 0 && dy >= -4) found = 1 }
+            END { exit !found }'
+}
+wait_for() {  # wait_for seconds command...
+    local tries=$(($1 * 10))
+    shift
+    while [ $tries -gt 0 ]; do
+        "$@" && return 0
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
+has_window() { [ -n "$(windows_named "$1" "$2")" ]; }
+no_window() { [ -z "$(windows_named "$1" "$2")" ]; }
+clock_visible() { has_window Vesper 125x125; }
+clock_hidden() { ! clock_visible; }
+
+# The clock at a known place: window (200, 300); the hub (image 51, 51) lies
+# at screen (254, 354), the date box (image 65..78, 46..55) from (268, 349).
+cp "$VESPER_EXE" "$work/Vesperdial.exe"
+printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=300\r\nleft=200\r\n' \
+    >"$work/Vesperdial.ini"
+(cd "$work" && exec wine Vesperdial.exe </dev/null >/dev/null 2>&1) &
+app_pid=$!
+check "the clock shows" wait_for 20 clock_visible
+sleep 1
+
+# Opens the menu with a right press on the hub until it shows (the first
+# press may come before the window takes input).
+open_face_menu() {
+    local i
+    for i in 1 2 3; do
+        xdotool mousemove 254 354 mousedown 3
+        if wait_for 3 window_at 254 354; then
+            xdotool mouseup 3
+            return 0
+        fi
+        xdotool mouseup 3
+        xdotool key Escape
+        sleep 0.5
+    done
+    return 1
+}
+
+check "a right press on the face opens the menu at the press point" open_face_menu
+shot 01-face-menu
+
+# S: the correction dialog, modal; the clock ticks on inside it.
+xdotool key s
+check "S opens the correction dialog" wait_for 5 has_window 'Vesperdial 設定' 293x153
+dialog=$(xdotool search --onlyvisible --name '^Vesperdial 設定$' | head -1)
+at_screen_centre() { xdotool getwindowgeometry "$1" | grep -q "Position: $2 "; }
+check "the dialog is centred on the screen" at_screen_centre "$dialog" 493,435
+shot 02-dialog
+check "no correction: the date box is not red" test "$(count_colour 02-dialog 14 10 268 349 '#FF0000')" -eq 0
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# UpDown1 at client (102, 8); the dialog's caption and frame take (3, 22).
+for _ in 1 2 3; do
+    xdotool mousemove $((X + 3 + 110)) $((Y + 22 + 12)) click 1
+    sleep 0.2
+done
+sleep 0.5
+shot 03-seconds-raised
+check "raising the seconds turns the date box red while the dialog is open" \
+    test "$(count_colour 03-seconds-raised 14 10 268 349 '#FF0000')" -gt 20
+xdotool key alt+b
+sleep 0.5
+shot 04-seconds-reset
+check "Alt+B resets the seconds and the date box loses its red" \
+    test "$(count_colour 04-seconds-reset 14 10 268 349 '#FF0000')" -eq 0
+xdotool key alt+F4
+check "the dialog closes" wait_for 5 no_window 'Vesperdial 設定' 293x153
+
+# V twice: one version window.
+open_face_menu && xdotool key v
+check "V shows the version window" wait_for 5 has_window Pixlune 540x569
+open_face_menu && xdotool key v
+sleep 1
+check "V a second time shows no second version window" test "$(windows_named Pixlune 540x569 | wc -l)" -eq 1
+shot 05-version
+close_button() {  # clicks the close button at the right of a window's caption
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + WIDTH - 12)) $((Y + 10)) click 1
+}
+close_button "$(windows_named Pixlune 540x569)"
+check "the version window hides on close" wait_for 5 no_window Pixlune 540x569
+
+# The tray icon: Wine shows it in its own small tray window.
+tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' | head -1)
+check "the tray icon is there" test -n "$tray"
+eval "$(xdotool getwindowgeometry --shell "$tray")"
+icon_x=$((X + 11))
+icon_y=$((Y + HEIGHT - 12))
+
+xdotool mousemove $icon_x $icon_y click 1
+check "a left press on the tray icon shows the information window" wait_for 5 has_window Vesper 237x113
+shot 06-information
+close_button "$(windows_named Vesper 237x113)"
+check "the information window hides on close" wait_for 5 no_window Vesper 237x113
+
+# H hides the clock; the tray icon's menu brings it back.
+open_face_menu && xdotool key h
+check "H hides the clock" wait_for 5 clock_hidden
+xdotool mousemove $icon_x $icon_y click 3
+check "a right release on the tray icon opens the menu at the cursor" wait_for 5 window_at $icon_x $icon_y
+shot 07-tray-menu
+xdotool mousemove 700 700 click 1
+no_menu_at() { ! window_at "$1" "$2"; }
+check "a click elsewhere closes the tray menu" wait_for 5 no_menu_at $icon_x $icon_y
+# The keyboard stays where that click left it, so choose with the mouse:
+# the fourth item, 表示/非表示, of rows about 18 pixels high.
+xdotool mousemove $icon_x $icon_y click 3
+wait_for 5 window_at $icon_x $icon_y
+xdotool mousemove $((icon_x + 40)) $((icon_y + 3 + 18 * 3 + 9)) click 1
+check "H in the tray menu shows the clock again" wait_for 5 clock_visible
+shot 08-shown-again
+
+# X ends the program, which writes its settings.
+rm -f "$work/Vesperdial.ini"
+open_face_menu && xdotool key x
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+check "X ends the program" wait_for 15 ended
+check "the settings file is written" grep -q '^left=200' "$work/Vesperdial.ini"
+check "with every key" test "$(tr -d '\r' <"$work/Vesperdial.ini" | grep -c -E '^(tome|tome_zen|Color|top|left)=')" -eq 5
+
+echo "screenshots: $shots"
+[ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+echo "all checks passed"
