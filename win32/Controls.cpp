@@ -25,11 +25,11 @@ SIZE TextSize(HWND hwnd, const std::wstring& text) {
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-UniqueFont MakeFont(const Form& form, const FontSpec& spec) {
+UniqueFont MakeFont(const Form& form, const FontSpec& font) {
     return UniqueFont(
-        Check(::CreateFontW(form.Scale(spec.Height), 0, 0, 0, spec.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                            FALSE, spec.CharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, spec.Name.c_str()),
+        Check(::CreateFontW(form.Scale(font.Height), 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                            FALSE, font.CharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str()),
               "CreateFontW"));
 }
 }  // namespace

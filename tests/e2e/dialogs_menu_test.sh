@@ -92,6 +92,14 @@ no_window() { [ -z "$(windows_named "$1" "$2")" ]; }
 clock_visible() { has_window Vesper 125x125; }
 clock_hidden() { ! clock_visible; }
 
+# The program carries its version, its pictures and its manifest.
+resources=$(x86_64-w64-mingw32-windres -J coff -O rc -i "$VESPER_EXE" 2>/dev/null)
+has_resource() { grep -q -- "$1" <<<"$resources"; }
+check "file version 1.3" has_resource 'FILEVERSION 1, 3, 0, 0'
+check "product name Vesperdial" has_resource '"ProductName", "Vesperdial"'
+check "an application manifest" has_resource 'RT_MANIFEST'
+check "the menu and button pictures" has_resource '^202 2 '
+
 # The clock at a known place: window (200, 300); the hub (image 51, 51) lies
 # at screen (254, 354), the date box (image 65..78, 46..55) from (268, 349).
 cp "$VESPER_EXE" "$work/Vesperdial.exe"
