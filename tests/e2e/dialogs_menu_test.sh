@@ -135,7 +135,9 @@ xdotool key s
 check "S opens the correction dialog" wait_for 5 has_window 'Vesperdial 設定' 293x153
 dialog=$(xdotool search --onlyvisible --name '^Vesperdial 設定$' | head -1)
 at_screen_centre() { xdotool getwindowgeometry "$1" | grep -q "Position: $2 "; }
-check "the dialog is centred on the screen" at_screen_centre "$dialog" 493,435
+screen=$(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+check "the dialog is centred on the screen" \
+    at_screen_centre "$dialog" "$(((${screen% *} - 293) / 2)),$(((${screen#* } - 153) / 2))"
 shot 02-dialog
 check "no correction: the date box is not red" test "$(count_colour 02-dialog 14 10 268 349 '#FF0000')" -eq 0
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
