@@ -199,7 +199,7 @@ void Tformmein::BindLayeredWindows() {
 }
 
 void Tformmein::toumei(std::int32_t alpha, Color colour) {
-    cornersPending_ = true;
+    shapePending_ = true;
     SetColor(colour);
     COLORREF rgb = win::ColorToRGB(colour);
     if (!State.User32Module) return;
@@ -240,7 +240,7 @@ void Tformmein::Image1MouseMove(win::ShiftState Shift, int X, int Y) {
 }
 
 void Tformmein::FormShow() {
-    cornersPending_ = true;
+    shapePending_ = true;
     SetFocus();
 }
 
@@ -251,7 +251,7 @@ void Tformmein::tmrjikanTimer() {
     if (!DrawFrame(State, clock)) return;  // nothing once the close query has run
     Image1.Canvas().CopyRect(State.FaceRect, State.FaceBitmap->GetCanvas(), State.FaceRect);
     Image1.Invalidate();
-    if (cornersPending_ && RunningOnWine()) PaintKeyedCornersOnWine();
+    if (shapePending_ && RunningOnWine()) RefreshShapeOnWine();
     if (frameLog_) {
         LARGE_INTEGER end{};
         ::QueryPerformanceCounter(&end);
@@ -265,20 +265,24 @@ void Tformmein::tmrjikanTimer() {
 // Wine (8) shapes a colour-keyed layered window by its pixels of other
 // colours and ignores the window region, so the window's pixels outside the
 // disc, which the region keeps from ever being painted, show as black
-// corners. Once the face is in Image1 (white around the disc), lift the
-// region for one full repaint, frame included, and put it back: the pixels
-// outside the disc then hold the key colour and vanish as on Windows.
-void Tformmein::PaintKeyedCornersOnWine() {
-    if (!Visible() || !State.User32Module || !(State.LayerMode == 1 || State.LayerMode == 3)) return;
-    cornersPending_ = false;
+// corners; and when the colour key is taken away it drops the shape
+// altogether, leaving a square. So, on Wine only, once a frame is in Image1
+// after the window was shown or its attributes changed: with a colour key,
+// lift the region for one full repaint, frame included (white around the
+// disc, keyed out as on Windows); then set the disc region afresh.
+void Tformmein::RefreshShapeOnWine() {
+    if (!Visible()) return;
+    shapePending_ = false;
     HWND hwnd = Handle();
     win::UniqueRegion disc(::CreateEllipticRgn(5, 5, 105, 105));
     if (!disc) return;
-    ::SetWindowRgn(hwnd, nullptr, FALSE);
-    ::RedrawWindow(hwnd, nullptr, nullptr,
-                   RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (State.User32Module && (State.LayerMode == 1 || State.LayerMode == 3)) {
+        ::SetWindowRgn(hwnd, nullptr, FALSE);
+        ::RedrawWindow(hwnd, nullptr, nullptr,
+                       RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
     State.ClockRegion = disc.get();
-    if (::SetWindowRgn(hwnd, disc.get(), FALSE)) (void)disc.release();
+    if (::SetWindowRgn(hwnd, disc.get(), TRUE)) (void)disc.release();
 }
 
 void Tformmein::PaintFrameOnWine() {

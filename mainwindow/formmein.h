@@ -118,7 +118,7 @@ private:
     void NewFaceBitmap();
     std::filesystem::path RunningSettingsPath() const;
     // Wine only: see the definition.
-    void PaintKeyedCornersOnWine();
+    void RefreshShapeOnWine();
     void PaintFrameOnWine();
 
     std::unique_ptr<Position> position_;
@@ -128,8 +128,8 @@ private:
     std::unique_ptr<FrameLog> frameLog_;
     // While Windows asks whether the session may end, nothing modal may show.
     bool endingSession_ = false;
-    // Wine only: the pixels outside the disc need painting in the key colour.
-    bool cornersPending_ = true;
+    // Wine only: the window's shape needs refreshing after the next frame.
+    bool shapePending_ = true;
 };
 
 extern Tformmein* formmein;
