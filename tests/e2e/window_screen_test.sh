@@ -26,7 +26,8 @@ xsetroot -solid "#$desk"
 # rows from 57 down); the upper part is over the screen's background.
 xev -rv -bw 0 -geometry 400x70+100+360 -name beneath >"$work/xev.log" 2>&1 &
 helper_pids+=($!)
-wait_for 10 test -n "$(visible_named beneath)"
+beneath_shown() { [ -n "$(visible_named beneath)" ]; }
+wait_for 10 beneath_shown
 
 dir=$work/run
 mkdir -p "$dir"

@@ -1,0 +1,96 @@
+#!/bin/bash
+# Start-up and shutdown around the settings file, with the real program:
+# the first close in an empty folder writes exactly the default file; a
+# "Color" that is no colour shows the error box and then a normal clock,
+# and the next close writes a valid colour; with a settings file that cannot
+# be written (a directory of that name: tests run as root), closing shows
+# the error and still ends the program. Screenshots are kept in
+# $VESPER_BUILD_DIR/e2e-window-settings for a look.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/window_lib.sh
+. "$here/window_lib.sh"
+
+shots=$VESPER_BUILD_DIR/e2e-window-settings
+rm -rf "$shots"
+mkdir -p "$shots"
+
+desk=3A6EA5
+black=000000
+white=FFFFFF
+xsetroot -solid "#$desk"
+
+# The error box: a visible window captioned with the title (the program's
+# own window of that name is never shown).
+error_box() { visible_named Vesperdial | head -1; }
+box_shown() { [ -n "$(error_box)" ]; }
+box_gone() { ! box_shown; }
+# Presses the box's default button.
+dismiss_box() {
+    local box
+    box=$(error_box)
+    [ -n "$box" ] || return 1
+    xdotool windowfocus "$box" 2>/dev/null
+    xdotool key Return
+    wait_for 5 box_gone
+}
+# Closes the clock through its menu: right press on a numeral, then X.
+close_clock() {
+    local left top n
+    read -r left top <<<"$(clock_position)"
+    shot "$1"
+    n=$(face "$shots/$1.png" "$left" "$top" disc-pixel "$2" 2 40 7 60 24 | tail -1)
+    [ -n "$n" ] || return 1
+    read -r nx ny <<<"$n"
+    menu_command $((left + 3 + nx)) $((top + 3 + ny)) x
+}
+
+# 1. An empty folder: defaults, and the first close writes the example file.
+dir=$work/empty
+mkdir -p "$dir"
+start_clock "$dir"
+check "the clock shows" wait_for 60 clock_visible
+check "at the default place" test "$(clock_position)" = "0 0"
+sleep 1
+check "closing through the menu" close_clock 01-defaults $black
+check "ends the program" wait_for 15 app_ended
+printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n' >"$work/expected.ini"
+check "the first close writes exactly the default file" cmp "$dir/Vesperdial.ini" "$work/expected.ini"
+
+# 2. A "Color" that is no colour.
+dir=$work/badcolour
+mkdir -p "$dir"
+printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=Black\r\n[mainform]\r\ntop=300\r\nleft=400\r\n' \
+    >"$dir/Vesperdial.ini"
+start_clock "$dir"
+check "the error box shows" wait_for 60 box_shown
+sleep 1
+shot 02-colour-error
+check "dismissing it" dismiss_box
+check "then the clock shows" wait_for 10 clock_visible
+check "at its stored place" test "$(clock_position)" = "400 300"
+sleep 1
+shot 03-after-colour-error
+check "a normal clock: the white is keyed out" face "$shots/03-after-colour-error.png" 400 300 none-of $white -3 -3 122 122
+check "the background shows through the disc" \
+    face "$shots/03-after-colour-error.png" 400 300 count-at-least 3000 $desk 8 8 100 100
+check "black numerals, ticks and hands" \
+    face "$shots/03-after-colour-error.png" 400 300 count-at-least 400 $black 8 8 100 100
+check "tick 0 in place" face "$shots/03-after-colour-error.png" 400 300 colour-at 51 4 $black
+check "closing through the menu" close_clock 04-closing $black
+check "ends the program" wait_for 15 app_ended
+check "the next close writes a valid colour" grep -q '^Color=clBlack' "$dir/Vesperdial.ini"
+
+# 3. A settings file that cannot be written.
+dir=$work/unwritable
+mkdir -p "$dir/Vesperdial.ini"
+start_clock "$dir"
+check "the clock shows" wait_for 60 clock_visible
+sleep 1
+check "closing through the menu" close_clock 05-unwritable $black
+check "the error box shows" wait_for 10 box_shown
+sleep 1
+shot 06-write-error
+check "dismissing it" dismiss_box
+check "the program still ends" wait_for 15 app_ended
+
+finish
