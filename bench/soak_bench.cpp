@@ -157,6 +157,10 @@ struct Sample {
     long ownedGdi = 0;               // the canvas layer's own count
     unsigned long handles = 0;       // GetProcessHandleCount
     unsigned long tableHandles = 0;  // our rows in the system's handle table
+    // PagefileUsage: the same figure as PrivateUsage on Windows; Wine fills
+    // it with Linux's resident anonymous memory (plus swap), which also
+    // holds what Wine's own Unix-side libraries allocate.
+    unsigned long long pagefileKib = 0;
 };
 
 // What Windows reports as PrivateUsage, counted by hand: Wine leaves that
@@ -242,6 +246,7 @@ Sample Measure(long long frames, double seconds) {
                                sizeof pmc)) {
         s.privateUsageKib = pmc.PrivateUsage / 1024;
         s.workingSetKib = pmc.WorkingSetSize / 1024;
+        s.pagefileKib = pmc.PagefileUsage / 1024;
     }
     s.privateCommitKib = PrivateCommittedBytes() / 1024;
     s.heapBytes = HeapBusyBytes();
@@ -257,18 +262,21 @@ Sample Measure(long long frames, double seconds) {
 
 constexpr char kHeader[] =
     "frames,seconds,private_usage_kib,private_commit_kib,heap_bytes,working_set_kib,"
-    "gdi_objects,user_objects,owned_gdi,handles,table_handles";
+    "gdi_objects,user_objects,owned_gdi,handles,table_handles,pagefile_kib";
 
 void Write(std::FILE* f, const Sample& s) {
-    std::fprintf(f, "%lld,%.3f,%llu,%llu,%llu,%llu,%lu,%lu,%ld,%lu,%lu\n", s.frames, s.seconds,
+    std::fprintf(f, "%lld,%.3f,%llu,%llu,%llu,%llu,%lu,%lu,%ld,%lu,%lu,%llu\n", s.frames, s.seconds,
                  s.privateUsageKib, s.privateCommitKib, s.heapBytes, s.workingSetKib, s.gdiObjects,
-                 s.userObjects, s.ownedGdi, s.handles, s.tableHandles);
+                 s.userObjects, s.ownedGdi, s.handles, s.tableHandles, s.pagefileKib);
     std::fflush(f);
 }
 
-// A figure that must never rise above its value at the baseline sample. The
-// working set is reported but not judged: the system may page in more of
-// the same unchanged memory at any time.
+// A figure that must never rise above its value at the baseline sample:
+// everything the program itself can hold on to. Resident memory (the working
+// set, and PagefileUsage, which Wine fills with Linux's resident anonymous
+// memory) is written down but not judged: it also moves when pages of memory
+// already allocated are first touched, and under Wine when the C library's
+// heap of Wine's own Unix-side code settles, a page at a time and seldom.
 struct Watched {
     const char* name;
     unsigned long long (*get)(const Sample&);
@@ -323,7 +331,7 @@ int main(int argc, char** argv) {
 
     std::FILE* csv = stdout;
     if (csvPath) {
-        csv = std::fopen(csvPath, "w");
+        csv = std::fopen(csvPath, "wb");  // LF line ends, as on the Linux side
         if (!csv) {
             std::fprintf(stderr, "soak_bench: cannot write %s\n", csvPath);
             return 2;
