@@ -8,7 +8,8 @@ set -u
 # shellcheck source=scripts/lib/xvfb.sh
 . "$VESPER_SOURCE_DIR/scripts/lib/xvfb.sh"
 
-export WINEPREFIX=$VESPER_BUILD_DIR/wineprefix-window-e2e
+# A prefix per script: one display per Wine prefix.
+export WINEPREFIX=$VESPER_BUILD_DIR/wineprefix-$(basename "$0" .sh)
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 unset DISPLAY
@@ -20,6 +21,7 @@ helper_pids=()
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
     wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
     local p
     for p in "${helper_pids[@]}"; do kill "$p" 2>/dev/null; done
     kill "$XVFB_PID" 2>/dev/null
