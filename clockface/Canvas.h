@@ -2,7 +2,9 @@
 // font whose settings persist between operations, as on a GDI device context.
 #pragma once
 
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "clockface/Color.h"
@@ -41,6 +43,15 @@ public:
     virtual void CopyRect(const Rect& dest, Canvas& src, const Rect& srcRect) = 0;
 };
 
+class Bitmap;
+
+// A second bitmap kept beside another between frames, with a note, in its
+// user's own words, of what was last drawn on it.
+struct BitmapLayer {
+    std::unique_ptr<Bitmap> bitmap;
+    std::string contents;
+};
+
 // An owned off-screen bitmap with its canvas.
 class Bitmap {
 public:
@@ -48,6 +59,10 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual Canvas& GetCanvas() = 0;
+    // A layer of the same kind and size whose canvas can be copied into this
+    // one, made on first use and released with this bitmap; null where this
+    // kind keeps none.
+    virtual BitmapLayer* Layer() { return nullptr; }
 };
 
 }  // namespace vesper

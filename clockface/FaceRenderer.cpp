@@ -54,6 +54,12 @@ void Line(Canvas& canvas, Point from, Point to) {
 
 void DrawFace(Canvas& canvas, const DialGeometry& geometry, const ClockState& state,
               std::string_view dayText) {
+    DrawDial(canvas, geometry, state, dayText);
+    DrawHands(canvas, geometry, state);
+}
+
+void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& state,
+              std::string_view dayText) {
     // Every frame starts from a clean background, so nothing of the last one
     // survives.
     canvas.SetBrushColor(state.FaceColor);
@@ -87,7 +93,9 @@ void DrawFace(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
         const int size = i % 5 == 0 ? 2 : 1;
         canvas.FillRect({p.x, p.y, p.x + size, p.y + size});
     }
+}
 
+void DrawHands(Canvas& canvas, const DialGeometry& geometry, const ClockState& state) {
     const Point c = state.DialCenter;
     canvas.SetPenColor(state.HandColor);
     canvas.SetPenWidth(HourPenWidth);

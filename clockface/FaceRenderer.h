@@ -20,8 +20,19 @@ constexpr Point DayTextOrigin{65, 46};
 
 // Background, numerals, date box with bevel and day, ticks, hands and hub,
 // in that order, setting every pen, brush and font property it relies on.
+// It is DrawDial followed by DrawHands.
 void DrawFace(Canvas& canvas, const DialGeometry& geometry, const ClockState& state,
               std::string_view dayText);
+
+// The part of the face that does not move: background, numerals, date box
+// with bevel and day, ticks. It reads only the face, hand and date-box
+// colours, whether a correction is set, FaceRect, the tick points and the day.
+void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& state,
+              std::string_view dayText);
+
+// Hands and hub. Sets every pen and brush property it relies on, except that
+// it expects the brush DrawDial leaves (the hand colour, solid).
+void DrawHands(Canvas& canvas, const DialGeometry& geometry, const ClockState& state);
 
 // The day of the month as two digits, "01" to "31".
 std::string DayText(int dayOfMonth);

@@ -398,4 +398,9 @@ std::span<const std::uint32_t> GdiBitmap::Pixels() const {
     return {impl_->bits, static_cast<std::size_t>(width_) * height_};
 }
 
+BitmapLayer* GdiBitmap::Layer() {
+    if (!layer_.bitmap) layer_.bitmap = std::make_unique<GdiBitmap>(width_, height_);
+    return &layer_;
+}
+
 }  // namespace vesper::win

@@ -88,12 +88,16 @@ public:
     // low 24 bits read 0xRRGGBB.
     std::span<const std::uint32_t> Pixels() const;
 
+    // Another GdiBitmap of this size, made on first use.
+    BitmapLayer* Layer() override;
+
 private:
     struct Impl;
     int width_;
     int height_;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<GdiCanvas> canvas_;
+    BitmapLayer layer_;
 };
 
 }  // namespace vesper::win

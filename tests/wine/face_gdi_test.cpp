@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -266,8 +267,10 @@ TEST(GdiSurface, FramesCreateNothingAfterTheFirst) {
         s.SecOffset = 1;  // a red date box too
         ASSERT_TRUE(DrawFrame(s, clock));
         const long afterOne = win::LiveGdiObjects();
-        // Five pens (black, off-white, three hand widths), three brushes, two fonts.
-        EXPECT_EQ(afterOne, before + 2 + 10);
+        // The dial's layer (a DIB section and its DC) with two pens (black,
+        // off-white), three brushes and two fonts; on the face itself three
+        // pens (the hand widths) and the hand brush.
+        EXPECT_EQ(afterOne, before + 2 + 2 + 7 + 4);
         for (int i = 0; i < 200; ++i) {
             s.SecOffset = i % 3 - 1;
             ASSERT_TRUE(DrawFrame(s, clock));
@@ -278,11 +281,81 @@ TEST(GdiSurface, FramesCreateNothingAfterTheFirst) {
             s.HandColor = 0x010101 * i;
             ASSERT_TRUE(DrawFrame(s, clock));
         }
-        EXPECT_LE(win::LiveGdiObjects(), before + 2 + 3 * 8);
+        EXPECT_LE(win::LiveGdiObjects(), before + 2 + 2 + 2 * 3 * 8);
         s.FaceBitmap.reset();
         EXPECT_FALSE(DrawFrame(s, clock));
     }
     EXPECT_EQ(win::LiveGdiObjects(), before);
+}
+
+// A face bitmap that keeps no layer, so every frame is drawn whole.
+class WholeBitmap : public GdiBitmap {
+public:
+    WholeBitmap() : GdiBitmap(210, 210) {}
+    BitmapLayer* Layer() override { return nullptr; }
+};
+
+class SteppedClock : public WallClock {
+public:
+    LocalDateTime now{2024, 1, 31, 23, 59, 58, 0};
+    LocalDateTime Now() override { return now; }
+    void Step(int ms) {
+        now.millisecond += ms;
+        for (; now.millisecond >= 1000; now.millisecond -= 1000) ++now.second;
+        for (; now.second >= 60; now.second -= 60) ++now.minute;
+        for (; now.minute >= 60; now.minute -= 60) ++now.hour;
+        if (now.hour >= 24) {
+            now.hour -= 24;
+            now.day = now.day == 31 ? 1 : now.day + 1;
+        }
+    }
+};
+
+// The frame copies the dial from its layer and draws only the hands; every
+// pixel must be that of the whole drawing, through colour, correction and
+// date changes that redraw the layer and frames that reuse it.
+TEST(FaceLayer, EveryFrameMatchesTheWholeDrawingPixelForPixel) {
+    ClockState layered = StartedState(Navy);
+    layered.FaceBitmap = std::make_unique<GdiBitmap>(210, 210);
+    ClockState whole = StartedState(Navy);
+    whole.FaceBitmap = std::make_unique<WholeBitmap>();
+    auto& layeredBitmap = static_cast<GdiBitmap&>(*layered.FaceBitmap);
+    auto& wholeBitmap = static_cast<GdiBitmap&>(*whole.FaceBitmap);
+    ASSERT_NE(layeredBitmap.Layer(), nullptr);
+
+    struct Step {
+        const char* change;
+        void (*apply)(ClockState&);
+    };
+    const Step steps[] = {
+        {"none", [](ClockState&) {}},
+        {"off-white hands", [](ClockState& s) { s.HandColor = KeySafeWhite; }},
+        {"red hands", [](ClockState& s) { s.HandColor = clRed; }},
+        {"a correction", [](ClockState& s) { s.SecOffset = -7; }},
+        {"lime date box", [](ClockState& s) { s.OffsetDateColor = clLime; }},
+        {"no correction", [](ClockState& s) { s.SecOffset = 0; }},
+        {"a system colour for the hands", [](ClockState& s) { s.HandColor = clBtnFace; }},
+        {"black hands", [](ClockState& s) { s.HandColor = clBlack; }},
+    };
+    SteppedClock clock;
+    int frame = 0;
+    for (const Step& step : steps) {
+        step.apply(layered);
+        step.apply(whole);
+        // Eight frames a step, 300 ms apart: seconds, minutes, the hour and
+        // the day roll over during the run.
+        for (int i = 0; i < 8; ++i, ++frame) {
+            ASSERT_TRUE(DrawFrame(layered, clock));
+            ASSERT_TRUE(DrawFrame(whole, clock));
+            ASSERT_EQ(layered.TenthCount, whole.TenthCount);
+            const auto a = layeredBitmap.Pixels();
+            const auto b = wholeBitmap.Pixels();
+            ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()))
+                << "frame " << frame << " after " << step.change;
+            clock.Step(300);
+        }
+    }
+    EXPECT_EQ(clock.now.day, 1);
 }
 
 TEST(DialPrecision, HoldsUnderDoublePrecisionControl) {

@@ -1,0 +1,142 @@
+// The frame keeps the dial (everything but the hands) in the face bitmap's
+// layer and redraws it only when something it shows has changed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clockface/DialGeometry.h"
+#include "clockface/FaceRenderer.h"
+#include "clockface/Frame.h"
+#include "clockface_recording_canvas.h"
+
+namespace vesper {
+namespace {
+
+using testing::RecordingBitmap;
+using testing::RecordingCanvas;
+
+// A recording bitmap with a recording layer.
+class LayeredBitmap : public RecordingBitmap {
+public:
+    LayeredBitmap() { layer.bitmap = std::make_unique<RecordingBitmap>(); }
+    BitmapLayer* Layer() override { return &layer; }
+    RecordingCanvas& LayerCanvas() { return static_cast<RecordingBitmap&>(*layer.bitmap).canvas; }
+    BitmapLayer layer;
+};
+
+class FixedClock : public WallClock {
+public:
+    LocalDateTime now{2024, 3, 5, 10, 10, 10, 0};
+    LocalDateTime Now() override { return now; }
+};
+
+ClockState StartedState() {
+    ClockState s;
+    s.HandColor = clBlack;
+    s.FaceColor = 0xFFFFFF;
+    s.OffsetDateColor = clRed;
+    s.KeyColor = 0xFFFFFF;
+    s.FaceRect = {0, 0, 210, 210};
+    s.DialCenter = {51, 51};
+    s.TenthStep = 1;
+    s.LastSecond = -999;
+    return s;
+}
+
+class FaceLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto bitmap = std::make_unique<LayeredBitmap>();
+        face = bitmap.get();
+        state.FaceBitmap = std::move(bitmap);
+    }
+    // Draws one frame and returns whether the dial was drawn again.
+    bool FrameRedrawsDial() {
+        face->canvas.log.clear();
+        face->LayerCanvas().log.clear();
+        EXPECT_TRUE(DrawFrame(state, clock));
+        return !face->LayerCanvas().log.empty();
+    }
+
+    ClockState state = StartedState();
+    FixedClock clock;
+    LayeredBitmap* face = nullptr;
+};
+
+TEST_F(FaceLayer, DialInTheLayerAndHandsOverItsCopyMakeTheWholeDrawing) {
+    ASSERT_TRUE(FrameRedrawsDial());
+
+    // The same frame drawn whole, from the same state (tenths already at 0).
+    RecordingCanvas whole;
+    const DialGeometry g = ComputeDialGeometry({10, 10, 10}, 0, state.DialCenter);
+    DrawFace(whole, g, state, "05");
+
+    const std::vector<std::string>& dial = face->LayerCanvas().log;
+    ASSERT_LT(dial.size(), whole.log.size());
+    EXPECT_TRUE(std::equal(dial.begin(), dial.end(), whole.log.begin()));
+    std::vector<std::string> expectedFace = {"CopyRect (0,0,210,210) from (0,0,210,210)",
+                                             "Brush.Color $00000000", "Brush.Style bsSolid"};
+    expectedFace.insert(expectedFace.end(), whole.log.begin() + static_cast<std::ptrdiff_t>(dial.size()),
+                        whole.log.end());
+    EXPECT_EQ(face->canvas.log, expectedFace);
+    // The dial leaves exactly the brush the copy path sets before the hands.
+    EXPECT_EQ(dial[dial.size() - 62], "Brush.Color $00000000");
+    EXPECT_EQ(dial[dial.size() - 61], "Brush.Style bsSolid");
+}
+
+TEST_F(FaceLayer, DialIsDrawnAgainOnlyWhenWhatItShowsChanges) {
+    struct Row {
+        const char* change;
+        std::function<void(ClockState&, FixedClock&)> apply;
+        bool redraws;
+    };
+    const std::vector<Row> rows = {
+        {"nothing", [](ClockState&, FixedClock&) {}, false},
+        {"the next second", [](ClockState&, FixedClock& c) { c.now.second += 1; }, false},
+        {"the next hour", [](ClockState&, FixedClock& c) { c.now.hour += 1; }, false},
+        {"hand colour", [](ClockState& s, FixedClock&) { s.HandColor = clNavy; }, true},
+        {"face colour", [](ClockState& s, FixedClock&) { s.FaceColor = 0xFFFFFE; }, true},
+        {"date-box colour while uncorrected", [](ClockState& s, FixedClock&) { s.OffsetDateColor = clLime; },
+         false},
+        {"a correction", [](ClockState& s, FixedClock&) { s.MinOffset = 1; }, true},
+        {"another correction, still red", [](ClockState& s, FixedClock&) { s.MinOffset = -5; }, false},
+        {"date-box colour while corrected", [](ClockState& s, FixedClock&) { s.OffsetDateColor = clRed; },
+         true},
+        {"no correction again", [](ClockState& s, FixedClock&) { s.MinOffset = 0; }, true},
+        {"the next day", [](ClockState&, FixedClock& c) { c.now.day += 1; }, true},
+        {"dial centre",
+         [](ClockState& s, FixedClock&) {
+             s.DialCenter = {52, 51};
+         },
+         true},
+        {"face rectangle",
+         [](ClockState& s, FixedClock&) {
+             s.FaceRect = {0, 0, 200, 210};
+         },
+         true},
+    };
+    ASSERT_TRUE(FrameRedrawsDial());
+    for (const Row& row : rows) {
+        row.apply(state, clock);
+        EXPECT_EQ(FrameRedrawsDial(), row.redraws) << row.change;
+        EXPECT_FALSE(FrameRedrawsDial()) << "the frame after " << row.change;
+    }
+}
+
+TEST_F(FaceLayer, ABitmapWithoutLayerIsDrawnWhole) {
+    ClockState s = StartedState();
+    auto bitmap = std::make_unique<RecordingBitmap>();
+    RecordingBitmap* raw = bitmap.get();
+    s.FaceBitmap = std::move(bitmap);
+    ASSERT_TRUE(DrawFrame(s, clock));
+    RecordingCanvas whole;
+    DrawFace(whole, ComputeDialGeometry({10, 10, 10}, 0, s.DialCenter), s, "05");
+    EXPECT_EQ(raw->canvas.log, whole.log);
+}
+
+}  // namespace
+}  // namespace vesper
