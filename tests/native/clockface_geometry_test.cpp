@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "clockface/DialGeometry.h"
@@ -40,6 +42,18 @@ struct HandCase {
     Point secondTip, secondTail, minuteTip, hourTip;
 };
 
+// "h12_m0_s0_t0"; a negative field reads "n5" for -5.
+std::string CaseName(const HandCase& c) {
+    auto field = [](char name, int v) {
+        return name + (v < 0 ? "n" + std::to_string(-v) : std::to_string(v));
+    };
+    return field('h', c.time.Hour) + "_" + field('m', c.time.Minute) + "_" + field('s', c.time.Second) + "_" +
+           field('t', c.tenths);
+}
+void PrintTo(const HandCase& c, std::ostream* os) {
+    *os << CaseName(c);
+}
+
 class HandTable : public ::testing::TestWithParam<HandCase> {};
 
 TEST_P(HandTable, EndPoints) {
@@ -63,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HandCase{{12, 59, 59}, 9, 59.9, {51, 8}, {51, 66}, {51, 11}, {64, 28}},
                       HandCase{{-1, 0, 0}, 0, 0, {51, 8}, {51, 66}, {51, 11}, {37, 28}},
                       HandCase{{8, -59, 0}, 0, 0, {51, 8}, {51, 66}, {55, 11}, {37, 74}},
-                      HandCase{{4, 45, 118}, 0, 118, {42, 9}, {54, 66}, {12, 43}, {67, 73}}));
+                      HandCase{{4, 45, 118}, 0, 118, {42, 9}, {54, 66}, {12, 43}, {67, 73}}),
+    [](const ::testing::TestParamInfo<HandCase>& info) { return CaseName(info.param); });
 
 TEST(DialGeometry, HourFoldsByTwelveOnlyOnce) {
     // 82 folds to 70, a different angle from 10 but the same place on the dial.
@@ -131,10 +146,15 @@ TEST(DialGeometry, HoldsUnderDoublePrecisionControl) {
 }
 
 struct TenthCase {
+    const char* name;
     std::vector<int> seconds;
     std::vector<int> tenths;
     std::vector<double> fracs;
 };
+
+void PrintTo(const TenthCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TenthSequence : public ::testing::TestWithParam<TenthCase> {};
 
@@ -154,15 +174,16 @@ TEST_P(TenthSequence, Counts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, TenthSequence,
-                         ::testing::Values(
-                             // A new second restarts at 0 tenths.
-                             TenthCase{{7, 7, 7, 8, 8}, {0, 1, 2, 0, 1}, {7, 7.1, 7.2, 8, 8.1}},
-                             // Eleven frames in one second wrap back to 0.
-                             TenthCase{
-                                 {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}, {}},
-                             // The first frame of a run, whatever the second, and negative seconds.
-                             TenthCase{{0}, {0}, {0}}, TenthCase{{-5, -5, -4}, {0, 1, 0}, {-5, -4.9, -4}}));
+INSTANTIATE_TEST_SUITE_P(
+    Frames, TenthSequence,
+    ::testing::Values(TenthCase{"NewSecondRestarts", {7, 7, 7, 8, 8}, {0, 1, 2, 0, 1}, {7, 7.1, 7.2, 8, 8.1}},
+                      TenthCase{"ElevenFramesWrap",
+                                {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5},
+                                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0},
+                                {}},
+                      TenthCase{"FirstFrameOfARun", {0}, {0}, {0}},
+                      TenthCase{"NegativeSeconds", {-5, -5, -4}, {0, 1, 0}, {-5, -4.9, -4}}),
+    [](const ::testing::TestParamInfo<TenthCase>& info) { return std::string(info.param.name); });
 
 TEST(CorrectTime, AddsEachOffsetWithoutCarry) {
     ClockState s;

@@ -129,7 +129,12 @@ TEST_P(SeteiRowsTest, ResetAtZeroRunsNoChangeHandler) {
     ExpectRow(row, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(SecondsMinutesHours, SeteiRowsTest, ::testing::Values(0, 1, 2));
+std::string RowName(const ::testing::TestParamInfo<int>& info) {
+    constexpr const char* names[] = {"Seconds", "Minutes", "Hours"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SeteiRowsTest, ::testing::Values(0, 1, 2), RowName);
 
 TEST(SeteiRows, FormShowRefreshesEditsFromPositions) {
     ClockState state;
