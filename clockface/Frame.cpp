@@ -1,7 +1,10 @@
 #include "clockface/Frame.h"
 
-#include <cstdint>
+#include <array>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "clockface/DialGeometry.h"
 #include "clockface/FaceRenderer.h"
@@ -10,27 +13,34 @@ namespace vesper {
 
 namespace {
 
-// Everything DrawDial reads, as text: the layer holding a dial drawn from the
-// same values holds the same pixels.
-std::string DialContents(const ClockState& state, const DialGeometry& geometry, const std::string& day) {
-    const bool corrected = state.SecOffset != 0 || state.MinOffset != 0 || state.HourOffset != 0;
-    std::string text;
-    text.reserve(64 + geometry.TickPoints.size() * 2 * sizeof(std::int32_t));
-    auto add = [&text](std::int64_t v) { text.append(std::to_string(v)).push_back(' '); };
-    add(state.FaceColor);
-    add(state.HandColor);
-    add(corrected ? state.OffsetDateColor : state.FaceColor);
-    add(state.FaceRect.left);
-    add(state.FaceRect.top);
-    add(state.FaceRect.right);
-    add(state.FaceRect.bottom);
-    for (const Point& p : geometry.TickPoints) {
-        add(p.x);
-        add(p.y);
+// Everything DrawDial reads, as raw bytes: the layer holding a dial drawn
+// from the same key holds the same pixels. The key lives on the stack, so a
+// frame whose dial is unchanged allocates nothing.
+class DialKey {
+public:
+    DialKey(const ClockState& state, const DialGeometry& geometry, int dayOfMonth) {
+        const bool corrected = state.SecOffset != 0 || state.MinOffset != 0 || state.HourOffset != 0;
+        Add(state.FaceColor);
+        Add(state.HandColor);
+        Add(corrected ? state.OffsetDateColor : state.FaceColor);
+        Add(state.FaceRect);
+        Add(geometry.TickPoints);
+        Add(dayOfMonth);
     }
-    text.append(day);
-    return text;
-}
+    std::string_view View() const noexcept { return {bytes_.data(), size_}; }
+
+private:
+    template <typename T>
+    void Add(const T& value) noexcept {
+        static_assert(std::is_trivially_copyable_v<T>);
+        std::memcpy(bytes_.data() + size_, &value, sizeof value);
+        size_ += sizeof value;
+    }
+
+    std::array<char, 3 * sizeof(Color) + sizeof(Rect) + sizeof(DialGeometry::TickPoints) + sizeof(int)>
+        bytes_{};
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -45,7 +55,8 @@ bool DrawFrame(ClockState& state, WallClock& clock) {
     const DialGeometry geometry = ComputeDialGeometry(shown, state.TenthCount, state.DialCenter);
 
     // The day is read afresh and never corrected: corrections move the hands only.
-    const std::string day = DayText(clock.Now().day);
+    const int dayOfMonth = clock.Now().day;
+    const std::string day = DayText(dayOfMonth);
     Canvas& canvas = state.FaceBitmap->GetCanvas();
     BitmapLayer* layer = state.FaceBitmap->Layer();
     if (!layer || !layer->bitmap) {
@@ -56,11 +67,11 @@ bool DrawFrame(ClockState& state, WallClock& clock) {
     // drawn in the layer and copy it, then draw the hands over the copy. The
     // pixels are those of the whole drawing; only the text, the ticks and
     // most fills are not done again every tenth of a second.
-    std::string contents = DialContents(state, geometry, day);
-    if (layer->contents != contents) {
+    const DialKey key(state, geometry, dayOfMonth);
+    if (layer->contents != key.View()) {
         layer->contents.clear();  // stays empty if drawing fails midway
         DrawDial(layer->bitmap->GetCanvas(), geometry, state, day);
-        layer->contents = std::move(contents);
+        layer->contents.assign(key.View());
     }
     canvas.CopyRect(state.FaceRect, layer->bitmap->GetCanvas(), state.FaceRect);
     canvas.SetBrushColor(state.HandColor);  // as DrawDial leaves it
