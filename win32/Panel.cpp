@@ -76,6 +76,9 @@ void Panel::UpdateHints() {
                                     CW_USEDEFAULT, CW_USEDEFAULT, ::GetAncestor(handle_, GA_ROOT), nullptr,
                                     ::GetModuleHandleW(nullptr), nullptr),
                   "CreateWindowExW"));
+        // The form owns the tooltip and destroys it before its children, this
+        // panel among them: hear of it, so the handle is never destroyed twice.
+        ::SetWindowSubclass(tooltip_.get(), &Panel::TooltipProc, 0, reinterpret_cast<DWORD_PTR>(this));
     }
     for (std::size_t i = 0; i < images_.size(); ++i) {
         TTTOOLINFOW tool{};
@@ -169,7 +172,7 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_DESTROY:
-            tooltip_.reset();  // owned by the form, which may be going away first
+            tooltip_.reset();  // unless the form has taken it down already
             return 0;
         case WM_CAPTURECHANGED:
             captured_ = nullptr;
@@ -177,6 +180,14 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         default:
             return ::DefWindowProcW(handle_, msg, wp, lp);
     }
+}
+
+LRESULT CALLBACK Panel::TooltipProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self) {
+    if (msg == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(hwnd, &Panel::TooltipProc, id);
+        (void)reinterpret_cast<Panel*>(self)->tooltip_.release();
+    }
+    return ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 LRESULT CALLBACK Panel::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

@@ -41,6 +41,8 @@ private:
     void Paint();
     ImageControl* ImageAt(int x, int y) const noexcept;
     static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK TooltipProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                        DWORD_PTR self);
 
     RECT bounds_;
     Color color_;

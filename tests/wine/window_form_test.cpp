@@ -12,6 +12,8 @@
 #include "win32/Application.h"
 #include "win32/ErrorReport.h"
 #include "win32/Form.h"
+#include "win32/ImageControl.h"
+#include "win32/Panel.h"
 #include "win32/Timer.h"
 
 namespace vesper::win {
@@ -227,6 +229,24 @@ TEST_F(FormBaseTest, AnErrorWhileAReportIsOpenDoesNotStackASecondBox) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"first.");
     EXPECT_EQ(maxDepth, 1);
+}
+
+TEST_F(FormBaseTest, APanelsTooltipTakenDownByItsFormLeavesNoHandleBehind) {
+    TestDialog* dialog = nullptr;
+    app->CreateForm(dialog);
+    ImageControl image(0, 0, 20, 20);
+    Panel panel(0, 0, 40, 40, clLime);
+    image.SetHint("hint");
+    image.SetShowHint(true);
+    panel.Add(image);
+    panel.Create(dialog->Handle());
+    const HWND tooltip = panel.Tooltip();
+    ASSERT_TRUE(::IsWindow(tooltip));
+    EXPECT_EQ(::GetWindow(tooltip, GW_OWNER), dialog->Handle());
+    // The form destroys the windows it owns before its children: the panel
+    // must not keep the dead handle to destroy it again later.
+    ::DestroyWindow(tooltip);
+    EXPECT_EQ(panel.Tooltip(), nullptr);
 }
 
 }  // namespace
