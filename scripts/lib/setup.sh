@@ -8,7 +8,7 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps
-    imagemagick fonts-ipafont-gothic locales faketime gnuplot-nox procps
+    imagemagick fonts-ipafont-gothic locales faketime gnuplot-nox procps libx11-dev
 )
 
 missing=()
