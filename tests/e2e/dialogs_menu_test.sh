@@ -6,56 +6,21 @@
 # icon's menu shows it again; V shows the version window once, however
 # often it is chosen; X ends the program and writes the settings file.
 # Screenshots are kept in $VESPER_BUILD_DIR/e2e-dialogs for a look.
-set -u
-
-: "${VESPER_EXE:?}" "${VESPER_BUILD_DIR:?}" "${VESPER_SOURCE_DIR:?}"
-# shellcheck source=scripts/lib/xvfb.sh
-. "$VESPER_SOURCE_DIR/scripts/lib/xvfb.sh"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/window_lib.sh
+. "$here/window_lib.sh"
 
 shots=$VESPER_BUILD_DIR/e2e-dialogs
-work=$(mktemp -d)
 rm -rf "$shots"
 mkdir -p "$shots"
 
-# A prefix of its own: the windows here draw their own captions (no window
-# manager on the virtual display), which the other tests do not want.
-export WINEPREFIX=$VESPER_BUILD_DIR/wineprefix-dialogs-e2e
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-unset DISPLAY
-start_xvfb || { echo "cannot start Xvfb"; exit 1; }
-
-app_pid=
-cleanup() {
-    wineserver -k >/dev/null 2>&1
-    [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$VESPER_SOURCE_DIR/scripts/lib/wineprefix.sh" "$WINEPREFIX" || exit 1
+# The windows here draw their own captions (no window manager on the virtual
+# display), which the other tests do not want: their prefixes are their own.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -w
 xsetroot -solid '#3a6ea5'
 
-failures=0
-check() {  # check "what" command...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok   - $what"
-    else
-        echo "FAIL - $what"
-        failures=$((failures + 1))
-    fi
-}
-shot() { import -window root "$shots/$1.png"; }
-
-# The colour of screen pixel (x, y) in the latest screenshot, as #RRGGBB.
-pixel() { convert "$shots/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
-# How many pixels of colour $4 lie in the w x h box at (x, y) of a screenshot.
+# How many pixels of colour $6 lie in the w x h box at (x, y) of a screenshot.
 count_colour() {
     convert "$shots/$1.png" -crop "$2x$3+$4+$5" -depth 8 txt:- | grep -c "$6"
 }
@@ -63,33 +28,12 @@ count_colour() {
 # Visible windows with exactly this name and size, one id a line.
 windows_named() {
     local name=$1 size=$2 w
-    for w in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null); do
+    for w in $(visible_named "$name"); do
         xdotool getwindowgeometry "$w" | grep -q "Geometry: $size\$" && echo "$w"
     done
 }
-# A popup menu (a nameless window of the program) with its top-left corner
-# within a few pixels of x,y: the X window may include the menu's border.
-window_at() {
-    xwininfo -root -tree | grep '(has no name): ("vesperdial.exe"' |
-        grep -o ' [0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]* ' |
-        awk -v x="$1" -v y="$2" -F'[x+]' '
-            $1 > 40 && $2 > 40 { dx = $3 - x; dy = $4 - y
-                if (dx <= 0 && dx >= -4 && dy <= 0 && dy >= -4) found = 1 }
-            END { exit !found }'
-}
-wait_for() {  # wait_for seconds command...
-    local tries=$(($1 * 10))
-    shift
-    while [ $tries -gt 0 ]; do
-        "$@" && return 0
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    return 1
-}
 has_window() { [ -n "$(windows_named "$1" "$2")" ]; }
 no_window() { [ -z "$(windows_named "$1" "$2")" ]; }
-clock_visible() { has_window Vesper 125x125; }
 clock_hidden() { ! clock_visible; }
 
 # The program carries its version, its pictures and its manifest.
@@ -102,32 +46,15 @@ check "the menu and button pictures" has_resource '^202 2 '
 
 # The clock at a known place: window (200, 300); the hub (image 51, 51) lies
 # at screen (254, 354), the date box (image 65..78, 46..55) from (268, 349).
-cp "$VESPER_EXE" "$work/Vesperdial.exe"
+dir=$work/run
+mkdir -p "$dir"
 printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=300\r\nleft=200\r\n' \
-    >"$work/Vesperdial.ini"
-(cd "$work" && exec wine Vesperdial.exe </dev/null >/dev/null 2>&1) &
-app_pid=$!
+    >"$dir/Vesperdial.ini"
+start_clock "$dir"
 check "the clock shows" wait_for 20 clock_visible
 sleep 1
 
-# Opens the menu with a right press on the hub until it shows (the first
-# press may come before the window takes input).
-open_face_menu() {
-    local i
-    for i in 1 2 3; do
-        xdotool mousemove 254 354 mousedown 3
-        if wait_for 3 window_at 254 354; then
-            xdotool mouseup 3
-            return 0
-        fi
-        xdotool mouseup 3
-        xdotool key Escape
-        sleep 0.5
-    done
-    return 1
-}
-
-check "a right press on the face opens the menu at the press point" open_face_menu
+check "a right press on the face opens the menu at the press point" menu_open 254 354
 shot 01-face-menu
 
 # S: the correction dialog, modal; the clock ticks on inside it.
@@ -159,9 +86,9 @@ xdotool key alt+F4
 check "the dialog closes" wait_for 5 no_window 'Vesperdial 設定' 293x153
 
 # V twice: one version window.
-open_face_menu && xdotool key v
+menu_command 254 354 v
 check "V shows the version window" wait_for 5 has_window Pixlune 540x569
-open_face_menu && xdotool key v
+menu_command 254 354 v
 sleep 1
 check "V a second time shows no second version window" test "$(windows_named Pixlune 540x569 | wc -l)" -eq 1
 shot 05-version
@@ -186,30 +113,27 @@ close_button "$(windows_named Vesper 237x113)"
 check "the information window hides on close" wait_for 5 no_window Vesper 237x113
 
 # H hides the clock; the tray icon's menu brings it back.
-open_face_menu && xdotool key h
+menu_command 254 354 h
 check "H hides the clock" wait_for 5 clock_hidden
 xdotool mousemove $icon_x $icon_y click 3
-check "a right release on the tray icon opens the menu at the cursor" wait_for 5 window_at $icon_x $icon_y
+check "a right release on the tray icon opens the menu at the cursor" wait_for 5 menu_near $icon_x $icon_y
 shot 07-tray-menu
 xdotool mousemove 700 700 click 1
-no_menu_at() { ! window_at "$1" "$2"; }
+no_menu_at() { ! menu_near "$1" "$2"; }
 check "a click elsewhere closes the tray menu" wait_for 5 no_menu_at $icon_x $icon_y
 # The keyboard stays where that click left it, so choose with the mouse:
 # the fourth item, 表示/非表示, of rows about 18 pixels high.
 xdotool mousemove $icon_x $icon_y click 3
-wait_for 5 window_at $icon_x $icon_y
+wait_for 5 menu_near $icon_x $icon_y
 xdotool mousemove $((icon_x + 40)) $((icon_y + 3 + 18 * 3 + 9)) click 1
 check "H in the tray menu shows the clock again" wait_for 5 clock_visible
 shot 08-shown-again
 
 # X ends the program, which writes its settings.
-rm -f "$work/Vesperdial.ini"
-open_face_menu && xdotool key x
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-check "X ends the program" wait_for 15 ended
-check "the settings file is written" grep -q '^left=200' "$work/Vesperdial.ini"
-check "with every key" test "$(tr -d '\r' <"$work/Vesperdial.ini" | grep -c -E '^(tome|tome_zen|Color|top|left)=')" -eq 5
+rm -f "$dir/Vesperdial.ini"
+menu_command 254 354 x
+check "X ends the program" wait_for 15 app_ended
+check "the settings file is written" grep -q '^left=200' "$dir/Vesperdial.ini"
+check "with every key" test "$(tr -d '\r' <"$dir/Vesperdial.ini" | grep -c -E '^(tome|tome_zen|Color|top|left)=')" -eq 5
 
-echo "screenshots: $shots"
-[ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all checks passed"
+finish

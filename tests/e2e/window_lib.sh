@@ -99,14 +99,14 @@ menu_near() {
                 if (dx <= 0 && dx >= -4 && dy <= 0 && dy >= -4) found = 1 }
             END { exit !found }'
 }
-# Right press at x,y until the menu shows there, then the access key.
-menu_command() {
-    local x=$1 y=$2 key=$3 i
+# Right press at x,y until the menu shows there (the first press may come
+# before the window takes input).
+menu_open() {
+    local x=$1 y=$2 i
     for i in 1 2 3; do
         xdotool mousemove "$x" "$y" mousedown 3
         if wait_for 3 menu_near "$x" "$y"; then
             xdotool mouseup 3
-            xdotool key "$key"
             return 0
         fi
         xdotool mouseup 3
@@ -114,6 +114,10 @@ menu_command() {
         sleep 0.5
     done
     return 1
+}
+# The menu at x,y, then the access key.
+menu_command() {
+    menu_open "$1" "$2" && xdotool key "$3"
 }
 
 # Questions about a screenshot, answered by a small script on its raw pixels:
