@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FakeWindow.h"
 #include "settings/AtomicReplace.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsText.h"
@@ -33,24 +34,12 @@ struct Values {
 constexpr Values kA{255, 1, clBlack, 0, 0};
 constexpr Values kB{128, 22, 0x563412, 312, -20};
 
-class Window : public WindowPosition {
-public:
-    explicit Window(const Values& v) : top_(v.top), left_(v.left) {}
-    std::int32_t Top() const override { return top_; }
-    std::int32_t Left() const override { return left_; }
-    void SetTop(std::int32_t t) override { top_ = t; }
-    void SetLeft(std::int32_t l) override { left_ = l; }
-
-private:
-    std::int32_t top_, left_;
-};
-
 void Save(const std::filesystem::path& file, const Values& v) {
     ClockState state;
     state.Alpha = v.alpha;
     state.LayerMode = v.mode;
     state.HandColor = v.color;
-    SaveSettings(state, Window(v), file);
+    SaveSettings(state, check::FakeWindow(v.top, v.left), file);
 }
 
 constexpr const char* kExtraLines =

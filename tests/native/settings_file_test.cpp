@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FakeWindow.h"
 #include "fuzz/IniRoundTrip.h"
 #include "settings/AtomicReplace.h"
 #include "settings/IniFile.h"
@@ -22,24 +23,7 @@ namespace fs = std::filesystem;
 namespace vesper {
 namespace {
 
-class FakeWindow : public WindowPosition {
-public:
-    FakeWindow(std::int32_t top = 0, std::int32_t left = 0) : top_(top), left_(left) {}
-    std::int32_t Top() const override { return top_; }
-    std::int32_t Left() const override { return left_; }
-    void SetTop(std::int32_t top) override {
-        top_ = top;
-        ++moves;
-    }
-    void SetLeft(std::int32_t left) override {
-        left_ = left;
-        ++moves;
-    }
-    int moves = 0;
-
-private:
-    std::int32_t top_, left_;
-};
+using check::FakeWindow;
 
 class SettingsFileTest : public ::testing::Test {
 protected:

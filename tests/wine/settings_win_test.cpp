@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FakeWindow.h"
 #include "settings/AtomicReplace.h"
 #include "settings/IniFile.h"
 #include "settings/inifile_.h"
@@ -17,17 +18,7 @@ namespace fs = std::filesystem;
 namespace vesper {
 namespace {
 
-class FakeWindow : public WindowPosition {
-public:
-    FakeWindow(std::int32_t top = 0, std::int32_t left = 0) : top_(top), left_(left) {}
-    std::int32_t Top() const override { return top_; }
-    std::int32_t Left() const override { return left_; }
-    void SetTop(std::int32_t top) override { top_ = top; }
-    void SetLeft(std::int32_t left) override { left_ = left; }
-
-private:
-    std::int32_t top_, left_;
-};
+using check::FakeWindow;
 
 ClockState Defaults() {
     ClockState s;
