@@ -24,14 +24,6 @@ SIZE TextSize(HWND hwnd, const std::wstring& text) {
     ::DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
-
-UniqueFont MakeFont(const Form& form, const FontSpec& font) {
-    return UniqueFont(
-        Check(::CreateFontW(form.Scale(font.Height), 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                            FALSE, font.CharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str()),
-              "CreateFontW"));
-}
 }  // namespace
 
 // ---------------------------------------------------------------- Control
@@ -100,7 +92,7 @@ RECT Control::BoundsRect() const {
 void Label::Create(Form& form, const std::wstring& caption, const Bounds& designed) {
     CreateWindowIn(form, L"STATIC", caption, SS_LEFTNOWORDWRAP, 0, designed);
     if (ownFont_) {
-        font_ = MakeFont(form, *ownFont_);
+        font_ = form.MakeFont(*ownFont_);
         ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
     if (autoSize_) {

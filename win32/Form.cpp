@@ -92,14 +92,15 @@ void Form::SetFont(const FontSpec& font) {
 }
 
 HFONT Form::Font() {
-    if (!font_) {
-        font_.reset(
-            Check(::CreateFontW(Scale(fontSpec_.Height), 0, 0, 0, fontSpec_.Bold ? FW_BOLD : FW_NORMAL, FALSE,
-                                FALSE, FALSE, fontSpec_.CharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, fontSpec_.Name.c_str()),
-                  "CreateFontW"));
-    }
+    if (!font_) font_ = MakeFont(fontSpec_);
     return font_.get();
+}
+
+UniqueFont Form::MakeFont(const FontSpec& font) const {
+    return UniqueFont(Check(::CreateFontW(Scale(font.Height), 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE,
+                                          FALSE, FALSE, font.CharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str()),
+                            "CreateFontW"));
 }
 
 int Form::Left() {

@@ -118,6 +118,8 @@ public:
     void SetFont(const FontSpec& font);
     const FontSpec& GetFontSpec() const noexcept { return fontSpec_; }
     HFONT Font();
+    // A font as designed, scaled like the form's sizes.
+    UniqueFont MakeFont(const FontSpec& font) const;
 
     // Outer bounds in screen pixels (not scaled).
     int Left();
