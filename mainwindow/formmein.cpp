@@ -166,9 +166,8 @@ std::filesystem::path Tformmein::SettingsPath() const {
 void Tformmein::waidsinpl() {
     SetSize(125, 125);
     win::UniqueRegion region(win::Check(::CreateEllipticRgn(5, 5, 105, 105), "CreateEllipticRgn"));
-    State.ClockRegion = region.get();
     win::Check(::SetWindowRgn(Handle(), region.get(), TRUE), "SetWindowRgn");
-    (void)region.release();  // the window owns it now
+    State.ClockRegion = region.release();  // the window owns it now
 }
 
 void Tformmein::BindLayeredWindows() {
@@ -277,12 +276,11 @@ void Tformmein::RefreshShapeOnWine() {
     win::UniqueRegion disc(::CreateEllipticRgn(5, 5, 105, 105));
     if (!disc) return;
     if (State.User32Module && (State.LayerMode == 1 || State.LayerMode == 3)) {
-        ::SetWindowRgn(hwnd, nullptr, FALSE);
+        if (::SetWindowRgn(hwnd, nullptr, FALSE)) State.ClockRegion = nullptr;  // the system deleted it
         ::RedrawWindow(hwnd, nullptr, nullptr,
                        RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
-    State.ClockRegion = disc.get();
-    if (::SetWindowRgn(hwnd, disc.get(), TRUE)) (void)disc.release();
+    if (::SetWindowRgn(hwnd, disc.get(), TRUE)) State.ClockRegion = disc.release();
 }
 
 void Tformmein::PaintFrameOnWine() {
