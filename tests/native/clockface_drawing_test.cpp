@@ -8,27 +8,14 @@
 #include "clockface/FaceRenderer.h"
 #include "clockface/Frame.h"
 #include "clockface_recording_canvas.h"
+#include "clockface_started_state.h"
 
 namespace vesper {
 namespace {
 
 using testing::RecordingBitmap;
 using testing::RecordingCanvas;
-
-// The state as the main window leaves it after start-up.
-ClockState StartedState(Color hand = clBlack) {
-    ClockState s;
-    s.HandColor = hand;
-    s.FaceColor = 0xFFFFFF;
-    s.OffsetDateColor = clRed;
-    s.KeyColor = 0xFFFFFF;
-    s.FaceRect = {0, 0, 210, 210};
-    s.DialCenter = {51, 51};
-    s.TenthStep = 1;
-    s.TenthCount = 0;
-    s.LastSecond = -999;
-    return s;
-}
+using testing::StartedState;
 
 // The whole frame for 10:10:10 with 0 tenths: hour tip (29,35), minute tip
 // (86,32), second hand (88,29)-(38,59), black hands.

@@ -12,12 +12,14 @@
 #include "clockface/FaceRenderer.h"
 #include "clockface/Frame.h"
 #include "clockface_recording_canvas.h"
+#include "clockface_started_state.h"
 
 namespace vesper {
 namespace {
 
 using testing::RecordingBitmap;
 using testing::RecordingCanvas;
+using testing::StartedState;
 
 // A recording bitmap with a recording layer.
 class LayeredBitmap : public RecordingBitmap {
@@ -33,19 +35,6 @@ public:
     LocalDateTime now{2024, 3, 5, 10, 10, 10, 0};
     LocalDateTime Now() override { return now; }
 };
-
-ClockState StartedState() {
-    ClockState s;
-    s.HandColor = clBlack;
-    s.FaceColor = 0xFFFFFF;
-    s.OffsetDateColor = clRed;
-    s.KeyColor = 0xFFFFFF;
-    s.FaceRect = {0, 0, 210, 210};
-    s.DialCenter = {51, 51};
-    s.TenthStep = 1;
-    s.LastSecond = -999;
-    return s;
-}
 
 class FaceLayer : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "clockface/DialGeometry.h"
 #include "clockface/FaceRenderer.h"
 #include "clockface/Frame.h"
+#include "clockface_started_state.h"
 #include "win32/GdiCanvas.h"
 #include "win32/SystemClock.h"
 #include "win32/Win32Error.h"
@@ -17,23 +18,11 @@
 namespace vesper {
 namespace {
 
+using testing::StartedState;
 using win::GdiBitmap;
 
 constexpr Color White = 0xFFFFFF;
 constexpr Color Navy = clNavy;
-
-ClockState StartedState(Color hand) {
-    ClockState s;
-    s.HandColor = hand;
-    s.FaceColor = White;
-    s.OffsetDateColor = clRed;
-    s.KeyColor = White;
-    s.FaceRect = {0, 0, 210, 210};
-    s.DialCenter = {51, 51};
-    s.TenthStep = 1;
-    s.LastSecond = -999;
-    return s;
-}
 
 // Draws 10:10:10 (or the given time) on bitmap.
 void Draw(GdiBitmap& bitmap, const ClockState& s, CorrectedTime t = {10, 10, 10}, int tenths = 0) {
