@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "win32/GdiCanvas.h"
 
@@ -45,8 +47,9 @@ public:
     bool HasPicture() const noexcept { return static_cast<bool>(picture_); }
     // Pixel (x, y) of the picture as $00BBGGRR; the picture must exist.
     Color Pixel(int x, int y) const;
-    // Schedules a repaint of the image in its panel.
-    void Invalidate() const noexcept;
+    // Schedules a repaint of what changed in the picture since the last call
+    // (all of it the first time, or after the image joined a panel).
+    void Invalidate() noexcept;
     // Draws the picture into the panel's DC at the image's place.
     void Paint(HDC dc) const noexcept;
 
@@ -64,6 +67,9 @@ private:
     friend class Panel;
     RECT bounds_;
     std::unique_ptr<GdiBitmap> picture_;
+    // The picture as it was at the last Invalidate; empty when the whole
+    // image must be repainted.
+    std::vector<std::uint32_t> shown_;
     std::string hint_;
     bool showHint_ = false;
     Panel* parent_ = nullptr;

@@ -53,6 +53,7 @@ void Panel::SetColor(Color color) {
 void Panel::Add(ImageControl& image) {
     if (std::find(images_.begin(), images_.end(), &image) == images_.end()) images_.push_back(&image);
     image.parent_ = this;
+    image.shown_.clear();
     UpdateHints();
     image.Invalidate();
 }
@@ -61,6 +62,7 @@ void Panel::Remove(ImageControl& image) noexcept {
     images_.erase(std::remove(images_.begin(), images_.end(), &image), images_.end());
     if (captured_ == &image) captured_ = nullptr;
     image.parent_ = nullptr;
+    image.shown_.clear();
 }
 
 void Panel::UpdateHints() {
@@ -89,7 +91,10 @@ void Panel::UpdateHints() {
         const ImageControl& image = *images_[i];
         if (!image.ShowHint() || image.Hint().empty()) continue;
         std::wstring text = Widen(image.Hint());
-        tool.uFlags = TTF_SUBCLASS;
+        // Mouse messages are relayed from WndProc rather than by letting the
+        // tooltip subclass the panel: a subclassed window pays for the
+        // subclass lookup on every message, each repaint included.
+        tool.uFlags = 0;
         tool.rect = image.Bounds();
         tool.lpszText = text.data();
         ::SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
@@ -120,7 +125,21 @@ void Panel::Paint() {
     ::FillRect(dc, &client, brush_.get());
 }
 
+void Panel::RelayToTooltip(UINT msg, WPARAM wp, LPARAM lp) const noexcept {
+    if (!tooltip_) return;
+    MSG relayed{};
+    relayed.hwnd = handle_;
+    relayed.message = msg;
+    relayed.wParam = wp;
+    relayed.lParam = lp;
+    relayed.time = static_cast<DWORD>(::GetMessageTime());
+    DWORD pos = ::GetMessagePos();
+    relayed.pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+    ::SendMessageW(tooltip_.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
 LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_MOUSEMOVE || (msg >= WM_LBUTTONDOWN && msg <= WM_MBUTTONUP)) RelayToTooltip(msg, wp, lp);
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT covers everything

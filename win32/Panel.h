@@ -39,6 +39,9 @@ private:
     friend class ImageControl;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
     void Paint();
+    // Hands a mouse message to the tooltip, which shows the hint of the
+    // image under the mouse once it rests.
+    void RelayToTooltip(UINT msg, WPARAM wp, LPARAM lp) const noexcept;
     ImageControl* ImageAt(int x, int y) const noexcept;
     static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK TooltipProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
