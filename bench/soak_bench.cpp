@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "clockface/Frame.h"
+#include "clockface_started_state.h"
 #include "win32/GdiCanvas.h"
 #include "win32/Handles.h"
 #include "win32/ImageControl.h"
@@ -80,19 +81,8 @@ private:
 };
 
 ClockState StartedState() {
-    ClockState s;
-    s.HandColor = clBlack;
-    s.FaceColor = 0xFFFFFF;
-    s.OffsetDateColor = clRed;
-    s.KeyColor = 0xFFFFFF;
-    s.Alpha = 255;
-    s.LayerMode = 1;
-    s.IsTransparent = true;
+    ClockState s = testing::StartedState();
     s.FaceBitmap = std::make_unique<win::GdiBitmap>(210, 210);
-    s.FaceRect = {0, 0, 210, 210};
-    s.DialCenter = {51, 51};
-    s.TenthStep = 1;
-    s.LastSecond = -999;
     return s;
 }
 

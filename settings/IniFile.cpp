@@ -19,17 +19,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // One line of the file: [begin, contentEnd) is its text, [contentEnd, end)
 // its line end ("\n", "\r\n" or nothing for a last line without one).
 struct Line {
@@ -118,7 +107,7 @@ Location Locate(std::string_view text, std::string_view section, std::string_vie
         const Parsed p = Parse(Content(text, line));
         if (p.kind == Kind::Section) {
             if (inside) break;
-            if (!loc.sectionFound && SameName(p.name, section)) {
+            if (!loc.sectionFound && EqualsIgnoringAsciiCase(p.name, section)) {
                 loc.sectionFound = inside = true;
                 loc.lastFilled = line;
             }
@@ -126,7 +115,7 @@ Location Locate(std::string_view text, std::string_view section, std::string_vie
         }
         if (!inside) continue;
         if (p.kind != Kind::Blank) loc.lastFilled = line;
-        if (p.kind == Kind::Key && SameName(p.name, key)) {
+        if (p.kind == Kind::Key && EqualsIgnoringAsciiCase(p.name, key)) {
             loc.keyFound = true;
             loc.keyLine = line;
             loc.value = p.value;

@@ -61,6 +61,12 @@ std::optional<std::int32_t> ParseIntegerBody(std::string_view s) {
     return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
 }
 
+constexpr Color Sys(int index) {
+    return static_cast<Color>(0x80000000u + static_cast<unsigned>(index));
+}
+
+}  // namespace
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -71,12 +77,6 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
-
-constexpr Color Sys(int index) {
-    return static_cast<Color>(0x80000000u + static_cast<unsigned>(index));
-}
-
-}  // namespace
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {

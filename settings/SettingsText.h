@@ -37,6 +37,10 @@ std::optional<Color> TryStringToColor(std::string_view text);
 // The colour's name, or "$" and eight upper-case hexadecimal digits.
 std::string ColorToString(Color color);
 
+// Equal when they differ at most in the case of the letters A to Z, as
+// Windows matches profile names and colour names.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // Keeps printable ASCII and well-formed UTF-8 as it is; any other byte
 // becomes U+FFFD, so the result is safe in a UTF-8 message.
 std::string SanitizeForMessage(std::string_view text);

@@ -1,5 +1,5 @@
 // The clock state as the main window leaves it after start-up, for the tests
-// that draw the face: white face and colour key, red date box, the 210-pixel
+// and benchmarks that draw the face: white face and colour key, red date box, the 210-pixel
 // face bitmap's rectangle, the dial centre and the tenths about to restart.
 #pragma once
 
