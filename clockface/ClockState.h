@@ -30,6 +30,7 @@ struct ClockState {
     std::unique_ptr<Bitmap> FaceBitmap;  // 210x210, null once released
     Rect FaceRect{};
     Point DialCenter{};
+    std::int32_t Dpi = 0;  // of the face's monitor; 0 draws the designed 96
     std::int32_t TenthStep = 0;
     std::int32_t TenthCount = 0;
     std::int32_t LastSecond = 0;

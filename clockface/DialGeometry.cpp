@@ -72,28 +72,66 @@ double Store(Extended v) noexcept {
     return d;
 }
 
-Point DialPointExtended(double angle, int radius, Point center) noexcept {
+Point DialPointExtended(double angle, Extended r, Point center) noexcept {
     Extended a = angle;
-    Extended r = radius;
     Extended x = X87Cos(a) * r;
     Extended y = X87Sin(a) * r;
     return {center.x + RoundHalfEven(x), center.y - RoundHalfEven(y)};
 }
 
+// A radius of the 96-DPI dial at dpi. Exact at 96, so that the designed
+// positions come out of the very same operations.
+Extended ScaledRadius(int radius, int dpi) noexcept {
+    return static_cast<Extended>(radius) * static_cast<Extended>(dpi) / static_cast<Extended>(DesignDpi);
+}
+
+using TickTable = std::array<Point, TickCount>;
+
+// The offset of tick i from the centre, evaluated like every other point.
+Point TickOffset(int i, Extended radius) noexcept {
+    Extended turn = static_cast<Extended>(i) / 30.0L;
+    double angle = Store((0.5L - turn) * Pi);
+    return DialPointExtended(angle, radius, {0, 0});
+}
+
+// The designed dial: every tick evaluated on its own. Three of them sit on a
+// half pixel and are decided by the last bits, which leaves the designed
+// table a pixel short of symmetric; that table is kept as it is.
+TickTable DesignedTicks() {
+    ExtendedPrecision precision;
+    TickTable d{};
+    for (int i = 0; i < TickCount; ++i) d[static_cast<std::size_t>(i)] = TickOffset(i, TickRadius);
+    return d;
+}
+
+// Any other scale: the first eighth of the circle (ticks 0 to 7) evaluated,
+// the rest mirrored from it, so that the last bits of a near half pixel can
+// never set one tick off its mirror images and the marks stay evenly spaced.
+TickTable ScaledTicks(int dpi) {
+    ExtendedPrecision precision;
+    const Extended radius = ScaledRadius(TickRadius, dpi);
+    TickTable d{};
+    auto at = [&d](int i) -> Point& { return d[static_cast<std::size_t>(i)]; };
+    for (int i = 0; i <= 7; ++i) at(i) = TickOffset(i, radius);
+    for (int i = 8; i <= 15; ++i) at(i) = {-at(15 - i).y, -at(15 - i).x};        // across the 1:30 diagonal
+    for (int i = 16; i <= 30; ++i) at(i) = {at(30 - i).x, -at(30 - i).y};        // across the 3-9 line
+    for (int i = 31; i < TickCount; ++i) at(i) = {-at(60 - i).x, at(60 - i).y};  // across the 12-6 line
+    return d;
+}
+
 // The tick marks never move: their offsets from the centre are evaluated once
-// (the same way as every other point) and reused by each frame.
-const std::array<Point, TickCount>& TickOffsets() {
-    static const std::array<Point, TickCount> offsets = [] {
-        ExtendedPrecision precision;
-        std::array<Point, TickCount> d{};
-        for (int i = 0; i < TickCount; ++i) {
-            Extended turn = static_cast<Extended>(i) / 30.0L;
-            double angle = Store((0.5L - turn) * Pi);
-            d[static_cast<std::size_t>(i)] = DialPointExtended(angle, TickRadius, {0, 0});
-        }
-        return d;
-    }();
-    return offsets;
+// per scale and reused by each frame. The last other scale is kept, so a
+// frame at any DPI computes nothing here and allocates nothing.
+const TickTable& TickOffsets(int dpi) {
+    static const TickTable designed = DesignedTicks();
+    if (dpi == DesignDpi) return designed;
+    static int lastDpi = 0;
+    static TickTable last{};
+    if (dpi != lastDpi) {
+        last = ScaledTicks(dpi);
+        lastDpi = dpi;
+    }
+    return last;
 }
 
 }  // namespace
@@ -118,18 +156,33 @@ Point DialPoint(double angle, int radius, Point center) {
     return DialPointExtended(angle, radius, center);
 }
 
-DialGeometry ComputeDialGeometry(const CorrectedTime& time, std::int32_t tenthCount, Point center) {
+FaceLayout FaceLayoutAt(int dpi) noexcept {
+    const int d = FaceDpi(dpi);
+    const int face = ScaleToDpi(210, d);
+    // The disc is centred on the corner below and right of the dial's centre
+    // pixel, (52, 52) at 96 DPI, round which the five-minute marks lie.
+    const int middle = ScaleToDpi(52, d);
+    const int half = ScaleToDpi(50, d);
+    return {Rect{0, 0, face, face}, Point{middle - 1, middle - 1}, ScaleToDpi(150, d), ScaleToDpi(125, d),
+            Rect{middle - half, middle - half, middle + half, middle + half}};
+}
+
+DialGeometry ComputeDialGeometry(const CorrectedTime& time, std::int32_t tenthCount, Point center, int dpi) {
+    dpi = FaceDpi(dpi);
     ExtendedPrecision precision;
     DialGeometry g;
+    g.Dpi = dpi;
 
     Extended tenths = static_cast<Extended>(tenthCount) * OneTenth;
     g.FracSecond = Store(tenths + static_cast<Extended>(time.Second));
     const Extended frac = g.FracSecond;
 
-    const std::array<Point, TickCount>& ticks = TickOffsets();
+    const TickTable& ticks = TickOffsets(dpi);
     for (int i = 0; i < TickCount; ++i) {
         const Point d = ticks[static_cast<std::size_t>(i)];
-        g.TickPoints[static_cast<std::size_t>(i)] = {center.x + d.x, center.y + d.y};
+        // A block wider than two pixels grows about its point on both sides.
+        const int shift = (TickSize(i, dpi) - 1) / 2;
+        g.TickPoints[static_cast<std::size_t>(i)] = {center.x + d.x - shift, center.y + d.y - shift};
     }
 
     Extended secondTurn = frac / 30.0L;
@@ -146,10 +199,10 @@ DialGeometry ComputeDialGeometry(const CorrectedTime& time, std::int32_t tenthCo
     hours = hours + frac / 3600.0L;
     g.HourAngle = Store((0.5L - hours / 6.0L) * Pi);
 
-    g.SecondTip = DialPointExtended(g.SecondAngle, SecondRadius, center);
-    g.SecondTail = DialPointExtended(g.SecondTailAngle, SecondTailRadius, center);
-    g.MinuteTip = DialPointExtended(g.MinuteAngle, MinuteRadius, center);
-    g.HourTip = DialPointExtended(g.HourAngle, HourRadius, center);
+    g.SecondTip = DialPointExtended(g.SecondAngle, ScaledRadius(SecondRadius, dpi), center);
+    g.SecondTail = DialPointExtended(g.SecondTailAngle, ScaledRadius(SecondTailRadius, dpi), center);
+    g.MinuteTip = DialPointExtended(g.MinuteAngle, ScaledRadius(MinuteRadius, dpi), center);
+    g.HourTip = DialPointExtended(g.HourAngle, ScaledRadius(HourRadius, dpi), center);
     return g;
 }
 

@@ -38,6 +38,21 @@ constexpr int MinutePenWidth = 2;
 constexpr int SecondPenWidth = 1;
 constexpr int HubRadius = 5;
 
+// The designed 96-DPI layout above, at the DPI the geometry was computed for.
+Point ScaledCorner(Point p, int dpi) {
+    return {ScaleToDpi(p.x, dpi), ScaleToDpi(p.y, dpi)};
+}
+
+// Bevel lines run through the middle of what their designed pixel grows into,
+// so a wider pen still hugs the box.
+template <std::size_t N>
+std::array<Point, N> ScaledLine(const std::array<Point, N>& points, int dpi) {
+    std::array<Point, N> scaled{};
+    for (std::size_t i = 0; i < N; ++i)
+        scaled[i] = {ScalePixelToDpi(points[i].x, dpi), ScalePixelToDpi(points[i].y, dpi)};
+    return scaled;
+}
+
 void SetFaceFont(Canvas& canvas, Color color, int height) {
     canvas.SetFontColor(color);
     canvas.SetFontName(FaceFontName);
@@ -67,49 +82,58 @@ void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
     canvas.FillRect(state.FaceRect);
 
     // The solid face-coloured brush gives each numeral an opaque cell.
-    SetFaceFont(canvas, state.HandColor, NumeralFontHeight);
-    for (const Numeral& n : Numerals) canvas.TextOut(n.at.x, n.at.y, n.text);
+    const int dpi = geometry.Dpi;
+    SetFaceFont(canvas, state.HandColor, ScaleToDpi(NumeralFontHeight, dpi));
+    for (const Numeral& n : Numerals) {
+        const Point at = ScaledCorner(n.at, dpi);
+        canvas.TextOut(at.x, at.y, n.text);
+    }
 
     // A red date box tells the user that the hands show a corrected time.
     const bool corrected = state.SecOffset != 0 || state.MinOffset != 0 || state.HourOffset != 0;
     canvas.SetBrushColor(corrected ? state.OffsetDateColor : state.FaceColor);
     canvas.SetBrushStyle(BrushStyle::Solid);
-    canvas.FillRect(DateBoxRect);
+    const Point boxTopLeft = ScaledCorner({DateBoxRect.left, DateBoxRect.top}, dpi);
+    const Point boxBottomRight = ScaledCorner({DateBoxRect.right, DateBoxRect.bottom}, dpi);
+    canvas.FillRect({boxTopLeft.x, boxTopLeft.y, boxBottomRight.x, boxBottomRight.y});
 
     // Both triangles fill with the box colour; only their outlines show.
     canvas.SetPenColor(clBlack);
-    canvas.SetPenWidth(1);
-    canvas.Polygon(UpperLeftBevel);
+    canvas.SetPenWidth(ScaleWidthToDpi(1, dpi));
+    canvas.Polygon(ScaledLine(UpperLeftBevel, dpi));
     canvas.SetPenColor(KeySafeWhite);
-    canvas.Polygon(LowerRightBevel);
+    canvas.Polygon(ScaledLine(LowerRightBevel, dpi));
 
-    SetFaceFont(canvas, state.HandColor, DayFontHeight);
-    canvas.TextOut(DayTextOrigin.x, DayTextOrigin.y, dayText);
+    SetFaceFont(canvas, state.HandColor, ScaleToDpi(DayFontHeight, dpi));
+    const Point dayAt = ScaledCorner(DayTextOrigin, dpi);
+    canvas.TextOut(dayAt.x, dayAt.y, dayText);
 
     canvas.SetBrushColor(state.HandColor);
     canvas.SetBrushStyle(BrushStyle::Solid);
     for (int i = 0; i < TickCount; ++i) {
         const Point p = geometry.TickPoints[static_cast<std::size_t>(i)];
-        const int size = i % 5 == 0 ? 2 : 1;
+        const int size = TickSize(i, dpi);
         canvas.FillRect({p.x, p.y, p.x + size, p.y + size});
     }
 }
 
 void DrawHands(Canvas& canvas, const DialGeometry& geometry, const ClockState& state) {
     const Point c = state.DialCenter;
+    const int dpi = geometry.Dpi;
     canvas.SetPenColor(state.HandColor);
-    canvas.SetPenWidth(HourPenWidth);
+    canvas.SetPenWidth(ScaleWidthToDpi(HourPenWidth, dpi));
     Line(canvas, c, geometry.HourTip);
     canvas.SetPenColor(state.HandColor);
-    canvas.SetPenWidth(MinutePenWidth);
+    canvas.SetPenWidth(ScaleWidthToDpi(MinutePenWidth, dpi));
     Line(canvas, c, geometry.MinuteTip);
     canvas.SetPenColor(state.HandColor);
-    canvas.SetPenWidth(SecondPenWidth);
+    canvas.SetPenWidth(ScaleWidthToDpi(SecondPenWidth, dpi));
     Line(canvas, geometry.SecondTip, geometry.SecondTail);
 
     canvas.SetBrushColor(state.HandColor);
     canvas.SetBrushStyle(BrushStyle::Solid);
-    canvas.Ellipse(c.x - HubRadius, c.y - HubRadius, c.x + HubRadius, c.y + HubRadius);
+    const int hub = ScaleToDpi(HubRadius, dpi);
+    canvas.Ellipse(c.x - hub, c.y - hub, c.x + hub, c.y + hub);
 }
 
 std::string DayText(int dayOfMonth) {

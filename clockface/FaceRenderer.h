@@ -10,6 +10,7 @@
 
 namespace vesper {
 
+// The 96-DPI layout; the drawing scales it to the DPI the geometry carries.
 // The face font; the Windows canvas falls back to an installed Japanese
 // monospaced Gothic when this one is missing.
 inline constexpr std::string_view FaceFontName = "ＭＳ ゴシック";

@@ -25,6 +25,7 @@ public:
         Add(corrected ? state.OffsetDateColor : state.FaceColor);
         Add(state.FaceRect);
         Add(geometry.TickPoints);
+        Add(geometry.Dpi);
         Add(dayOfMonth);
     }
     std::string_view View() const noexcept { return {bytes_.data(), size_}; }
@@ -37,7 +38,7 @@ private:
         size_ += sizeof value;
     }
 
-    std::array<char, 3 * sizeof(Color) + sizeof(Rect) + sizeof(DialGeometry::TickPoints) + sizeof(int)>
+    std::array<char, 3 * sizeof(Color) + sizeof(Rect) + sizeof(DialGeometry::TickPoints) + 2 * sizeof(int)>
         bytes_{};
     std::size_t size_ = 0;
 };
@@ -52,7 +53,7 @@ bool DrawFrame(ClockState& state, WallClock& clock) {
     const LocalDateTime now = clock.Now();
     const CorrectedTime shown = CorrectTime(now.hour, now.minute, now.second, state);
     AdvanceTenths(state, shown.Second);
-    const DialGeometry geometry = ComputeDialGeometry(shown, state.TenthCount, state.DialCenter);
+    const DialGeometry geometry = ComputeDialGeometry(shown, state.TenthCount, state.DialCenter, state.Dpi);
 
     // The day is read afresh and never corrected: corrections move the hands only.
     const int dayOfMonth = clock.Now().day;

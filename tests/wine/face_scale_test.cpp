@@ -1,0 +1,130 @@
+// The face drawn through GDI at other DPIs: the pixels of the scaled layout.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "clockface/DialGeometry.h"
+#include "clockface/FaceRenderer.h"
+#include "clockface_started_state.h"
+#include "win32/GdiCanvas.h"
+
+namespace vesper {
+namespace {
+
+using testing::StartedState;
+using win::GdiBitmap;
+
+constexpr Color White = 0xFFFFFF;
+constexpr Color Navy = clNavy;
+
+class ScaledFacePixels : public ::testing::TestWithParam<int> {
+protected:
+    int dpi() const { return GetParam(); }
+    ClockState State(Color hand = Navy) const {
+        ClockState s = StartedState(hand);
+        const FaceLayout l = FaceLayoutAt(dpi());
+        s.FaceRect = l.FaceRect;
+        s.DialCenter = l.DialCenter;
+        s.Dpi = dpi();
+        return s;
+    }
+    DialGeometry Geometry(const ClockState& s, CorrectedTime t) const {
+        return ComputeDialGeometry(t, 0, s.DialCenter, s.Dpi);
+    }
+    // 7:35:00 keeps every hand clear of the date box.
+    void Draw(const ClockState& s, CorrectedTime t = {7, 35, 0}) {
+        DrawFace(bitmap.GetCanvas(), Geometry(s, t), s, "28");
+    }
+    int Scaled(int v) const { return ScaleToDpi(v, dpi()); }
+
+    GdiBitmap bitmap{FaceLayoutAt(GetParam()).FaceRect.right, FaceLayoutAt(GetParam()).FaceRect.bottom};
+};
+
+TEST_P(ScaledFacePixels, OnlyTheFaceColoursAppear) {
+    // No grey around numerals or hands: text and lines stay unsmoothed.
+    Draw(State());
+    std::set<Color> colours;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) colours.insert(bitmap.Pixel(x, y));
+    EXPECT_EQ(colours, (std::set<Color>{White, Navy, clBlack, KeySafeWhite}));
+}
+
+TEST_P(ScaledFacePixels, EveryTickIsAFullBlockInTheHandColour) {
+    const ClockState s = State();
+    Draw(s);
+    const DialGeometry g = Geometry(s, {7, 35, 0});
+    for (int i = 0; i < TickCount; ++i) {
+        const Point p = g.TickPoints[static_cast<std::size_t>(i)];
+        const int n = TickSize(i, dpi());
+        for (int y = p.y; y < p.y + n; ++y)
+            for (int x = p.x; x < p.x + n; ++x) EXPECT_EQ(bitmap.Pixel(x, y), Navy) << "tick " << i;
+        // Nothing drawn just outside the block on the side away from the centre.
+        const int outX = p.x + (p.x < s.DialCenter.x ? -1 : n), outY = p.y + (p.y < s.DialCenter.y ? -1 : n);
+        if (std::abs(p.x + n / 2 - s.DialCenter.x) > n && std::abs(p.y + n / 2 - s.DialCenter.y) > n)
+            EXPECT_EQ(bitmap.Pixel(outX, outY), White) << "beyond tick " << i;
+    }
+}
+
+TEST_P(ScaledFacePixels, HandsReachTheirScaledTips) {
+    const ClockState s = State();
+    Draw(s);
+    const DialGeometry g = Geometry(s, {7, 35, 0});
+    for (Point p : {g.HourTip, g.MinuteTip, g.SecondTip, g.SecondTail, s.DialCenter})
+        EXPECT_EQ(bitmap.Pixel(p.x, p.y), Navy) << p.x << "," << p.y;
+    // The hour hand is as thick as its scaled pen: across the line's middle.
+    const Point mid{(g.HourTip.x + s.DialCenter.x) / 2, (g.HourTip.y + s.DialCenter.y) / 2};
+    int ink = 0;
+    for (int d = -5 * dpi() / 96; d <= 5 * dpi() / 96; ++d) ink += bitmap.Pixel(mid.x + d, mid.y) == Navy;
+    EXPECT_GE(ink, ScaleWidthToDpi(3, dpi()) - 1);
+}
+
+TEST_P(ScaledFacePixels, DateBoxIsRedWhileCorrectedAndItsBevelFramesIt) {
+    ClockState s = State();
+    s.MinOffset = 3;
+    Draw(s);
+    const Rect box{Scaled(DateBoxRect.left), Scaled(DateBoxRect.top), Scaled(DateBoxRect.right),
+                   Scaled(DateBoxRect.bottom)};
+    int red = 0, white = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) {
+            red += bitmap.Pixel(x, y) == clRed;
+            white += bitmap.Pixel(x, y) == White;
+        }
+    EXPECT_EQ(white, 0);
+    EXPECT_GT(red, box.Width() * box.Height() / 3);
+    // Dark above and to the left, light below and to the right.
+    const int mx = (box.left + box.right) / 2, my = (box.top + box.bottom) / 2;
+    EXPECT_EQ(bitmap.Pixel(mx, box.top - 1), clBlack);
+    EXPECT_EQ(bitmap.Pixel(box.left - 1, my), clBlack);
+    int lightBelow = 0, lightRight = 0;
+    for (int d = 0; d <= ScaleWidthToDpi(1, dpi()) + 1; ++d) {
+        lightBelow += bitmap.Pixel(mx, box.bottom + d) == KeySafeWhite;
+        lightRight += bitmap.Pixel(box.right + d, my) == KeySafeWhite;
+    }
+    EXPECT_GE(lightBelow, 1);
+    EXPECT_GE(lightRight, 1);
+}
+
+TEST_P(ScaledFacePixels, NumeralsAreScaledAndOutsideTheDiscIsWhite) {
+    Draw(State());
+    // The cell of "3", at its scaled place and height, holds ink.
+    int ink = 0;
+    for (int y = Scaled(44); y < Scaled(44 + 16); ++y)
+        for (int x = Scaled(85); x < Scaled(85 + 8); ++x) ink += bitmap.Pixel(x, y) == Navy;
+    EXPECT_GT(ink, 15 * dpi() / 96);
+    const Rect disc = FaceLayoutAt(dpi()).Disc;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (x >= disc.right || y >= disc.bottom) ASSERT_EQ(bitmap.Pixel(x, y), White) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpis, ScaledFacePixels, ::testing::Values(120, 144, 192, 288),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Dpi" + std::to_string(info.param);
+                         });
+
+}  // namespace
+}  // namespace vesper
