@@ -42,14 +42,6 @@ constexpr int ScaleToDpi(int length, int dpi) noexcept {
     return static_cast<int>(n >= 0 ? (n + DesignDpi / 2) / DesignDpi : -((-n + DesignDpi / 2) / DesignDpi));
 }
 
-// The pixel at dpi in the middle of the band that pixel v of the 96-DPI
-// layout grows into: where a line drawn through v goes. Exactly v at 96.
-constexpr int ScalePixelToDpi(int v, int dpi) noexcept {
-    const long long n = (2LL * v + 1) * FaceDpi(dpi);
-    const long long d = 2LL * DesignDpi;
-    return static_cast<int>(n >= 0 ? n / d : -((-n + d - 1) / d));
-}
-
 // A pen or block size at dpi: scaled, and never thinner than one pixel.
 constexpr int ScaleWidthToDpi(int width, int dpi) noexcept {
     const int w = ScaleToDpi(width, dpi);

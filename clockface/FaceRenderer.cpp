@@ -1,5 +1,6 @@
 #include "clockface/FaceRenderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -28,10 +29,22 @@ constexpr std::array<Numeral, 12> Numerals{{
     {"11", {26, 13}},
 }};
 
-// The date box's bevel: a dark upper-left edge and a light lower-right one.
-// The light edge is one step off white so the colour key leaves it visible.
-constexpr std::array<Point, 3> UpperLeftBevel{{{80, 45}, {64, 45}, {64, 57}}};
-constexpr std::array<Point, 3> LowerRightBevel{{{65, 57}, {80, 57}, {80, 46}}};
+// The date box's bevel: a dark edge just above and left of the box, and a
+// light one a gap further below and right of it, as two triangles about the
+// box (at 96 DPI (80,45) (64,45) (64,57) and (65,57) (80,57) (80,46)). The
+// light edge is one step off white so the colour key leaves it visible. At a
+// higher DPI each edge is as many one-pixel outlines side by side as the
+// scale makes a pixel wide, and the gap as wide.
+std::array<Point, 3> UpperLeftBevel(const Rect& box, int gap, int k) {
+    return {{{box.right + gap, box.top - 1 - k},
+             {box.left - 1 - k, box.top - 1 - k},
+             {box.left - 1 - k, box.bottom + gap}}};
+}
+std::array<Point, 3> LowerRightBevel(const Rect& box, int gap, int k) {
+    const int edge = gap + k;
+    return {
+        {{box.left, box.bottom + edge}, {box.right + edge, box.bottom + edge}, {box.right + edge, box.top}}};
+}
 
 constexpr int HourPenWidth = 3;
 constexpr int MinutePenWidth = 2;
@@ -41,16 +54,6 @@ constexpr int HubRadius = 5;
 // The designed 96-DPI layout above, at the DPI the geometry was computed for.
 Point ScaledCorner(Point p, int dpi) {
     return {ScaleToDpi(p.x, dpi), ScaleToDpi(p.y, dpi)};
-}
-
-// Bevel lines run through the middle of what their designed pixel grows into,
-// so a wider pen still hugs the box.
-template <std::size_t N>
-std::array<Point, N> ScaledLine(const std::array<Point, N>& points, int dpi) {
-    std::array<Point, N> scaled{};
-    for (std::size_t i = 0; i < N; ++i)
-        scaled[i] = {ScalePixelToDpi(points[i].x, dpi), ScalePixelToDpi(points[i].y, dpi)};
-    return scaled;
 }
 
 void SetFaceFont(Canvas& canvas, Color color, int height) {
@@ -95,16 +98,22 @@ void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
     canvas.SetBrushStyle(BrushStyle::Solid);
     const Point boxTopLeft = ScaledCorner({DateBoxRect.left, DateBoxRect.top}, dpi);
     const Point boxBottomRight = ScaledCorner({DateBoxRect.right, DateBoxRect.bottom}, dpi);
-    canvas.FillRect({boxTopLeft.x, boxTopLeft.y, boxBottomRight.x, boxBottomRight.y});
+    const Rect box{boxTopLeft.x, boxTopLeft.y, boxBottomRight.x, boxBottomRight.y};
+    canvas.FillRect(box);
 
-    // Both triangles fill with the box colour; only their outlines show.
+    // Both triangles fill with the box colour; only their outlines show. The
+    // outer outlines go first, so that the inner fills leave them be.
+    const int edge = ScaleWidthToDpi(1, dpi);
     canvas.SetPenColor(clBlack);
-    canvas.SetPenWidth(ScaleWidthToDpi(1, dpi));
-    canvas.Polygon(ScaledLine(UpperLeftBevel, dpi));
+    canvas.SetPenWidth(1);
+    for (int k = edge - 1; k >= 0; --k) canvas.Polygon(UpperLeftBevel(box, edge, k));
     canvas.SetPenColor(KeySafeWhite);
-    canvas.Polygon(ScaledLine(LowerRightBevel, dpi));
+    for (int k = edge - 1; k >= 0; --k) canvas.Polygon(LowerRightBevel(box, edge, k));
 
-    SetFaceFont(canvas, state.HandColor, ScaleToDpi(DayFontHeight, dpi));
+    // The day's cell ends where the light edge's gap ends, as at 96 DPI,
+    // even where rounding would make it a pixel taller.
+    SetFaceFont(canvas, state.HandColor,
+                std::min(ScaleToDpi(DayFontHeight, dpi), box.bottom + edge - box.top));
     const Point dayAt = ScaledCorner(DayTextOrigin, dpi);
     canvas.TextOut(dayAt.x, dayAt.y, dayText);
 

@@ -29,9 +29,9 @@ void ConnectTray(win::Application& app) {
 }
 
 int RunProgram(HINSTANCE instance) {
-    // The clock is drawn in pixels; on a screen above 96 pixels per inch the
-    // system must not stretch it (the colour key would blur away).
-    ::SetProcessDPIAware();
+    // The manifest makes the process DPI-aware (per monitor where the system
+    // knows it) before any window exists: the system must never stretch the
+    // clock, or the colour key's edges would blur.
     win::Application app(instance);
     app.Initialize();
     app.SetTitle(ApplicationTitle);

@@ -152,7 +152,7 @@ void Tformmein::CreateChildren() {
 
 HICON Tformmein::AppIcon() const {
     win::Application* app = win::Application::Current();
-    return app ? app->Icon() : ::LoadIconW(nullptr, IDI_APPLICATION);
+    return app ? app->SmallIcon() : ::LoadIconW(nullptr, IDI_APPLICATION);
 }
 
 std::filesystem::path Tformmein::RunningSettingsPath() const {

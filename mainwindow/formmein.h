@@ -85,7 +85,7 @@ public:
 
     // The settings file's path, computed afresh on each call.
     std::filesystem::path SettingsPath() const;
-    // The program's icon for the tray.
+    // The program's icon for the tray, at the small-icon size.
     HICON AppIcon() const;
 
     // Whether the close query has stopped the clock (timer off, bitmap gone).

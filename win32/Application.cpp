@@ -17,6 +17,11 @@ Application::Application(HINSTANCE instance) : instance_(instance) {
     current = this;
     icon_ = ::LoadIconW(instance_, MAKEINTRESOURCEW(MainIconId));
     if (!icon_) icon_ = ::LoadIconW(nullptr, IDI_APPLICATION);
+    // LoadIcon gives the large size only; the small one is picked from the
+    // icon's images at the size the shell draws it, so it is never scaled.
+    smallIcon_.reset(static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(MainIconId), IMAGE_ICON,
+                                                     ::GetSystemMetrics(SM_CXSMICON),
+                                                     ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
 }
 
 Application::~Application() {
@@ -39,6 +44,7 @@ void Application::Initialize() {
         wc.lpfnWndProc = &Application::StaticProc;
         wc.hInstance = instance_;
         wc.hIcon = icon_;
+        wc.hIconSm = SmallIcon();
         wc.lpszClassName = kApplicationClass;
         Check(::RegisterClassExW(&wc), "RegisterClassExW");
     }

@@ -40,6 +40,10 @@ public:
     // The program's main icon (shared, never destroyed), or the stock
     // application icon when the module has none.
     HICON Icon() const noexcept { return icon_; }
+    // The main icon's image at the small-icon size of the system's DPI (16
+    // pixels at 96), as the tray and window captions show it; the shared
+    // icon when the module has no such image.
+    HICON SmallIcon() const noexcept { return smallIcon_ ? smallIcon_.get() : icon_; }
 
     // Constructs a form, stores it in ref before its creation handler runs,
     // and runs that handler. The first form created is the main form.
@@ -79,6 +83,7 @@ private:
     HINSTANCE instance_;
     std::wstring title_;
     HICON icon_ = nullptr;
+    UniqueIcon smallIcon_;
     UniqueWindow window_;
     std::vector<std::unique_ptr<Form>> forms_;
     Form* mainForm_ = nullptr;

@@ -11,7 +11,7 @@ namespace vesper::win {
 namespace {
 constexpr wchar_t kFormClass[] = L"VesperForm";
 
-void RegisterFormClass(HINSTANCE instance, HICON icon, WNDPROC proc) {
+void RegisterFormClass(HINSTANCE instance, HICON icon, HICON smallIcon, WNDPROC proc) {
     WNDCLASSEXW wc{};
     if (::GetClassInfoExW(instance, kFormClass, &wc)) return;
     wc.cbSize = sizeof wc;
@@ -19,6 +19,7 @@ void RegisterFormClass(HINSTANCE instance, HICON icon, WNDPROC proc) {
     wc.lpfnWndProc = proc;
     wc.hInstance = instance;
     wc.hIcon = icon;
+    wc.hIconSm = smallIcon;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kFormClass;
     Check(::RegisterClassExW(&wc), "RegisterClassExW");
@@ -212,7 +213,7 @@ void Form::CreateHandle() {
     }
     HINSTANCE instance = CurrentInstance();
     Application* app = Application::Current();
-    RegisterFormClass(instance, app ? app->Icon() : nullptr, &Form::StaticProc);
+    RegisterFormClass(instance, app ? app->Icon() : nullptr, app ? app->SmallIcon() : nullptr, &Form::StaticProc);
     HWND hwnd =
         ::CreateWindowExW(params.ExStyle, kFormClass, params.Caption.c_str(), params.Style, params.X,
                           params.Y, params.Width, params.Height, params.WndParent, nullptr, instance, this);

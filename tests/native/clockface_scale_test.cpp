@@ -2,6 +2,7 @@
 // is rounded, the ticks evenly spaced and symmetric, and 96 DPI untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -154,14 +155,22 @@ TEST_P(ScaledDial, EveryLengthOfTheDrawingIsScaled) {
     auto width = [&](int v) { return "Pen.Width " + std::to_string(ScaleWidthToDpi(v, dpi())); };
 
     EXPECT_EQ(Lines(canvas, "FillRect")[0], "FillRect (0,0," + scaled(210) + "," + scaled(210) + ")");
-    EXPECT_EQ(Lines(canvas, "Font.Height"),
-              (std::vector<std::string>{"Font.Height " + scaled(16), "Font.Height " + scaled(11)}));
+    // The day's cell never reaches over the box's light lower edge.
+    const int dayHeight = std::min(ScaleToDpi(11, dpi()),
+                                   ScaleToDpi(56, dpi()) + ScaleWidthToDpi(1, dpi()) - ScaleToDpi(46, dpi()));
+    EXPECT_GE(dayHeight, ScaleToDpi(11, dpi()) - 1);
+    EXPECT_EQ(
+        Lines(canvas, "Font.Height"),
+        (std::vector<std::string>{"Font.Height " + scaled(16), "Font.Height " + std::to_string(dayHeight)}));
     EXPECT_EQ(Lines(canvas, "TextOut")[0], "TextOut (" + scaled(43) + "," + scaled(7) + ") 12");
     EXPECT_EQ(Lines(canvas, "TextOut").back(), "TextOut (" + scaled(65) + "," + scaled(46) + ") 05");
     EXPECT_EQ(Lines(canvas, "FillRect")[1],
               "FillRect (" + scaled(65) + "," + scaled(46) + "," + scaled(79) + "," + scaled(56) + ")");
-    // Bevel, hour, minute and second hands: never thinner than a pixel.
-    EXPECT_EQ(Lines(canvas, "Pen.Width"), (std::vector<std::string>{width(1), width(3), width(2), width(1)}));
+    // Bevel, hour, minute and second hands: never thinner than a pixel. The
+    // bevel's edges are as many one-pixel outlines as a pixel grows into.
+    EXPECT_EQ(Lines(canvas, "Pen.Width"),
+              (std::vector<std::string>{"Pen.Width 1", width(3), width(2), width(1)}));
+    EXPECT_EQ(Lines(canvas, "Polygon").size(), 2u * ScaleWidthToDpi(1, dpi()) + 3u);
     for (const std::string& w : Lines(canvas, "Pen.Width")) EXPECT_GE(std::stoi(w.substr(10)), 1);
     const int hub = ScaleToDpi(5, dpi());
     const Point c = l.DialCenter;
@@ -211,7 +220,6 @@ TEST(DesignedDial, NinetySixDpiIsTheDesignedLayout) {
     }
     for (int v : {-7, 0, 1, 2, 5, 11, 16, 43, 51, 210}) {
         EXPECT_EQ(ScaleToDpi(v, 96), v);
-        EXPECT_EQ(ScalePixelToDpi(v, 96), v);
     }
     EXPECT_EQ(ScaleWidthToDpi(0, 96), 1);
 }

@@ -63,8 +63,9 @@ TEST_P(ScaledFacePixels, EveryTickIsAFullBlockInTheHandColour) {
             for (int x = p.x; x < p.x + n; ++x) EXPECT_EQ(bitmap.Pixel(x, y), Navy) << "tick " << i;
         // Nothing drawn just outside the block on the side away from the centre.
         const int outX = p.x + (p.x < s.DialCenter.x ? -1 : n), outY = p.y + (p.y < s.DialCenter.y ? -1 : n);
-        if (std::abs(p.x + n / 2 - s.DialCenter.x) > n && std::abs(p.y + n / 2 - s.DialCenter.y) > n)
+        if (std::abs(p.x + n / 2 - s.DialCenter.x) > n && std::abs(p.y + n / 2 - s.DialCenter.y) > n) {
             EXPECT_EQ(bitmap.Pixel(outX, outY), White) << "beyond tick " << i;
+        }
     }
 }
 
@@ -118,7 +119,9 @@ TEST_P(ScaledFacePixels, NumeralsAreScaledAndOutsideTheDiscIsWhite) {
     const Rect disc = FaceLayoutAt(dpi()).Disc;
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
-            if (x >= disc.right || y >= disc.bottom) ASSERT_EQ(bitmap.Pixel(x, y), White) << x << "," << y;
+            if (x >= disc.right || y >= disc.bottom) {
+                ASSERT_EQ(bitmap.Pixel(x, y), White) << x << "," << y;
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpis, ScaledFacePixels, ::testing::Values(120, 144, 192, 288),
