@@ -41,7 +41,7 @@ int RunProgram(HINSTANCE instance) {
     app.Run();
     app.DestroyForms();
     win::TaskTrayPlatform().MessagePump = nullptr;
-    return 0;
+    return app.ExitCode();
 }
 
 }  // namespace vesper

@@ -72,8 +72,9 @@ public:
     HWND CallbackWindowHandle() const noexcept;
 
     // The application's own pump, when it has one (keyboard handling of
-    // dialogs, its quit flag); empty means a plain PeekMessage loop that
-    // leaves WM_QUIT for the main loop.
+    // dialogs, its record of a requested end); empty means a plain
+    // PeekMessage loop. Either way a quit message that the pump meets stops
+    // it and is posted again for the loops around it.
     std::function<void()> MessagePump;
     // Called inside the catch block when a tray handler throws, so the
     // exception never crosses the window procedure; empty means a message

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <string_view>
+
 #include "win32/ErrorReport.h"
 #include "win32/Form.h"
 #include "win32/Win32Error.h"
@@ -11,6 +13,22 @@ namespace vesper::win {
 namespace {
 constexpr wchar_t kApplicationClass[] = L"VesperApplication";
 Application* current = nullptr;
+// The system modal loops open on the GUI thread, the innermost first.
+SystemModalScope* innermostScope = nullptr;
+
+// Counts the application's own loops while one runs.
+struct LoopLevel {
+    int& depth;
+    explicit LoopLevel(int& d) : depth(d) { ++depth; }
+    ~LoopLevel() { --depth; }
+    LoopLevel(const LoopLevel&) = delete;
+    LoopLevel& operator=(const LoopLevel&) = delete;
+};
+
+bool IsDialogWindow(HWND hwnd) {
+    wchar_t name[16];
+    return ::GetClassNameW(hwnd, name, 16) && std::wstring_view(name) == L"#32770";
+}
 }  // namespace
 
 Application::Application(HINSTANCE instance) : instance_(instance) {
@@ -80,13 +98,33 @@ void Application::Run() {
     while (!terminated_) HandleMessage();
 }
 
-void Application::Terminate() {
-    ::PostQuitMessage(0);
+void Application::Terminate(int exitCode) {
+    quitRequested_ = true;
+    exitCode_ = exitCode;
+    ::PostQuitMessage(exitCode);
+    EndModalLoops();
+}
+
+void Application::QuitArrived(int exitCode) {
+    terminated_ = true;
+    quitRequested_ = true;
+    exitCode_ = exitCode;
+    EndModalLoops();
+    // A nested loop that keeps the quit message to itself leaves the loop
+    // around it waiting in GetMessage, with the program half ended: pass it
+    // on, as the system's own modal loops do.
+    if (loopDepth_ > 1 || innermostScope) ::PostQuitMessage(exitCode);
+}
+
+void Application::EndModalLoops() noexcept {
+    for (SystemModalScope* scope = innermostScope; scope; scope = scope->outer_)
+        if (scope->window_ && ::IsWindow(scope->window_)) ::PostMessageW(scope->window_, WM_CLOSE, 0, 0);
+    ::EndMenu();  // and a menu being tracked
 }
 
 bool Application::ProcessMessage(MSG& msg) {
     if (msg.message == WM_QUIT) {
-        terminated_ = true;
+        QuitArrived(static_cast<int>(msg.wParam));
         return false;
     }
     if (!PreTranslate(msg)) {
@@ -97,6 +135,7 @@ bool Application::ProcessMessage(MSG& msg) {
 }
 
 void Application::HandleMessage() {
+    LoopLevel level(loopDepth_);
     MSG msg{};
     BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == -1) {
@@ -108,6 +147,7 @@ void Application::HandleMessage() {
 }
 
 void Application::ProcessMessages() {
+    LoopLevel level(loopDepth_);
     MSG msg{};
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         if (!ProcessMessage(msg)) break;
@@ -134,6 +174,37 @@ bool Application::PreTranslate(MSG& msg) {
 
 LRESULT CALLBACK Application::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// --- SystemModalScope --------------------------------------------------------
+
+SystemModalScope::SystemModalScope() : outer_(innermostScope) {
+    innermostScope = this;
+    // Without the hook the dialog cannot be closed from outside, but the
+    // quit is still passed on when it ends.
+    hook_ = ::SetWindowsHookExW(WH_CBT, &SystemModalScope::CbtProc, nullptr, ::GetCurrentThreadId());
+}
+
+SystemModalScope::~SystemModalScope() {
+    if (hook_) ::UnhookWindowsHookEx(hook_);
+    innermostScope = outer_;
+    if (Application* app = Application::Current(); app && app->quitRequested_)
+        ::PostQuitMessage(app->exitCode_);
+}
+
+LRESULT CALLBACK SystemModalScope::CbtProc(int code, WPARAM wp, LPARAM lp) {
+    // Every scope's hook calls here; the first call notes the window.
+    if (code == HCBT_CREATEWND && innermostScope && !innermostScope->window_) {
+        const auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lp);
+        const auto hwnd = reinterpret_cast<HWND>(wp);
+        if (!(create->lpcs->style & WS_CHILD) && IsDialogWindow(hwnd)) {
+            innermostScope->window_ = hwnd;
+            // Opened after the end was requested: it must not stay.
+            if (Application* app = Application::Current(); app && app->quitRequested_)
+                ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wp, lp);
 }
 
 }  // namespace vesper::win

@@ -61,12 +61,18 @@ public:
 
     // Shows the main form and dispatches messages until Terminate.
     void Run();
-    // Requests the end of the message loop (posts the quit message).
-    void Terminate();
+    // Requests the end of the program: posts the quit message and at once
+    // closes the system's modal dialogs that are open (see
+    // SystemModalScope), so that every loop, nested or not, ends.
+    void Terminate(int exitCode = 0);
+    // True once a quit message has reached one of the application's loops.
+    // From then on no modal form, dialog or message box is shown.
     bool Terminated() const noexcept { return terminated_; }
+    // The code the quit message carried (0 before one came).
+    int ExitCode() const noexcept { return exitCode_; }
     // Waits for and dispatches one message; a quit message ends the loops.
     void HandleMessage();
-    // Dispatches what is queued without waiting.
+    // Dispatches what is queued without waiting. Stops at a quit message.
     void ProcessMessages();
     // Destroys the forms, the last created first; runs their destroy handlers.
     void DestroyForms();
@@ -76,8 +82,13 @@ public:
     static bool PreTranslate(MSG& msg);
 
 private:
+    friend class SystemModalScope;
     void AdoptForm(std::unique_ptr<Form> form);
     bool ProcessMessage(MSG& msg);
+    // A quit message was taken off the queue by a loop of ours.
+    void QuitArrived(int exitCode);
+    // Closes the open system dialogs and any tracked menu.
+    static void EndModalLoops() noexcept;
     static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
     HINSTANCE instance_;
@@ -88,6 +99,34 @@ private:
     std::vector<std::unique_ptr<Form>> forms_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool quitRequested_ = false;  // by Terminate or a quit message
+    int exitCode_ = 0;
+    int loopDepth_ = 0;  // the application's own loops running, nested
+};
+
+// Brackets a modal loop that belongs to the system, not to the application
+// (a common dialog, a message box), around the call that runs it. The
+// dialog window it creates is noted; a quit request closes it (WM_CLOSE, as
+// the user would, which counts as a cancel), and when the call returns after
+// a quit request the quit message is posted again, since not every system
+// loop passes it on. One scope per call; scopes may nest.
+class SystemModalScope {
+public:
+    SystemModalScope();
+    ~SystemModalScope();
+    SystemModalScope(const SystemModalScope&) = delete;
+    SystemModalScope& operator=(const SystemModalScope&) = delete;
+
+    // The dialog window that the call made, once it exists.
+    HWND Window() const noexcept { return window_; }
+
+private:
+    friend class Application;
+    static LRESULT CALLBACK CbtProc(int code, WPARAM wp, LPARAM lp);
+
+    HHOOK hook_ = nullptr;
+    HWND window_ = nullptr;
+    SystemModalScope* outer_ = nullptr;
 };
 
 }  // namespace vesper::win

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "win32/Application.h"
 #include "win32/Form.h"
 
 namespace vesper::win {
@@ -24,6 +25,7 @@ ColorDialog::Runner ColorDialog::SetRunner(Runner runner) {
 }
 
 bool ColorDialog::Execute(HWND owner) {
+    if (Application* app = Application::Current(); app && app->Terminated()) return false;
     // A system colour starts the dialog at its current value.
     COLORREF rgb = ColorToRGB(Color);
     bool chosen = false;
@@ -36,6 +38,10 @@ bool ColorDialog::Execute(HWND owner) {
         cc.rgbResult = rgb;
         cc.lpCustColors = custom_;
         cc.Flags = CC_RGBINIT;
+        // Ending the program while the dialog is open closes it as a cancel:
+        // a colour never confirmed with OK is not a choice. One confirmed
+        // before is in the settings, which the close query writes after.
+        SystemModalScope modal;
         chosen = ::ChooseColorW(&cc) != FALSE;
         rgb = cc.rgbResult;
     }

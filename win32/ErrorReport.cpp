@@ -22,12 +22,18 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
 int ShowMessageBox(std::wstring_view text, UINT type) {
     MessageBoxRequest request;
     if (Application* app = Application::Current()) {
+        // Once the program is ending nothing may wait for the user.
+        if (app->Terminated()) {
+            ::OutputDebugStringW((L"Vesperdial: " + std::wstring(text) + L"\n").c_str());
+            return 0;
+        }
         request.owner = app->Handle();
         request.caption = app->Title();
     }
     request.text = std::wstring(text);
     request.type = type;
     if (Hook()) return Hook()(request);
+    SystemModalScope modal;  // an exit requested meanwhile closes the box
     return ::MessageBoxW(request.owner, request.text.c_str(), request.caption.c_str(), request.type);
 }
 

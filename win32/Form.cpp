@@ -296,6 +296,7 @@ BOOL CALLBACK DisableOthers(HWND hwnd, LPARAM lp) {
 int Form::ShowModal() {
     Application* app = Application::Current();
     if (modal_ || !app) return mrNone;
+    if (app->Terminated()) return mrCancel;  // the program is ending
     HWND hwnd = Handle();
     ::ReleaseCapture();
     HWND previousActive = ::GetActiveWindow();

@@ -1,0 +1,150 @@
+#!/bin/bash
+# Ending the program from the tray icon's menu, clicked with the mouse: with
+# the clock shown, with the clock hidden, with the correction dialog open and
+# with the colour dialog open. Each time the process must end by itself, with
+# no further input after the click, leave no window behind and write the
+# settings file exactly as often as a plain exit from the face's menu does.
+# Screenshots are kept in $VESPER_BUILD_DIR/e2e-tray-exit for a look.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/window_lib.sh
+. "$here/window_lib.sh"
+
+shots=$VESPER_BUILD_DIR/e2e-tray-exit
+rm -rf "$shots"
+mkdir -p "$shots"
+
+# Hidden windows really unmap with Wine drawing the frames itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wineserver -w
+xsetroot -solid '#3a6ea5'
+
+# The clock's hub lies at (54, 54) of its window, placed at (200, 300).
+hub_x=254
+hub_y=354
+dir=$work/run
+mkdir -p "$dir"
+write_settings() {
+    printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=300\r\nleft=200\r\n' \
+        >"$dir/Vesperdial.ini"
+}
+
+# Every write that lands on the settings file is counted.
+counter=$work/writes
+python3 "$here/file_writes.py" "$dir" Vesperdial.ini "$counter" &
+helper_pids+=($!)
+wait_for 10 test -s "$counter" || { echo "cannot watch the settings folder"; exit 1; }
+writes() { cat "$counter"; }
+
+# The program's windows on the screen (visible, with a size), one a line.
+program_windows() {
+    xwininfo -root -tree | grep '("vesperdial.exe"' |
+        grep -o ' [0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*' | grep -v ' 1x1+' || true
+}
+no_program_window() { [ -z "$(program_windows)" ]; }
+
+# The popup menu's outer rectangle "x y w h" when one is open near x,y.
+menu_rect() {
+    xwininfo -root -tree | grep '(has no name): ("vesperdial.exe"' |
+        grep -o ' [0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]* ' |
+        awk -v x="$1" -v y="$2" -F'[x+]' '
+            $1 > 40 && $2 > 40 { dx = $3 - x; dy = $4 - y
+                if (dx <= 0 && dx >= -4 && dy <= 0 && dy >= -4) { print $3, $4, $1, $2; exit } }'
+}
+menu_shown() { [ -n "$(menu_rect "$1" "$2")" ]; }
+
+tray_icon() {  # "x y" of the icon in Wine's own tray window
+    local tray
+    tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' | head -1)
+    [ -n "$tray" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$tray")"
+    echo "$((X + 11)) $((Y + HEIGHT - 12))"
+}
+has_tray_icon() { tray_icon >/dev/null; }
+
+# Right release on the tray icon, then a left click on the menu's last item,
+# "Vesperdialの終了": its middle lies 12 pixels above the menu's bottom edge
+# (3 pixels of frame, rows about 18 high). Nothing else is sent afterwards.
+exit_from_tray() {
+    local name=$1 icon x y rect i
+    icon=$(tray_icon) || return 1
+    x=${icon% *}
+    y=${icon#* }
+    for i in 1 2 3; do
+        xdotool mousemove "$x" "$y" click 3
+        wait_for 5 menu_shown "$x" "$y" && break
+        xdotool key Escape
+        sleep 0.5
+    done
+    rect=$(menu_rect "$x" "$y")
+    [ -n "$rect" ] || return 1
+    read -r mx my mw mh <<<"$rect"
+    shot "$name-tray-menu"
+    xdotool mousemove $((mx + mw / 2)) $((my + mh - 12))
+    sleep 0.3
+    xdotool click 1
+    clicked_at=$(date +%s%N)
+}
+
+started_writes=0
+start() {
+    write_settings
+    started_writes=$(writes)
+    start_clock "$dir"
+    wait_for 20 clock_visible && wait_for 10 has_tray_icon && sleep 1
+}
+# After the click: the process ends by itself, nothing stays on the screen.
+# The bound is generous; without a mended pump the program never ends.
+ended_cleanly() {
+    local name=$1
+    check "$name: the process ends with no further input" wait_for 10 app_ended
+    app_ended && echo "     ended $((($(date +%s%N) - clicked_at) / 1000000)) ms after the click (polled every 100 ms)"
+    check "$name: no window of the program stays" no_program_window
+    app_ended || { shot "$name-still-running"; kill "$app_pid"; wait_for 10 app_ended; }
+    check "$name: the settings file holds every key" \
+        test "$(tr -d '\r' <"$dir/Vesperdial.ini" | grep -c -E '^(tome|tome_zen|Color|top|left)=')" -eq 5
+    wineserver -w
+    check "$name: the settings are written once" test $(($(writes) - started_writes)) -eq "$once"
+}
+
+# What one exit writes: the face's menu, its access key X.
+check "the clock starts" start
+menu_open "$hub_x" "$hub_y" && xdotool key x
+check "X from the face's menu ends the program" wait_for 10 app_ended
+wineserver -w
+once=$(($(writes) - started_writes))
+check "one exit writes the settings file" test "$once" -gt 0
+echo "one save: $once write(s) on the file"
+
+# 1. The clock shown.
+check "shown: the clock starts" start
+shot shown-before
+check "shown: the exit item is clicked" exit_from_tray shown
+ended_cleanly shown
+
+# 2. The clock hidden first: only the tray icon is left.
+check "hidden: the clock starts" start
+menu_open "$hub_x" "$hub_y" && xdotool key h
+check "hidden: H hides the clock" wait_for 5 eval '! clock_visible'
+check "hidden: the exit item is clicked" exit_from_tray hidden
+ended_cleanly hidden
+
+# 3. The correction dialog open (modal).
+check "correction: the clock starts" start
+menu_open "$hub_x" "$hub_y" && xdotool key s
+check "correction: the dialog opens" wait_for 5 eval '[ -n "$(visible_named "Vesperdial 設定")" ]'
+shot correction-open
+check "correction: the exit item is clicked" exit_from_tray correction
+ended_cleanly correction
+
+# 4. The colour dialog open (the system's, modal).
+check "colour: the clock starts" start
+before=$(program_windows | wc -l)
+menu_open "$hub_x" "$hub_y" && xdotool key c
+check "colour: the dialog opens" wait_for 5 eval '[ "$(program_windows | wc -l)" -gt "$before" ]'
+sleep 0.5
+shot colour-open
+check "colour: the exit item is clicked" exit_from_tray colour
+ended_cleanly colour
+check "colour: the hand colour is kept" grep -q '^Color=clBlack' "$dir/Vesperdial.ini"
+
+finish
