@@ -1,10 +1,35 @@
 #include "info/Vajon_.h"
 
+#include <commctrl.h>
+
 #include "info/VersionText.h"
 
 namespace vesper {
 
 TFormvajon* Formvajon = nullptr;
+
+namespace {
+
+// A multi-line edit driven through the dialog manager posts WM_CLOSE to its
+// parent on Esc, which would hide the window. Esc does nothing in the
+// program's other windows, so the memo does not see it at all.
+LRESULT CALLBACK MemoWithoutEscape(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+    switch (msg) {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_CHAR:
+            if (wp == VK_ESCAPE) return 0;
+            break;
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(hwnd, &MemoWithoutEscape, id);
+            break;
+        default:
+            break;
+    }
+    return ::DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+}  // namespace
 
 TFormvajon::TFormvajon() {
     SetCaption(L"Pixlune");
@@ -18,6 +43,7 @@ TFormvajon::TFormvajon() {
 
 void TFormvajon::CreateChildren() {
     Memo1.Create(*this, VersionMemoText());
+    ::SetWindowSubclass(Memo1.Handle(), &MemoWithoutEscape, 0, 0);
 }
 
 }  // namespace vesper

@@ -551,6 +551,31 @@ TEST_F(InfoWindowsTest, VersionWindowIsCentredOnceHiddenOnCloseAndKeepsTypedText
     form.Hide();
 }
 
+TEST_F(InfoWindowsTest, EscapeHidesNoWindow) {
+    // Esc goes through the dialog manager as the application's loop sends
+    // it; a multi-line edit there would post WM_CLOSE to its window.
+    ClockState state;
+    TFormvajon version;
+    TFormInfo info;
+    TFormSetei setei(state);
+    const std::pair<const char*, Form*> windows[] = {
+        {"version window", &version}, {"information window", &info}, {"correction dialog", &setei}};
+    for (const auto& [name, form] : windows) {
+        form->Show();
+        // The first control in the tab order (the memo in the version
+        // window), or the window itself when it has none.
+        HWND target = ::GetNextDlgTabItem(form->Handle(), nullptr, FALSE);
+        if (!target) target = form->Handle();
+        ::SetFocus(target);
+        ::PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        ::PostMessageW(target, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+        App().ProcessMessages();
+        App().ProcessMessages();  // what the keys posted in turn
+        EXPECT_TRUE(form->Visible()) << name;
+        form->Hide();
+    }
+}
+
 TEST_F(InfoWindowsTest, InformationWindowLayout) {
     TFormInfo form;
     HWND hwnd = form.Handle();
