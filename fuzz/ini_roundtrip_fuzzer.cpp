@@ -1,6 +1,7 @@
 // Loads a hostile settings file, saves the five keys over it one by one and
-// loads it again: every write must keep all other lines, and the values must
-// read back as saved. A refused write must leave the file as it was.
+// loads it again: every write must keep all other lines and the file's
+// encoding, and the values must read back as saved. A refused write must
+// leave the file as it was. Decoding and encoding any file gives its bytes.
 //
 // Input: 21 bytes of values (alpha, mode, colour, top, left as little-endian
 // 32-bit integers, then the number of the write to refuse, 0xFF none), then
@@ -50,7 +51,11 @@ public:
             if (store_.content != before) Fail("a refused write changed the file");
             throw;
         }
-        const std::string problem = check::CheckIniWrite(before.value_or(""), *store_.content, s, k, v);
+        const IniText was = DecodeIniText(before.value_or(""));
+        const IniText is = DecodeIniText(*store_.content);
+        if (is.encoding != was.encoding || is.oddByte != was.oddByte)
+            Fail(std::string(k) + ": encoding changed");
+        const std::string problem = check::CheckIniWrite(was.text, is.text, s, k, v);
         if (!problem.empty()) Fail(std::string(k) + ": " + problem);
     }
 
@@ -75,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check::MemoryStore store;
     store.content = std::string(reinterpret_cast<const char*>(data + skip), size - skip);
+    if (EncodeIniText(DecodeIniText(*store.content)) != *store.content) Fail("decoding loses bytes");
     store.refuseAtWrite = head[20] < 5 ? head[20] : -1;
 
     // Whatever the file holds, loading ends with values or the colour error.

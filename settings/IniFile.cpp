@@ -1,5 +1,6 @@
 #include "settings/IniFile.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -136,7 +137,112 @@ void RequireSingleLine(std::string_view what, std::string_view s) {
         throw std::invalid_argument(std::string(what) + " must not contain a line break");
 }
 
+bool StartsWithUtf16LeMark(std::string_view bytes) {
+    return bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void AppendUtf16Le(std::string& out, std::uint32_t unit) {
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>(unit >> 8);
+}
+
+// The code point of the UTF-8 sequence at `pos` (a surrogate's three-byte
+// form included), advancing `pos`; U+FFFD and one byte for anything else.
+std::uint32_t NextCodePoint(std::string_view s, std::size_t& pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+    const std::uint8_t lead = byte(pos);
+    std::size_t length = 0;
+    std::uint32_t cp = 0;
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        cp = lead & 0x07;
+    }
+    if (length == 0 || pos + length > s.size()) {
+        ++pos;
+        return 0xFFFD;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) {
+            ++pos;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (byte(pos + i) & 0x3F);
+    }
+    pos += length;
+    return cp > 0x10FFFF ? 0xFFFD : cp;
+}
+
 }  // namespace
+
+IniText DecodeIniText(std::string_view bytes) {
+    IniText t;
+    if (!StartsWithUtf16LeMark(bytes)) {
+        t.text = std::string(bytes);
+        return t;
+    }
+    t.encoding = IniEncoding::Utf16Le;
+    const std::size_t units = bytes.size() / 2;
+    t.text.reserve(bytes.size() + bytes.size() / 2);
+    const auto unit = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                          static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        const std::uint32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+            AppendUtf8(t.text, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+            ++i;
+        } else {
+            AppendUtf8(t.text, u);  // an unpaired surrogate too, so that it comes back
+        }
+    }
+    if (bytes.size() % 2) t.oddByte = std::string(bytes.substr(bytes.size() - 1));
+    return t;
+}
+
+std::string EncodeIniText(const IniText& t) {
+    if (t.encoding == IniEncoding::Bytes) return t.text;
+    std::string out;
+    out.reserve(t.text.size() * 2 + t.oddByte.size());
+    for (std::size_t pos = 0; pos < t.text.size();) {
+        const std::uint32_t cp = NextCodePoint(t.text, pos);
+        if (cp >= 0x10000) {
+            AppendUtf16Le(out, 0xD800 + ((cp - 0x10000) >> 10));
+            AppendUtf16Le(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            AppendUtf16Le(out, cp);
+        }
+    }
+    out += t.oddByte;
+    return out;
+}
 
 bool FindIniValue(std::string_view text, std::string_view section, std::string_view key, std::string* value) {
     const Location loc = Locate(text, section, key);
@@ -194,8 +300,11 @@ IniFile::IniFile(std::filesystem::path file, FileStore& store, TextDecoder decod
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) {
     const FileRead r = store_.Read(file_);
+    if (r.status != FileRead::Status::Ok) return std::string(def);
+    const IniText t = DecodeIniText(r.bytes);
+    lastRead_ = t.encoding;
     std::string value;
-    if (r.status == FileRead::Status::Ok && FindIniValue(r.bytes, section, key, &value)) return value;
+    if (FindIniValue(t.text, section, key, &value)) return value;
     return std::string(def);
 }
 
@@ -204,11 +313,15 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     // A file that exists but cannot be read must not be replaced: its other
     // lines would be lost.
     if (r.status == FileRead::Status::Failed) throw SettingsWriteError(file_);
-    const std::string updated = SetIniValue(r.bytes, section, key, value);
+    IniText t = DecodeIniText(r.bytes);
+    t.text = SetIniValue(t.text, section, key, value);
+    const std::string updated = EncodeIniText(t);
     if (!store_.Replace(file_, updated)) throw SettingsWriteError(file_);
 }
 
 std::string IniFile::DisplayText(std::string_view raw) const {
+    // Texts of a UTF-16 file are UTF-8 already.
+    if (lastRead_ == IniEncoding::Utf16Le) return SettingsFile::DisplayText(raw);
     return decoder_ ? decoder_(raw) : SettingsFile::DisplayText(raw);
 }
 

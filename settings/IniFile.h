@@ -8,6 +8,11 @@
 // count. Lines starting with ";" or "#" are comments. Everything else is kept
 // byte for byte: a write changes or adds exactly one key line (and the
 // section line when the section is new).
+//
+// A file that starts with the UTF-16LE byte order mark (what Notepad saves as
+// "Unicode") is read as UTF-16 and written back in UTF-16LE, as the system's
+// profile functions do; any other file is taken as bytes (ANSI, or UTF-8 with
+// or without its mark).
 #pragma once
 
 #include <filesystem>
@@ -30,6 +35,24 @@ bool FindIniValue(std::string_view text, std::string_view section, std::string_v
 std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
                         std::string_view value);
 
+// How a file's bytes hold its text.
+enum class IniEncoding {
+    Bytes,    // the text is the bytes
+    Utf16Le,  // UTF-16LE with its byte order mark
+};
+
+// A file's text in a form the reader and writer work on: for a UTF-16 file
+// UTF-8 with the mark as U+FEFF, an unpaired surrogate as its three-byte form
+// and an odd last byte kept aside, so that encoding gives the same bytes back.
+struct IniText {
+    IniEncoding encoding = IniEncoding::Bytes;
+    std::string text;
+    std::string oddByte;
+};
+
+IniText DecodeIniText(std::string_view bytes);
+std::string EncodeIniText(const IniText& text);
+
 // Turns file bytes into a UTF-8 message text.
 using TextDecoder = std::string (*)(std::string_view);
 
@@ -48,6 +71,7 @@ private:
     std::filesystem::path file_;
     FileStore& store_;
     TextDecoder decoder_;
+    IniEncoding lastRead_ = IniEncoding::Bytes;
 };
 
 }  // namespace vesper

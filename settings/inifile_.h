@@ -14,7 +14,7 @@
 namespace vesper {
 
 // A "Color" text that is neither a colour name nor an integer. The message is
-// "'<text>' は整数ではありません" in UTF-8; text() keeps the file's own bytes.
+// "'<text>' は整数ではありません" in UTF-8; text() keeps the text as read.
 class ColorConversionError : public std::runtime_error {
 public:
     ColorConversionError(std::string rawText, const std::string& displayText);
@@ -46,8 +46,8 @@ public:
     virtual void SetLeft(std::int32_t left) = 0;
 };
 
-// One open settings file. Texts are the file's bytes (ANSI); everything the
-// program writes is ASCII.
+// One open settings file. Texts are the file's bytes (ANSI), or UTF-8 for a
+// file in UTF-16; everything the program writes is ASCII.
 class SettingsFile {
 public:
     virtual ~SettingsFile() = default;

@@ -194,6 +194,60 @@ TEST_F(SettingsFileTest, HandEditedFileKeepsEverythingElse) {
               "; end\n");
 }
 
+// File bytes of a UTF-16LE text with its byte order mark, as Notepad saves
+// "Unicode".
+std::string Utf16Le(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(SettingsFileTest, UnicodeFileIsReadAndWrittenBackInUtf16) {
+    WriteBytes(ini_, Utf16Le(u"; 時計の設定 (メモ帳で保存)\r\n"
+                             u"[form]\r\n"
+                             u"tome=200\r\n"
+                             u"Color=clNavy\r\n"
+                             u"\r\n"
+                             u"[mainform]\r\n"
+                             u"top=312\r\n"
+                             u"left=-20\r\n"));
+    ClockState state;
+    FakeWindow window;
+    LoadSettings(state, window, ini_);
+    EXPECT_EQ(state.Alpha, 200);
+    EXPECT_EQ(state.LayerMode, 1);
+    EXPECT_EQ(state.HandColor, clNavy);
+    EXPECT_EQ(window.Top(), 312);
+    EXPECT_EQ(window.Left(), -20);
+
+    state.HandColor = 0x563412;
+    SaveSettings(state, FakeWindow(40, 50), ini_);
+    EXPECT_EQ(ReadBytes(ini_), Utf16Le(u"; 時計の設定 (メモ帳で保存)\r\n"
+                                       u"[form]\r\n"
+                                       u"tome=200\r\n"
+                                       u"Color=$00563412\r\n"
+                                       u"tome_zen=1\r\n"
+                                       u"\r\n"
+                                       u"[mainform]\r\n"
+                                       u"top=40\r\n"
+                                       u"left=50\r\n"));
+}
+
+TEST_F(SettingsFileTest, ColourErrorOfAUnicodeFileShowsItsText) {
+    WriteBytes(ini_, Utf16Le(u"[form]\r\nColor=黒\r\n"));
+    ClockState state;
+    FakeWindow window;
+    try {
+        LoadSettings(state, window, ini_);
+        FAIL() << "no error";
+    } catch (const ColorConversionError& e) {
+        EXPECT_STREQ(e.what(), "'黒' は整数ではありません");
+    }
+}
+
 TEST_F(SettingsFileTest, NoColourStopsBeforeThePosition) {
     const struct {
         const char* file;
@@ -359,10 +413,12 @@ public:
         return file_.ReadString(s, k, d);
     }
     void WriteString(std::string_view s, std::string_view k, std::string_view v) override {
-        const std::string before = PlatformFileStore().Read(path_).bytes;
+        const IniText before = DecodeIniText(PlatformFileStore().Read(path_).bytes);
         file_.WriteString(s, k, v);
-        const std::string after = PlatformFileStore().Read(path_).bytes;
-        EXPECT_EQ(check::CheckIniWrite(before, after, s, k, v), "") << "key " << k;
+        const IniText after = DecodeIniText(PlatformFileStore().Read(path_).bytes);
+        EXPECT_EQ(check::CheckIniWrite(before.text, after.text, s, k, v), "") << "key " << k;
+        EXPECT_EQ(after.encoding, before.encoding) << "key " << k;
+        EXPECT_EQ(after.oddByte, before.oddByte) << "key " << k;
     }
 
 private:
@@ -407,6 +463,7 @@ TEST_F(SettingsFileTest, HostileFilesLoadAndSaveKeepsTheirLines) {
         {"brackets only", "[\n]\n[[]]\n[=]\n=\n"},
         {"byte order mark", "\xEF\xBB\xBF[form]\r\ntome=9\r\n"},
         {"UTF-16", Bytes("\xFF\xFE[\0f\0o\0r\0m\0]\0\r\0\n\0")},
+        {"UTF-16 garbage", "\xFF\xFE" + RandomBytes(4097, 4)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -115,6 +115,56 @@ TEST(SettingsIniWrite, RefusesTextsThatWouldMakeOtherLines) {
     EXPECT_THROW(SetIniValue("", "form", "to=me", "1"), std::invalid_argument);
 }
 
+// File bytes of a UTF-16LE text with its byte order mark.
+std::string Utf16Le(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+TEST(SettingsIniEncoding, Utf16FilesReadAsTextAndComeBackByteForByte) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        IniEncoding encoding;
+        std::string text;
+    } cases[] = {
+        {"ANSI", "[form]\r\n\x8D\x95=1\r\n", IniEncoding::Bytes, "[form]\r\n\x8D\x95=1\r\n"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF[form]\n", IniEncoding::Bytes, "\xEF\xBB\xBF[form]\n"},
+        {"a mark alone", "\xFF", IniEncoding::Bytes, "\xFF"},
+        {"empty UTF-16", Utf16Le(u""), IniEncoding::Utf16Le, "\xEF\xBB\xBF"},
+        {"UTF-16", Utf16Le(u"[form]\r\ntome=1\r\n"), IniEncoding::Utf16Le,
+         "\xEF\xBB\xBF[form]\r\ntome=1\r\n"},
+        {"Japanese comment", Utf16Le(u"; 時計\r\n"), IniEncoding::Utf16Le, "\xEF\xBB\xBF; 時計\r\n"},
+        {"surrogate pair", Utf16Le(u"\U0001F570=\u00e9"), IniEncoding::Utf16Le,
+         "\xEF\xBB\xBF\xF0\x9F\x95\xB0=\xC3\xA9"},
+        {"unpaired surrogates", Utf16Le(std::u16string{u'\xDC00', u'x', u'\xD800'}), IniEncoding::Utf16Le,
+         "\xEF\xBB\xBF\xED\xB0\x80x\xED\xA0\x80"},
+        {"NUL and an odd last byte", Utf16Le(std::u16string{u'a', u'\0'}) + "\x41", IniEncoding::Utf16Le,
+         std::string("\xEF\xBB\xBF"
+                     "a\0",
+                     5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IniText t = DecodeIniText(c.bytes);
+        EXPECT_EQ(t.encoding, c.encoding);
+        EXPECT_EQ(t.text, c.text);
+        EXPECT_EQ(EncodeIniText(t), c.bytes);
+    }
+}
+
+TEST(SettingsIniEncoding, WritesIntoAUtf16FileStayUtf16) {
+    IniText t = DecodeIniText(Utf16Le(u"; 時計の設定\r\n[form]\r\ntome=128\r\n"));
+    EXPECT_EQ(Find(t.text, "form", "tome"), "128");
+    t.text = SetIniValue(t.text, "form", "tome", "255");
+    t.text = SetIniValue(t.text, "mainform", "top", "-40");
+    EXPECT_EQ(EncodeIniText(t), Utf16Le(u"; 時計の設定\r\n[form]\r\ntome=255\r\n[mainform]\r\ntop=-40\r\n"));
+}
+
 TEST(SettingsIniCheck, CatchesBrokenWrites) {
     // The round-trip check must fail for writes that lose or alter lines.
     const std::string before = "[form]\r\ntome=1\r\n; note\r\n";

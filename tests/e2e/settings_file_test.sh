@@ -1,0 +1,95 @@
+#!/bin/bash
+# The settings file in the forms users give it, with the real program: a file
+# that Notepad saved as "Unicode" (UTF-16LE with its byte order mark and a
+# Japanese comment) is read, and the close writes it back in UTF-16LE with
+# the comment intact. Screenshots are kept in $VESPER_BUILD_DIR/e2e-settings-file.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/window_lib.sh
+. "$here/window_lib.sh"
+
+shots=$VESPER_BUILD_DIR/e2e-settings-file
+rm -rf "$shots"
+mkdir -p "$shots"
+
+desk=3A6EA5
+red=FF0000
+xsetroot -solid "#$desk"
+
+# utf16 FILE: standard input as UTF-16LE with a byte order mark, LF turned
+# into CR LF as Notepad writes it.
+utf16() {
+    python3 -c 'import sys; sys.stdout.buffer.write(b"\xff\xfe" + sys.stdin.read().replace("\n", "\r\n").encode("utf-16-le"))' >"$1"
+}
+# The file as text (UTF-8, LF) when it is UTF-16LE with its mark; fails
+# otherwise, or when its line ends are not all CR LF.
+utf16_text() {
+    python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+if not data.startswith(b"\xff\xfe") or len(data) % 2:
+    sys.exit("not UTF-16LE with a byte order mark")
+text = data[2:].decode("utf-16-le")
+if text.replace("\r\n", "").find("\n") >= 0 or text.replace("\r\n", "").find("\r") >= 0:
+    sys.exit("line ends other than CR LF")
+sys.stdout.write(text.replace("\r\n", "\n"))' "$1"
+}
+
+# clock_menu SHOT COLOUR KEYS...: opens the menu on a numeral of COLOUR (found
+# on a screenshot named SHOT) and presses KEYS there.
+clock_menu() {
+    local name=$1 colour=$2 left top n
+    shift 2
+    read -r left top <<<"$(clock_position)"
+    shot "$name"
+    n=$(face "$shots/$name.png" "$left" "$top" disc-pixel "$colour" 2 40 7 60 24 | tail -1)
+    [ -n "$n" ] || return 1
+    read -r nx ny <<<"$n"
+    xdotool mousemove $((left + 3 + nx)) $((top + 3 + ny)) mousedown 3
+    wait_for 3 menu_near $((left + 3 + nx)) $((top + 3 + ny)) || { xdotool mouseup 3; return 1; }
+    xdotool mouseup 3 key "$@"
+}
+
+# 1. A "Unicode" file from Notepad.
+dir=$work/unicode
+mkdir -p "$dir"
+comment='; 時計の設定 — メモ帳で「Unicode」として保存'
+utf16 "$dir/Vesperdial.ini" <<EOF
+$comment
+[form]
+tome=255
+tome_zen=1
+Color=clRed
+
+[mainform]
+top=300
+left=400
+EOF
+start_clock "$dir"
+check "the clock shows" wait_for 60 clock_visible
+check "at the place the file holds" test "$(clock_position)" = "400 300"
+sleep 1
+shot 01-unicode
+check "with the hand colour the file holds" \
+    face "$shots/01-unicode.png" 400 300 count-at-least 400 $red 8 8 100 100
+check "tick 0 in that colour" face "$shots/01-unicode.png" 400 300 colour-at 51 4 $red
+# Opaque (the menu's first item), so that the close has a new value to write.
+check "switching to opaque" clock_menu 02-menu $red Down Return
+sleep 1
+check "closing through the menu" clock_menu 03-closing $red x
+check "ends the program" wait_for 15 app_ended
+cat >"$work/expected.txt" <<EOF
+$comment
+[form]
+tome=255
+tome_zen=2
+Color=clRed
+
+[mainform]
+top=300
+left=400
+EOF
+utf16_text "$dir/Vesperdial.ini" >"$work/saved.txt"
+check "the file is still UTF-16LE with CR LF" utf16_text "$dir/Vesperdial.ini"
+check "with its comment and the new values" diff "$work/expected.txt" "$work/saved.txt"
+
+finish
