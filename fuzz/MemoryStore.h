@@ -23,10 +23,13 @@ public:
         }
         return r;
     }
-    bool Replace(const std::filesystem::path&, std::string_view bytes) override {
-        if (writes++ == refuseAtWrite) return false;
+    WriteResult Replace(const std::filesystem::path&, std::string_view bytes) override {
+        if (writes++ == refuseAtWrite) return WriteResult::Failed;
         content = std::string(bytes);
-        return true;
+        return WriteResult::Done;
+    }
+    WriteResult Overwrite(const std::filesystem::path& file, std::string_view bytes) override {
+        return Replace(file, bytes);
     }
 };
 

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     try {
         if (mode == "init") {
             std::string text = kExtraLines;
-            if (!PlatformFileStore().Replace(file, text)) return 1;
+            if (PlatformFileStore().Replace(file, text) != WriteResult::Done) return 1;
             Save(file, kA);
         } else if (mode == "loop") {
             for (unsigned long i = 0;; ++i) Save(file, i % 2 ? kA : kB);

@@ -25,6 +25,11 @@ bool IsHex(char c) {
 
 }  // namespace
 
+std::unique_ptr<FileLock> FileStore::Lock(const std::filesystem::path&,
+                                          std::chrono::steady_clock::time_point) {
+    return std::make_unique<FileLock>();
+}
+
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& file, std::uint64_t unique) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%016llX.tmp", static_cast<unsigned long long>(unique));

@@ -1,9 +1,13 @@
 // Whole-file access for the settings file: a read that tells a missing file
-// from an unreadable one, and a replacement that never leaves half a file.
+// from an unreadable one, a replacement that never leaves half a file, a
+// write in place for folders that take no new file, and a lock between the
+// programs that write the file.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,20 +19,52 @@ namespace vesper {
 inline constexpr std::uintmax_t kMaxSettingsFileSize = 64u * 1024 * 1024;
 
 struct FileRead {
-    enum class Status { Ok, Missing, Failed };
+    // Busy: another program has the file open in a way that stops reading
+    // it for now.
+    enum class Status { Ok, Missing, Busy, Failed };
     Status status = Status::Missing;
     std::string bytes;
+};
+
+enum class WriteResult {
+    Done,
+    // Another program has the file open in a way that stops this write for
+    // now; worth another try.
+    Busy,
+    // The file cannot be replaced by a new one: its folder takes no new file,
+    // or a new file could not take the old one's owner. Only from Replace.
+    NoReplacement,
+    Failed,
+};
+
+// Held by one writer at a time; released when destroyed.
+class FileLock {
+public:
+    virtual ~FileLock() = default;
 };
 
 class FileStore {
 public:
     virtual ~FileStore() = default;
     virtual FileRead Read(const std::filesystem::path& file) const = 0;
-    // Writes bytes to a new temporary file in the target's folder, flushes it
-    // to the disk and renames it over the target. False when any step fails;
-    // the temporary file is gone then and the target untouched. Temporary
-    // files left by an earlier, killed writer are removed on the way.
-    virtual bool Replace(const std::filesystem::path& file, std::string_view bytes) = 0;
+    // Writes bytes to a new temporary file beside the target, flushes it to
+    // the disk and puts it in the target's place. An existing target keeps
+    // its permissions, attributes and owner, and a link to it stays a link:
+    // the file it leads to is the one replaced. A read-only target is
+    // refused. On any result but Done the temporary file is gone and the
+    // target untouched. Temporary files left by an earlier, killed writer are
+    // removed on the way.
+    virtual WriteResult Replace(const std::filesystem::path& file, std::string_view bytes) = 0;
+    // Writes bytes over the existing file itself (through a link): the whole
+    // new contents, flushed, then cut to their length. For where Replace
+    // cannot work; a failure part-way can leave part of the old contents.
+    virtual WriteResult Overwrite(const std::filesystem::path& file, std::string_view bytes) = 0;
+    // The lock that the writers of `file` take around reading, changing and
+    // writing it; waits for another holder until `deadline`, then gives
+    // nullptr. Where no lock can be had for other reasons, a lock that holds
+    // nothing: the write goes on as it would without one.
+    virtual std::unique_ptr<FileLock> Lock(const std::filesystem::path& file,
+                                           std::chrono::steady_clock::time_point deadline);
 };
 
 // The platform's store (POSIX in the core, Win32 in the Windows layer).

@@ -1,12 +1,15 @@
 // POSIX file access for the settings file. A writer holds an exclusive
 // flock on its temporary file from creation to rename, which is how a later
-// writer tells a killed writer's leftover from a live writer's file.
+// writer tells a killed writer's leftover from a live writer's file. The
+// writers' lock is a flock on the file's folder: it survives the renames that
+// replace the file, and the system drops it when a writer dies.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "settings/AtomicReplace.h"
 
@@ -60,11 +63,12 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
     }
 }
 
-// Creates and locks a new temporary file for `file`.
-int CreateTemporary(const std::filesystem::path& file, std::filesystem::path* tmp) {
+// Creates and locks a new temporary file for `file`; -1 with errno set when
+// it cannot.
+int CreateTemporary(const std::filesystem::path& file, mode_t mode, std::filesystem::path* tmp) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         *tmp = TemporaryPathFor(file, NextTemporaryUnique());
-        const int fd = ::open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return -1;
@@ -74,8 +78,36 @@ int CreateTemporary(const std::filesystem::path& file, std::filesystem::path* tm
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
         ::close(fd);
     }
+    errno = EEXIST;
     return -1;
 }
+
+// The file that `file` leads to: links followed, a relative link taken from
+// its own folder. A link to nowhere leads to the file it names.
+std::filesystem::path LinkTarget(std::filesystem::path file) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return file;
+        const std::filesystem::path to = std::filesystem::read_symlink(file, ec);
+        if (ec) return file;
+        file = to.is_absolute() ? to : file.parent_path() / to;
+    }
+    return file;
+}
+
+// No write permission for anyone: the user's way of saying "keep it", as the
+// read-only attribute is on Windows.
+bool ReadOnly(const struct stat& st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+class FolderLock : public FileLock {
+public:
+    explicit FolderLock(int fd) : fd_(fd) {}
+
+private:
+    Fd fd_;  // closing it drops the lock
+};
 
 void SyncFolder(const std::filesystem::path& file) {
     std::filesystem::path dir = file.parent_path();
@@ -119,21 +151,71 @@ public:
         return r;
     }
 
-    bool Replace(const std::filesystem::path& file, std::string_view bytes) override {
+    WriteResult Replace(const std::filesystem::path& link, std::string_view bytes) override {
+        const std::filesystem::path file = LinkTarget(link);
+        struct stat old {};
+        const bool exists = ::stat(file.c_str(), &old) == 0;
+        if (exists && (!S_ISREG(old.st_mode) || ReadOnly(old))) return WriteResult::Failed;
         RemoveStaleTemporaries(file);
         std::filesystem::path tmp;
-        Fd fd(CreateTemporary(file, &tmp));
-        if (!fd) return false;
-        struct stat old {};
-        if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd.get(), old.st_mode & 07777);
-        // The lock stays held until the rename is done.
+        // Private until it has the old file's permissions, so that the
+        // contents of a private file are never readable on the way.
+        Fd fd(CreateTemporary(file, exists ? 0600 : 0644, &tmp));
+        if (!fd)
+            return (errno == EACCES || errno == EPERM) ? WriteResult::NoReplacement : WriteResult::Failed;
+        if (exists) {
+            // The new file takes the old one's owner and permissions, or it
+            // does not take its place at all (the owner cannot be given away).
+            struct stat made {};
+            if (::fstat(fd.get(), &made) != 0 || ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+                                                  ::fchown(fd.get(), old.st_uid, old.st_gid) != 0)) {
+                ::unlink(tmp.c_str());
+                return WriteResult::NoReplacement;
+            }
+            ::fchmod(fd.get(), old.st_mode & 07777);
+        }
+        // The lock on the temporary file stays held until the rename is done.
         if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 ||
             ::rename(tmp.c_str(), file.c_str()) != 0) {
             ::unlink(tmp.c_str());
-            return false;
+            return WriteResult::Failed;
         }
         SyncFolder(file);
-        return true;
+        return WriteResult::Done;
+    }
+
+    WriteResult Overwrite(const std::filesystem::path& link, std::string_view bytes) override {
+        const std::filesystem::path file = LinkTarget(link);
+        Fd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+        if (!fd) return WriteResult::Failed;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ReadOnly(st)) return WriteResult::Failed;
+        const auto length = static_cast<off_t>(bytes.size());
+        // Room for the longer contents first, so that a full disk stops the
+        // write before it has changed a byte.
+        if (length > st.st_size && ::posix_fallocate(fd.get(), 0, length) != 0) {
+            ::ftruncate(fd.get(), st.st_size);
+            return WriteResult::Failed;
+        }
+        if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || ::ftruncate(fd.get(), length) != 0 ||
+            ::fsync(fd.get()) != 0)
+            return WriteResult::Failed;
+        return WriteResult::Done;
+    }
+
+    std::unique_ptr<FileLock> Lock(const std::filesystem::path& file,
+                                   std::chrono::steady_clock::time_point deadline) override {
+        std::filesystem::path dir = LinkTarget(file).parent_path();
+        if (dir.empty()) dir = ".";
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return std::make_unique<FileLock>();
+        auto lock = std::make_unique<FolderLock>(fd);
+        for (;;) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+            if (errno != EWOULDBLOCK && errno != EINTR) return std::make_unique<FileLock>();
+            if (std::chrono::steady_clock::now() >= deadline) return nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 };
 

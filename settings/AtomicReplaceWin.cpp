@@ -1,7 +1,14 @@
 // Win32 file access for the settings file, on wide paths. A writer opens its
 // temporary file without sharing until the data is flushed, so a later
-// writer's cleanup cannot delete a file still being written.
+// writer's cleanup cannot delete a file still being written; from there to
+// the replacement the writers' lock keeps other writers of ours away. The
+// lock is a named mutex per file: it needs no file of its own (the folder
+// may take none) and the system hands it on when its holder dies.
 #include <windows.h>
+
+#include <cstdint>
+#include <cwchar>
+#include <utility>
 
 #include "settings/AtomicReplace.h"
 #include "win32/Handles.h"
@@ -11,6 +18,71 @@ namespace vesper {
 namespace {
 
 using win::UniqueFileHandle;
+using win::UniqueKernelHandle;
+
+bool IsBusy(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// The file that `file` leads to, links and junctions followed, as the system
+// names it; the path itself when the file does not exist or has no such
+// name (some network drives).
+std::filesystem::path LinkTarget(const std::filesystem::path& file) {
+    UniqueFileHandle h(::CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return file;
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetFinalPathNameByHandleW(h.get(), name.data(), static_cast<DWORD>(name.size()),
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return file;
+        if (n < name.size()) {
+            name.resize(n);
+            return std::filesystem::path(name);
+        }
+        name.resize(n);
+    }
+}
+
+bool ReadOnly(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// The mutex name for a file: one per file whatever the case of its name.
+std::wstring LockName(const std::filesystem::path& file) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            ::GetFullPathNameW(file.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0) {
+            full = file.wstring();
+            break;
+        }
+        if (n < full.size()) {
+            full.resize(n);
+            break;
+        }
+        full.resize(n);
+    }
+    if (!full.empty()) ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+    std::uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a over the UTF-16 units
+    for (wchar_t c : full) {
+        hash = (hash ^ static_cast<std::uint16_t>(c)) * 0x100000001B3ull;
+    }
+    wchar_t name[64];
+    std::swprintf(name, 64, L"Local\\Vesperdial.settings.%016llX", static_cast<unsigned long long>(hash));
+    return name;
+}
+
+class MutexLock : public FileLock {
+public:
+    explicit MutexLock(UniqueKernelHandle mutex) : mutex_(std::move(mutex)) {}
+    ~MutexLock() override { ::ReleaseMutex(mutex_.get()); }
+
+private:
+    UniqueKernelHandle mutex_;
+};
 
 bool WriteAll(HANDLE h, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -38,6 +110,7 @@ public:
         if (!h) {
             const DWORD e = ::GetLastError();
             r.status = (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? FileRead::Status::Missing
+                       : IsBusy(e)                                              ? FileRead::Status::Busy
                                                                                 : FileRead::Status::Failed;
             return r;
         }
@@ -65,11 +138,14 @@ public:
         return r;
     }
 
-    bool Replace(const std::filesystem::path& file, std::string_view bytes) override {
+    WriteResult Replace(const std::filesystem::path& link, std::string_view bytes) override {
+        const std::filesystem::path file = LinkTarget(link);
         // A read-only settings file is the user's way of saying "keep it";
         // Windows refuses to replace it and so do we, on any system.
         const DWORD attributes = ::GetFileAttributesW(file.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+        const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+        if (exists && (ReadOnly(attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY)))
+            return WriteResult::Failed;
         RemoveStaleTemporaries(file);
         std::filesystem::path tmp;
         HANDLE created = INVALID_HANDLE_VALUE;
@@ -77,18 +153,87 @@ public:
             tmp = TemporaryPathFor(file, NextTemporaryUnique());
             created = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                     nullptr);
-            if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return false;
+            if (created == INVALID_HANDLE_VALUE) {
+                const DWORD e = ::GetLastError();
+                if (e == ERROR_ACCESS_DENIED) return WriteResult::NoReplacement;
+                if (e != ERROR_FILE_EXISTS) return WriteResult::Failed;
+            }
         }
         UniqueFileHandle h(created);
-        if (!h) return false;
+        if (!h) return WriteResult::Failed;
         const bool written = WriteAll(h.get(), bytes) && ::FlushFileBuffers(h.get());
         const bool closed = ::CloseHandle(h.release()) != 0;
-        if (!closed || !written ||
-            !::MoveFileExW(tmp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!closed || !written) {
             ::DeleteFileW(tmp.c_str());
-            return false;
+            return WriteResult::Failed;
         }
-        return true;
+        if (!exists) {
+            if (::MoveFileExW(tmp.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) return WriteResult::Done;
+            const DWORD e = ::GetLastError();
+            ::DeleteFileW(tmp.c_str());
+            // Made meanwhile by a writer that is not ours: the next try replaces it.
+            return (e == ERROR_ALREADY_EXISTS || IsBusy(e)) ? WriteResult::Busy : WriteResult::Failed;
+        }
+        // ReplaceFileW gives the new file the old one's ACL, streams, creation
+        // time and identity, which a rename would lose; its attributes are not
+        // among what it promises to keep, so they go onto the new file first.
+        ::SetFileAttributesW(tmp.c_str(),
+                             attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                           FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+        if (::ReplaceFileW(file.c_str(), tmp.c_str(), nullptr,
+                           REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
+            return WriteResult::Done;
+        const DWORD e = ::GetLastError();
+        // Without a backup name this error means the old file is gone already
+        // and the new one still has its temporary name: finish the move.
+        if (e == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+            ::MoveFileExW(tmp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return WriteResult::Done;
+        ::DeleteFileW(tmp.c_str());
+        if (IsBusy(e)) return WriteResult::Busy;
+        // The old file may not be deleted (its own ACL) while it may be written.
+        return e == ERROR_ACCESS_DENIED ? WriteResult::NoReplacement : WriteResult::Failed;
+    }
+
+    WriteResult Overwrite(const std::filesystem::path& link, std::string_view bytes) override {
+        const std::filesystem::path file = LinkTarget(link);
+        if (ReadOnly(::GetFileAttributesW(file.c_str()))) return WriteResult::Failed;
+        UniqueFileHandle h(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h) return IsBusy(::GetLastError()) ? WriteResult::Busy : WriteResult::Failed;
+        LARGE_INTEGER old{}, length{}, start{};
+        length.QuadPart = static_cast<LONGLONG>(bytes.size());
+        if (!::GetFileSizeEx(h.get(), &old)) return WriteResult::Failed;
+        // Room for the longer contents first, so that a full disk stops the
+        // write before it has changed a byte.
+        if (length.QuadPart > old.QuadPart &&
+            (!::SetFilePointerEx(h.get(), length, nullptr, FILE_BEGIN) || !::SetEndOfFile(h.get()))) {
+            ::SetFilePointerEx(h.get(), old, nullptr, FILE_BEGIN);
+            ::SetEndOfFile(h.get());
+            return WriteResult::Failed;
+        }
+        if (!::SetFilePointerEx(h.get(), start, nullptr, FILE_BEGIN) || !WriteAll(h.get(), bytes) ||
+            !::FlushFileBuffers(h.get()) || !::SetFilePointerEx(h.get(), length, nullptr, FILE_BEGIN) ||
+            !::SetEndOfFile(h.get()) || !::FlushFileBuffers(h.get()))
+            return WriteResult::Failed;
+        return WriteResult::Done;
+    }
+
+    std::unique_ptr<FileLock> Lock(const std::filesystem::path& file,
+                                   std::chrono::steady_clock::time_point deadline) override {
+        UniqueKernelHandle mutex(::CreateMutexW(nullptr, FALSE, LockName(LinkTarget(file)).c_str()));
+        if (!mutex) return std::make_unique<FileLock>();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        switch (::WaitForSingleObject(mutex.get(), left.count() > 0 ? static_cast<DWORD>(left.count()) : 0)) {
+            case WAIT_OBJECT_0:
+            case WAIT_ABANDONED:  // its holder died; what it left is the file as it is
+                return std::make_unique<MutexLock>(std::move(mutex));
+            case WAIT_TIMEOUT:
+                return nullptr;
+            default:
+                return std::make_unique<FileLock>();
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "settings/SettingsText.h"
@@ -9,6 +10,9 @@
 namespace vesper {
 
 namespace {
+
+// Between two tries at a busy file.
+constexpr std::chrono::milliseconds kBusyPause{20};
 
 constexpr bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -299,7 +303,15 @@ IniFile::IniFile(std::filesystem::path file, FileStore& store, TextDecoder decod
     : file_(std::move(file)), store_(store), decoder_(decoder) {}
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) {
-    const FileRead r = store_.Read(file_);
+    // A writer in place could be half-way; when the lock does not come, the
+    // file is read all the same, as the program did before it had one.
+    const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+    const std::unique_ptr<FileLock> lock = store_.Lock(file_, deadline);
+    FileRead r = store_.Read(file_);
+    while (r.status == FileRead::Status::Busy && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kBusyPause);
+        r = store_.Read(file_);
+    }
     if (r.status != FileRead::Status::Ok) return std::string(def);
     const IniText t = DecodeIniText(r.bytes);
     lastRead_ = t.encoding;
@@ -309,14 +321,33 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key, 
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    FileRead r = store_.Read(file_);
-    // A file that exists but cannot be read must not be replaced: its other
-    // lines would be lost.
-    if (r.status == FileRead::Status::Failed) throw SettingsWriteError(file_);
-    IniText t = DecodeIniText(r.bytes);
-    t.text = SetIniValue(t.text, section, key, value);
-    const std::string updated = EncodeIniText(t);
-    if (!store_.Replace(file_, updated)) throw SettingsWriteError(file_);
+    const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+    for (;;) {
+        WriteResult result = WriteResult::Failed;
+        {
+            const std::unique_ptr<FileLock> lock = store_.Lock(file_, deadline);
+            if (!lock) throw SettingsWriteError(file_);
+            const FileRead r = store_.Read(file_);
+            // A file that exists but cannot be read must not be replaced: its
+            // other lines would be lost.
+            if (r.status == FileRead::Status::Failed) throw SettingsWriteError(file_);
+            if (r.status == FileRead::Status::Busy) {
+                result = WriteResult::Busy;
+            } else {
+                IniText t = DecodeIniText(r.bytes);
+                t.text = SetIniValue(t.text, section, key, value);
+                const std::string updated = EncodeIniText(t);
+                result = store_.Replace(file_, updated);
+                // A folder prepared to hold only this file: write the file itself.
+                if (result == WriteResult::NoReplacement && r.status == FileRead::Status::Ok)
+                    result = store_.Overwrite(file_, updated);
+            }
+        }
+        if (result == WriteResult::Done) return;
+        if (result != WriteResult::Busy || std::chrono::steady_clock::now() >= deadline)
+            throw SettingsWriteError(file_);
+        std::this_thread::sleep_for(kBusyPause);
+    }
 }
 
 std::string IniFile::DisplayText(std::string_view raw) const {

@@ -15,6 +15,7 @@
 // or without its mark).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@
 #include "settings/inifile_.h"
 
 namespace vesper {
+
+// How long a write waits for the file while another writer has it (the
+// lock, or a file open elsewhere) before it gives up.
+inline constexpr std::chrono::milliseconds kBusyWait{1000};
 
 // Longest value text a read returns, as the system's profile functions do
 // with their 2048-byte buffer.
@@ -56,6 +61,10 @@ std::string EncodeIniText(const IniText& text);
 // Turns file bytes into a UTF-8 message text.
 using TextDecoder = std::string (*)(std::string_view);
 
+// Each read and write takes the store's lock on the file. A write reads the
+// file, changes the one key and replaces the file; where no new file can
+// take its place it writes the file in place; while the file is busy it
+// tries again until kBusyWait has passed.
 class IniFile : public SettingsFile {
 public:
     // Touches no file.

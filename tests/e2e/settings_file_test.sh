@@ -2,7 +2,10 @@
 # The settings file in the forms users give it, with the real program: a file
 # that Notepad saved as "Unicode" (UTF-16LE with its byte order mark and a
 # Japanese comment) is read, and the close writes it back in UTF-16LE with
-# the comment intact. Screenshots are kept in $VESPER_BUILD_DIR/e2e-settings-file.
+# the comment intact; in a folder that takes no new file (chattr +i) the
+# close writes the file in place, keeping its mode 600; a settings file that
+# is a link stays a link and the file it leads to gets the values.
+# Screenshots are kept in $VESPER_BUILD_DIR/e2e-settings-file.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
@@ -44,9 +47,7 @@ clock_menu() {
     n=$(face "$shots/$name.png" "$left" "$top" disc-pixel "$colour" 2 40 7 60 24 | tail -1)
     [ -n "$n" ] || return 1
     read -r nx ny <<<"$n"
-    xdotool mousemove $((left + 3 + nx)) $((top + 3 + ny)) mousedown 3
-    wait_for 3 menu_near $((left + 3 + nx)) $((top + 3 + ny)) || { xdotool mouseup 3; return 1; }
-    xdotool mouseup 3 key "$@"
+    menu_open $((left + 3 + nx)) $((top + 3 + ny)) && xdotool key "$@"
 }
 
 # 1. A "Unicode" file from Notepad.
@@ -91,5 +92,68 @@ EOF
 utf16_text "$dir/Vesperdial.ini" >"$work/saved.txt"
 check "the file is still UTF-16LE with CR LF" utf16_text "$dir/Vesperdial.ini"
 check "with its comment and the new values" diff "$work/expected.txt" "$work/saved.txt"
+
+# Opaque and back is no change; opaque once is: tome_zen 1 becomes 2.
+ascii_settings() {
+    printf '; kept\r\n[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clRed\r\n[mainform]\r\ntop=300\r\nleft=400\r\n'
+}
+opaque_settings() {
+    printf '; kept\r\n[form]\r\ntome=255\r\ntome_zen=2\r\nColor=clRed\r\n[mainform]\r\ntop=300\r\nleft=400\r\n'
+}
+opaque_settings >"$work/expected.ini"
+# run_and_close NAME DIR: starts the clock in DIR, switches it to opaque and
+# closes it through the menu.
+run_and_close() {
+    start_clock "$2"
+    check "$1: the clock shows" wait_for 60 clock_visible
+    check "$1: at the place the file holds" test "$(clock_position)" = "400 300"
+    sleep 1
+    check "$1: switching to opaque" clock_menu "$1-menu" $red Down Return
+    sleep 1
+    check "$1: closing through the menu" clock_menu "$1-closing" $red x
+    # An error box would keep the program until it is dismissed.
+    check "$1: ends the program without an error" wait_for 15 app_ended
+}
+
+# 2. A folder that takes no new file but holds a writable settings file, as an
+# administrator may prepare one. chattr +i needs a file system that has it
+# (ext4, xfs, btrfs; not tmpfs or overlayfs): the work folder's, or the
+# build folder's.
+immutable_parent=
+for parent in "$work" "$VESPER_BUILD_DIR"; do
+    probe=$(mktemp -d "$parent/chattr-probe.XXXXXX")
+    if chattr +i "$probe" 2>/dev/null; then
+        chattr -i "$probe"
+        immutable_parent=$parent
+    fi
+    rmdir "$probe"
+    [ -n "$immutable_parent" ] && break
+done
+if [ -z "$immutable_parent" ]; then
+    echo "SKIP - the immutable-folder check: chattr +i works neither in $work nor in $VESPER_BUILD_DIR"
+else
+    dir=$(mktemp -d "$immutable_parent/e2e-immutable.XXXXXX")
+    cp "$VESPER_EXE" "$dir/Vesperdial.exe"
+    ascii_settings >"$dir/Vesperdial.ini"
+    chmod 600 "$dir/Vesperdial.ini"
+    chattr +i "$dir"
+    run_and_close 04-immutable "$dir"
+    check "the folder still refuses new files" test "$(touch "$dir/x" 2>&1 && echo made)" != made
+    chattr -i "$dir"
+    check "the file holds the new values" cmp "$dir/Vesperdial.ini" "$work/expected.ini"
+    check "and keeps its mode 600" test "$(stat -c %a "$dir/Vesperdial.ini")" = 600
+    check "nothing else was left in the folder" test "$(ls -A "$dir" | tr '\n' ' ')" = "Vesperdial.exe Vesperdial.ini "
+    rm -rf "$dir"
+fi
+
+# 3. A settings file that is a link to a file in another folder.
+dir=$work/linked
+mkdir -p "$dir" "$work/real"
+ascii_settings >"$work/real/clock.ini"
+ln -s ../real/clock.ini "$dir/Vesperdial.ini"
+run_and_close 05-link "$dir"
+check "the link stays a link to its file" test "$(readlink "$dir/Vesperdial.ini")" = ../real/clock.ini
+check "the file it leads to holds the new values" cmp "$work/real/clock.ini" "$work/expected.ini"
+check "nothing else was left beside it" test "$(ls -A "$work/real")" = clock.ini
 
 finish

@@ -392,7 +392,7 @@ TEST_F(SettingsFileTest, LeftoverTemporariesAreRemovedByTheNextSave) {
 
 TEST_F(SettingsFileTest, ReplaceOntoAFolderFailsAndRemovesItsTemporary) {
     fs::create_directories(ini_ / "inside");
-    EXPECT_FALSE(PlatformFileStore().Replace(ini_, "[form]\r\n"));
+    EXPECT_EQ(PlatformFileStore().Replace(ini_, "[form]\r\n"), WriteResult::Failed);
     EXPECT_TRUE(TemporariesOf(ini_).empty());
     EXPECT_EQ(Entries(), std::vector<std::string>{"Vesperdial.ini"});
 }
@@ -400,7 +400,7 @@ TEST_F(SettingsFileTest, ReplaceOntoAFolderFailsAndRemovesItsTemporary) {
 TEST_F(SettingsFileTest, ReplaceKeepsTheFilePermissions) {
     WriteBytes(ini_, "[form]\r\n");
     fs::permissions(ini_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(PlatformFileStore().Replace(ini_, "[form]\r\ntome=1\r\n"));
+    ASSERT_EQ(PlatformFileStore().Replace(ini_, "[form]\r\ntome=1\r\n"), WriteResult::Done);
     EXPECT_EQ(fs::status(ini_).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }

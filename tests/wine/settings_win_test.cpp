@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuzz/FakeWindow.h"
@@ -166,6 +169,118 @@ TEST_F(SettingsWinTest, OnlyLeftoversOfDeadWritersAreRemoved) {
     SaveSettings(Defaults(), FakeWindow(), ini_);
     EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
     EXPECT_EQ(ReadAll(ini_), kWorkedExample);
+}
+
+TEST_F(SettingsWinTest, ReplacementTakesTheOldFilesAttributes) {
+    WriteAll(ini_, "; kept\r\n");
+    ASSERT_TRUE(::SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_EQ(PlatformFileStore().Replace(ini_, "; kept\r\n[form]\r\n"), WriteResult::Done);
+    EXPECT_EQ(ReadAll(ini_), "; kept\r\n[form]\r\n");
+    EXPECT_TRUE(::GetFileAttributesW(ini_.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+}
+
+TEST_F(SettingsWinTest, WritingInPlaceKeepsTheFileAndCutsItToLength) {
+    const std::string tail(300, ';');
+    WriteAll(ini_, "[form]\r\ntome=1\r\n" + tail + "\r\n");
+    ASSERT_EQ(PlatformFileStore().Overwrite(ini_, "[form]\r\ntome=2\r\n"), WriteResult::Done);
+    EXPECT_EQ(ReadAll(ini_), "[form]\r\ntome=2\r\n");
+    ASSERT_EQ(PlatformFileStore().Overwrite(ini_, "[form]\r\ntome=3\r\n" + tail), WriteResult::Done);
+    EXPECT_EQ(ReadAll(ini_), "[form]\r\ntome=3\r\n" + tail);
+    // Read-only stays refused, and a missing file is not made.
+    ASSERT_TRUE(::SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(PlatformFileStore().Overwrite(ini_, "x"), WriteResult::Failed);
+    ::SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadAll(ini_), "[form]\r\ntome=3\r\n" + tail);
+    EXPECT_EQ(PlatformFileStore().Overwrite(dir_ / L"none.ini", "x"), WriteResult::Failed);
+    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+}
+
+// Another program holds the file open without sharing: a save waits for it
+// for a while, then reports the file as not writable.
+TEST_F(SettingsWinTest, AFileOpenElsewhereIsWaitedFor) {
+    WriteAll(ini_, "[form]\r\ntome=7\r\n");
+    auto holdExclusively = [&] {
+        return ::CreateFileW(ini_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    };
+    HANDLE brief = holdExclusively();
+    ASSERT_NE(brief, INVALID_HANDLE_VALUE);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::CloseHandle(brief);
+    });
+    EXPECT_NO_THROW(SaveSettings(Defaults(), FakeWindow(), ini_));
+    release.join();
+    EXPECT_EQ(ReadAll(ini_), kWorkedExample);
+
+    HANDLE kept = holdExclusively();
+    ASSERT_NE(kept, INVALID_HANDLE_VALUE);
+    ClockState other = Defaults();
+    other.Alpha = 1;
+    EXPECT_THROW(SaveSettings(other, FakeWindow(), ini_), SettingsWriteError);
+    ::CloseHandle(kept);
+    EXPECT_EQ(ReadAll(ini_), kWorkedExample);
+}
+
+// Two writers of ours at once (threads here; processes meet at the same named
+// mutex): every key of both is there at the end, as each wrote it.
+TEST_F(SettingsWinTest, TwoWritersAtOnceLoseNothing) {
+    constexpr int kKeys = 25;
+    WriteAll(ini_, "; shared\r\n");
+    std::atomic<int> refused{0};
+    auto writer = [&](std::string section) {
+        IniFile ini(ini_, PlatformFileStore());
+        for (int k = 0; k < kKeys; ++k) {
+            try {
+                ini.WriteString(section, "key" + std::to_string(k), section + std::to_string(k));
+            } catch (const SettingsWriteError&) {
+                ++refused;
+            }
+        }
+    };
+    std::thread first(writer, "first"), second(writer, "second");
+    first.join();
+    second.join();
+    EXPECT_EQ(refused, 0);
+    const std::string text = ReadAll(ini_);
+    for (const char* section : {"first", "second"}) {
+        for (int k = 0; k < kKeys; ++k) {
+            std::string value;
+            EXPECT_TRUE(FindIniValue(text, section, "key" + std::to_string(k), &value)) << section << k;
+            EXPECT_EQ(value, section + std::to_string(k));
+        }
+    }
+    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+}
+
+TEST_F(SettingsWinTest, AWriterWaitsForTheLockAndGivesUpAfterTheWait) {
+    WriteAll(ini_, "[form]\r\ntome=7\r\n");
+    // The lock belongs to a thread: hold it in one of its own.
+    auto holdFor = [&](std::chrono::milliseconds how_long, HANDLE taken) {
+        return std::thread([=, this] {
+            std::unique_ptr<FileLock> held = PlatformFileStore().Lock(ini_, std::chrono::steady_clock::now());
+            ::SetEvent(taken);
+            std::this_thread::sleep_for(how_long);
+        });
+    };
+    HANDLE taken = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::thread brief = holdFor(std::chrono::milliseconds(200), taken);
+    ::WaitForSingleObject(taken, INFINITE);
+    EXPECT_NO_THROW(SaveSettings(Defaults(), FakeWindow(), ini_));
+    brief.join();
+    EXPECT_EQ(ReadAll(ini_),
+              "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n");
+
+    std::thread longer = holdFor(std::chrono::milliseconds(2500), taken);
+    ::WaitForSingleObject(taken, INFINITE);
+    ClockState other = Defaults();
+    other.Alpha = 1;
+    EXPECT_THROW(SaveSettings(other, FakeWindow(), ini_), SettingsWriteError);
+    longer.join();
+    ::CloseHandle(taken);
+    EXPECT_EQ(ReadAll(ini_),
+              "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n");
 }
 
 }  // namespace

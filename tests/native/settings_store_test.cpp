@@ -1,0 +1,429 @@
+// How a key write uses the file store: the replacement where it works, the
+// write in place where the folder takes no new file, the lock between
+// writers and the retries while the file is busy. First against a scripted
+// store, then against the real one on disk.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fuzz/FakeWindow.h"
+#include "settings/AtomicReplace.h"
+#include "settings/IniFile.h"
+#include "settings/inifile_.h"
+
+namespace fs = std::filesystem;
+
+namespace vesper {
+namespace {
+
+// A store in memory that answers each Replace and Overwrite from a script and
+// logs every call, the lock's taking and release included.
+class ScriptedStore : public FileStore {
+public:
+    std::optional<std::string> content;
+    bool unreadable = false;
+    mutable int busyReads = 0;  // so many reads find the file busy
+    bool lockBusy = false;
+    std::vector<WriteResult> replaceResults;    // one per call, then Done
+    std::vector<WriteResult> overwriteResults;  // one per call, then Done
+    mutable std::string log;
+
+    FileRead Read(const fs::path&) const override {
+        log += "read ";
+        FileRead r;
+        if (busyReads > 0) {
+            --busyReads;
+            r.status = FileRead::Status::Busy;
+        } else if (unreadable) {
+            r.status = FileRead::Status::Failed;
+        } else if (content) {
+            r.status = FileRead::Status::Ok;
+            r.bytes = *content;
+        }
+        return r;
+    }
+    WriteResult Replace(const fs::path&, std::string_view bytes) override {
+        log += "replace ";
+        return Apply(replaceResults, bytes);
+    }
+    WriteResult Overwrite(const fs::path&, std::string_view bytes) override {
+        log += "overwrite ";
+        return Apply(overwriteResults, bytes);
+    }
+    std::unique_ptr<FileLock> Lock(const fs::path&, std::chrono::steady_clock::time_point) override {
+        log += "lock ";
+        if (lockBusy) return nullptr;
+        return std::make_unique<Held>(log);
+    }
+
+private:
+    class Held : public FileLock {
+    public:
+        explicit Held(std::string& log) : log_(log) {}
+        ~Held() override { log_ += "unlock "; }
+
+    private:
+        std::string& log_;
+    };
+
+    WriteResult Apply(std::vector<WriteResult>& script, std::string_view bytes) {
+        WriteResult r = WriteResult::Done;
+        if (!script.empty()) {
+            r = script.front();
+            script.erase(script.begin());
+        }
+        if (r == WriteResult::Done) content = std::string(bytes);
+        return r;
+    }
+};
+
+constexpr std::string_view kOld = "; mine\r\n[form]\r\ntome=7\r\n";
+constexpr std::string_view kNew = "; mine\r\n[form]\r\ntome=255\r\n";
+
+TEST(SettingsStoreUse, EachWriteTakesTheLockAndFallsBackToWritingInPlace) {
+    using R = WriteResult;
+    const struct {
+        const char* name;
+        std::optional<std::string> file;
+        std::vector<R> replace, overwrite;
+        bool written;
+        const char* log;
+    } cases[] = {
+        {"replaced", std::string(kOld), {}, {}, true, "lock read replace unlock "},
+        {"no new file beside it: written in place",
+         std::string(kOld),
+         {R::NoReplacement},
+         {},
+         true,
+         "lock read replace overwrite unlock "},
+        {"no new file and no file: nothing to write into",
+         std::nullopt,
+         {R::NoReplacement},
+         {},
+         false,
+         "lock read replace unlock "},
+        {"in place refused (read-only)",
+         std::string(kOld),
+         {R::NoReplacement},
+         {R::Failed},
+         false,
+         "lock read replace overwrite unlock "},
+        {"replacement refused", std::string(kOld), {R::Failed}, {}, false, "lock read replace unlock "},
+        {"busy twice, then replaced",
+         std::string(kOld),
+         {R::Busy, R::Busy},
+         {},
+         true,
+         "lock read replace unlock lock read replace unlock lock read replace unlock "},
+        {"busy in place, then written in place",
+         std::string(kOld),
+         {R::NoReplacement, R::NoReplacement},
+         {R::Busy},
+         true,
+         "lock read replace overwrite unlock lock read replace overwrite unlock "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedStore store;
+        store.content = c.file;
+        store.replaceResults = c.replace;
+        store.overwriteResults = c.overwrite;
+        IniFile ini("settings.ini", store);
+        bool refused = false;
+        try {
+            ini.WriteString("form", "tome", "255");
+        } catch (const SettingsWriteError&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, !c.written);
+        EXPECT_EQ(store.content, c.written ? std::optional<std::string>(std::string(kNew)) : c.file);
+        EXPECT_EQ(store.log, c.log);
+    }
+}
+
+TEST(SettingsStoreUse, AFileBusyForAMomentIsReadAndWrittenOnceFree) {
+    ScriptedStore store;
+    store.content = std::string(kOld);
+    IniFile ini("settings.ini", store);
+    store.busyReads = 2;
+    EXPECT_EQ(ini.ReadString("form", "tome", ""), "7");
+    EXPECT_EQ(store.log, "lock read read read unlock ");
+    store.log.clear();
+    store.busyReads = 1;
+    ini.WriteString("form", "tome", "255");
+    EXPECT_EQ(store.log, "lock read unlock lock read replace unlock ");
+    EXPECT_EQ(store.content, std::string(kNew));
+}
+
+TEST(SettingsStoreUse, BusyBeyondTheWaitIsRefused) {
+    ScriptedStore store;
+    store.content = std::string(kOld);
+    store.replaceResults.assign(100000, WriteResult::Busy);
+    IniFile ini("settings.ini", store);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(ini.WriteString("form", "tome", "255"), SettingsWriteError);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kBusyWait);
+    EXPECT_GT(store.log.size(), std::string("lock read replace unlock lock ").size());
+    EXPECT_EQ(store.content, std::string(kOld));
+}
+
+TEST(SettingsStoreUse, ALockThatDoesNotComeRefusesTheWriteButNotTheRead) {
+    ScriptedStore store;
+    store.content = std::string(kOld);
+    store.lockBusy = true;
+    IniFile ini("settings.ini", store);
+    EXPECT_THROW(ini.WriteString("form", "tome", "255"), SettingsWriteError);
+    EXPECT_EQ(store.log, "lock ");
+    EXPECT_EQ(store.content, std::string(kOld));
+    EXPECT_EQ(ini.ReadString("form", "tome", ""), "7");
+}
+
+TEST(SettingsStoreUse, AnUnreadableFileIsNeitherReplacedNorWrittenInPlace) {
+    ScriptedStore store;
+    store.content = std::string(kOld);
+    store.unreadable = true;
+    IniFile ini("settings.ini", store);
+    EXPECT_THROW(ini.WriteString("form", "tome", "255"), SettingsWriteError);
+    EXPECT_EQ(store.log, "lock read unlock ");
+}
+
+// The real store in a folder of its own.
+class SettingsStoreDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vesper-store-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        ini_ = dir_ / "Vesperdial.ini";
+    }
+    void TearDown() override {
+        SetImmutable(dir_, false);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    static std::string ReadBytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void WriteBytes(const fs::path& p, std::string_view bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // chattr +i / -i: a folder in which no file may be made, removed or
+    // renamed, while its files may still be written.
+    static bool SetImmutable(const fs::path& p, bool on) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+    static ClockState Values() {
+        ClockState s;
+        s.Alpha = 128;
+        s.LayerMode = 2;
+        s.HandColor = 0x563412;
+        return s;
+    }
+    std::vector<std::string> Entries(const fs::path& dir) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+    fs::path ini_;
+};
+
+constexpr std::string_view kSaved =
+    "; kept\r\n[form]\r\ntome=128\r\ntome_zen=2\r\nColor=$00563412\r\n[mainform]\r\ntop=312\r\nleft=-20\r\n";
+
+TEST_F(SettingsStoreDiskTest, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
+    // Longer and shorter than the new contents: grown, or cut to length.
+    const std::string before[] = {"; kept\r\n",
+                                  "; kept\r\n[form]\r\ntome=1\r\n" + std::string(500, ';') + "\r\n"};
+    for (const std::string& old : before) {
+        WriteBytes(ini_, old);
+        ::chmod(ini_.c_str(), 0600);
+        struct stat was {};
+        ::stat(ini_.c_str(), &was);
+        if (!SetImmutable(dir_, true))
+            GTEST_SKIP() << "chattr +i is not available here (needs root on ext4 or alike)";
+        if (old.size() < 100) {
+            // The folder really refuses new files.
+            EXPECT_EQ(PlatformFileStore().Replace(ini_, "x"), WriteResult::NoReplacement);
+        }
+        SaveSettings(Values(), check::FakeWindow(312, -20), ini_);
+        SetImmutable(dir_, false);
+        if (old.size() < 100) {
+            EXPECT_EQ(ReadBytes(ini_), kSaved);
+        } else {
+            EXPECT_EQ(ReadBytes(ini_),
+                      "; kept\r\n[form]\r\ntome=128\r\n" + std::string(500, ';') +
+                          "\r\ntome_zen=2\r\nColor=$00563412\r\n[mainform]\r\ntop=312\r\nleft=-20\r\n");
+        }
+        struct stat is {};
+        ::stat(ini_.c_str(), &is);
+        EXPECT_EQ(is.st_ino, was.st_ino);
+        EXPECT_EQ(is.st_mode & 07777, 0600u);
+        EXPECT_EQ(Entries(dir_), std::vector<std::string>{"Vesperdial.ini"});
+    }
+}
+
+TEST_F(SettingsStoreDiskTest, ReadOnlyFilesStayRefusedWhereverTheyLie) {
+    for (const bool immutable : {false, true}) {
+        SCOPED_TRACE(immutable ? "folder takes no new file" : "ordinary folder");
+        WriteBytes(ini_, "[form]\r\ntome=7\r\n");
+        ::chmod(ini_.c_str(), 0444);
+        if (immutable && !SetImmutable(dir_, true)) GTEST_SKIP() << "chattr +i is not available here";
+        EXPECT_THROW(SaveSettings(Values(), check::FakeWindow(), ini_), SettingsWriteError);
+        SetImmutable(dir_, false);
+        EXPECT_EQ(ReadBytes(ini_), "[form]\r\ntome=7\r\n");
+        EXPECT_EQ(Entries(dir_), std::vector<std::string>{"Vesperdial.ini"});
+        ::chmod(ini_.c_str(), 0644);
+    }
+}
+
+TEST_F(SettingsStoreDiskTest, ReplacementKeepsModeOwnerAndLink) {
+    // A private file of another owner, reached through a relative link from
+    // another folder.
+    const fs::path real = dir_ / "real" / "clock.ini";
+    fs::create_directories(real.parent_path());
+    fs::create_directories(dir_ / "app");
+    WriteBytes(real, "; kept\r\n");
+    ::chmod(real.c_str(), 0600);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(real.c_str(), 12345, 23456), 0);
+    }
+    const fs::path link = dir_ / "app" / "Vesperdial.ini";
+    fs::create_symlink("../real/clock.ini", link);
+
+    SaveSettings(Values(), check::FakeWindow(312, -20), link);
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "../real/clock.ini");
+    EXPECT_EQ(ReadBytes(real), kSaved);
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 12345u);
+        EXPECT_EQ(st.st_gid, 23456u);
+    }
+    EXPECT_EQ(Entries(dir_ / "app"), std::vector<std::string>{"Vesperdial.ini"});
+    EXPECT_EQ(Entries(real.parent_path()), std::vector<std::string>{"clock.ini"});
+}
+
+TEST_F(SettingsStoreDiskTest, WritingInPlaceGoesThroughTheLinkAndKeepsTheFile) {
+    const fs::path real = dir_ / "real.ini";
+    WriteBytes(real, "; kept\r\n[form]\r\ntome=1\r\n; a long tail that the new contents do not cover\r\n");
+    ::chmod(real.c_str(), 0640);
+    fs::create_symlink("real.ini", ini_);
+    struct stat was {};
+    ::stat(real.c_str(), &was);
+    ASSERT_EQ(PlatformFileStore().Overwrite(ini_, "; kept\r\n[form]\r\ntome=2\r\n"), WriteResult::Done);
+    EXPECT_TRUE(fs::is_symlink(ini_));
+    EXPECT_EQ(ReadBytes(real), "; kept\r\n[form]\r\ntome=2\r\n");
+    struct stat is {};
+    ::stat(real.c_str(), &is);
+    EXPECT_EQ(is.st_ino, was.st_ino);
+    EXPECT_EQ(is.st_mode & 07777, 0640u);
+}
+
+// Two writers at once, each with its own keys: every key of both must be
+// there at the end, as each wrote it.
+void SaveKeys(const fs::path& file, const std::string& section, int keys) {
+    IniFile ini(file, PlatformFileStore());
+    for (int k = 0; k < keys; ++k)
+        ini.WriteString(section, "key" + std::to_string(k), section + std::to_string(k));
+}
+
+TEST_F(SettingsStoreDiskTest, TwoProcessesWritingAtOnceLoseNothing) {
+    constexpr int kKeys = 60;
+    WriteBytes(ini_, "; shared\r\n");
+    std::vector<pid_t> children;
+    for (const char* section : {"first", "second"}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                SaveKeys(ini_, section, kKeys);
+            } catch (const std::exception&) {
+                status = 1;  // a write refused although the file is writable
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer was refused";
+    }
+    const std::string text = ReadBytes(ini_);
+    EXPECT_EQ(text.rfind("; shared\r\n", 0), 0u);
+    for (const char* section : {"first", "second"}) {
+        for (int k = 0; k < kKeys; ++k) {
+            std::string value;
+            ASSERT_TRUE(FindIniValue(text, section, "key" + std::to_string(k), &value))
+                << section << " key" << k;
+            EXPECT_EQ(value, section + std::to_string(k));
+        }
+    }
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"Vesperdial.ini"});
+}
+
+TEST_F(SettingsStoreDiskTest, AWriterWaitsForTheLockAndGivesUpAfterTheWait) {
+    WriteBytes(ini_, "[form]\r\ntome=7\r\n");
+    // Another writer holds the lock for a moment: the save waits for it.
+    {
+        std::unique_ptr<FileLock> held = PlatformFileStore().Lock(ini_, std::chrono::steady_clock::now());
+        ASSERT_NE(held, nullptr);
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            held.reset();
+        });
+        EXPECT_NO_THROW(SaveSettings(Values(), check::FakeWindow(312, -20), ini_));
+        release.join();
+    }
+    EXPECT_EQ(ReadBytes(ini_),
+              "[form]\r\ntome=128\r\ntome_zen=2\r\nColor=$00563412\r\n[mainform]\r\ntop=312\r\nleft=-20\r\n");
+    // A holder that keeps it: the save is refused with the usual error.
+    std::unique_ptr<FileLock> held = PlatformFileStore().Lock(ini_, std::chrono::steady_clock::now());
+    ASSERT_NE(held, nullptr);
+    try {
+        SaveSettings(ClockState{}, check::FakeWindow(), ini_);
+        ADD_FAILURE() << "no error";
+    } catch (const SettingsWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), ini_.string() + " に書き込めません");
+    }
+    EXPECT_EQ(ReadBytes(ini_),
+              "[form]\r\ntome=128\r\ntome_zen=2\r\nColor=$00563412\r\n[mainform]\r\ntop=312\r\nleft=-20\r\n");
+}
+
+}  // namespace
+}  // namespace vesper
