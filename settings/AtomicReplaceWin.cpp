@@ -65,6 +65,13 @@ std::wstring LockName(const std::filesystem::path& file) {
         }
         full.resize(n);
     }
+    // The same file named with and without the "\\?\" prefix that the
+    // system's final names carry (before and after the file exists).
+    if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        full.replace(0, 8, L"\\\\");
+    } else if (full.rfind(L"\\\\?\\", 0) == 0) {
+        full.erase(0, 4);
+    }
     if (!full.empty()) ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
     std::uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a over the UTF-16 units
     for (wchar_t c : full) {

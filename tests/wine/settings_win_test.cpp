@@ -283,5 +283,22 @@ TEST_F(SettingsWinTest, AWriterWaitsForTheLockAndGivesUpAfterTheWait) {
               "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n");
 }
 
+// One lock per file: taken before the file existed, it still holds off a
+// writer that names the existing file in other case.
+TEST_F(SettingsWinTest, TheLockIsOneWhateverTheFileIsCalled) {
+    HANDLE taken = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::thread holder([&] {
+        std::unique_ptr<FileLock> held = PlatformFileStore().Lock(ini_, std::chrono::steady_clock::now());
+        ::SetEvent(taken);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    });
+    ::WaitForSingleObject(taken, INFINITE);
+    WriteAll(ini_, "[form]\r\ntome=7\r\n");
+    EXPECT_THROW(SaveSettings(Defaults(), FakeWindow(), dir_ / L"\u6642\u8A08.INI"), SettingsWriteError);
+    holder.join();
+    ::CloseHandle(taken);
+    EXPECT_EQ(ReadAll(ini_), "[form]\r\ntome=7\r\n");
+}
+
 }  // namespace
 }  // namespace vesper
