@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/IniFile.h"
+#include "settings/IniDocument.h"
 
 namespace vesper::check {
 

@@ -14,7 +14,7 @@
 
 #include "fuzz/IniRoundTrip.h"
 #include "fuzz/MemoryStore.h"
-#include "settings/IniFile.h"
+#include "settings/IniDocument.h"
 #include "settings/SettingsText.h"
 #include "settings/inifile_.h"
 
@@ -61,7 +61,7 @@ public:
 
 private:
     check::MemoryStore& store_;
-    IniFile file_;
+    IniDocument file_;
 };
 
 std::int32_t Int32At(const std::uint8_t* p) {
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Whatever the file holds, loading ends with values or the colour error.
     {
-        IniFile file("settings.ini", store);
+        IniDocument file("settings.ini", store);
         ClockState state;
         Window window;
         try {
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (refused != (store.refuseAtWrite >= 0)) Fail("write error raised for no refusal, or missing");
     if (refused) return 0;
 
-    IniFile file("settings.ini", store);
+    IniDocument file("settings.ini", store);
     ClockState loaded;
     Window placed;
     LoadSettings(file, loaded, placed);

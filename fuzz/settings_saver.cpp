@@ -16,7 +16,7 @@
 
 #include "fuzz/FakeWindow.h"
 #include "settings/AtomicReplace.h"
-#include "settings/IniFile.h"
+#include "settings/IniDocument.h"
 #include "settings/SettingsText.h"
 #include "settings/inifile_.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "mainwindow/Placement.h"
-#include "settings/IniFile.h"
+#include "settings/IniDocument.h"
 #include "tray/TaskTrayMiniWin.h"
 #include "win32/Application.h"
 #include "win32/ErrorReport.h"
@@ -315,7 +315,7 @@ void Tformmein::ReadSettingsAtStart() {
         win::ReportCurrentException();
         State.HandColor = clBlack;
         win::Guarded([&] {
-            IniFile file(SettingsPath(), PlatformFileStore());
+            IniDocument file(SettingsPath(), PlatformFileStore());
             ReadPosition(file, *position_);
         });
     } catch (const std::exception&) {

@@ -1,16 +1,16 @@
 // Loading and saving the settings file at a given path with POSIX file access.
-#include "settings/IniFile.h"
+#include "settings/IniDocument.h"
 #include "settings/inifile_.h"
 
 namespace vesper {
 
 void LoadSettings(ClockState& state, WindowPosition& window, const std::filesystem::path& ini) {
-    IniFile file(ini, PlatformFileStore());
+    IniDocument file(ini, PlatformFileStore());
     LoadSettings(file, state, window);
 }
 
 void SaveSettings(const ClockState& state, const WindowPosition& window, const std::filesystem::path& ini) {
-    IniFile file(ini, PlatformFileStore());
+    IniDocument file(ini, PlatformFileStore());
     SaveSettings(file, state, window);
 }
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "settings/IniFile.h"
+#include "settings/IniDocument.h"
 #include "settings/SettingsText.h"
 #include "settings/inifile_.h"
 #include "win32/Win32Error.h"
@@ -25,12 +25,12 @@ std::string AnsiToUtf8(std::string_view ansi) {
 }  // namespace
 
 void LoadSettings(ClockState& state, WindowPosition& window, const std::filesystem::path& ini) {
-    IniFile file(ini, PlatformFileStore(), &AnsiToUtf8);
+    IniDocument file(ini, PlatformFileStore(), &AnsiToUtf8);
     LoadSettings(file, state, window);
 }
 
 void SaveSettings(const ClockState& state, const WindowPosition& window, const std::filesystem::path& ini) {
-    IniFile file(ini, PlatformFileStore(), &AnsiToUtf8);
+    IniDocument file(ini, PlatformFileStore(), &AnsiToUtf8);
     SaveSettings(file, state, window);
 }
 

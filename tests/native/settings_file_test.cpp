@@ -15,7 +15,7 @@
 #include "fuzz/FakeWindow.h"
 #include "fuzz/IniRoundTrip.h"
 #include "settings/AtomicReplace.h"
-#include "settings/IniFile.h"
+#include "settings/IniDocument.h"
 #include "settings/inifile_.h"
 
 namespace fs = std::filesystem;
@@ -314,7 +314,7 @@ TEST_F(SettingsFileTest, RefusedTargetFailsAtTheFirstKeyAndWritesNothing) {
     fs::create_directory(ini_);  // the settings path taken by a folder
     for (const fs::path& target : targets) {
         SCOPED_TRACE(target.string());
-        IniFile file(target, PlatformFileStore());
+        IniDocument file(target, PlatformFileStore());
         CountingFile counting(file);
         try {
             SaveSettings(counting, Defaults(), FakeWindow());
@@ -423,7 +423,7 @@ public:
 
 private:
     fs::path path_;
-    IniFile file_;
+    IniDocument file_;
 };
 
 // A literal with its NUL bytes.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/IniRoundTrip.h"
-#include "settings/IniFile.h"
+#include "settings/IniDocument.h"
 
 namespace vesper {
 namespace {

@@ -21,7 +21,7 @@
 
 #include "fuzz/FakeWindow.h"
 #include "settings/AtomicReplace.h"
-#include "settings/IniFile.h"
+#include "settings/IniDocument.h"
 #include "settings/inifile_.h"
 
 namespace fs = std::filesystem;
@@ -141,7 +141,7 @@ TEST(SettingsStoreUse, EachWriteTakesTheLockAndFallsBackToWritingInPlace) {
         store.content = c.file;
         store.replaceResults = c.replace;
         store.overwriteResults = c.overwrite;
-        IniFile ini("settings.ini", store);
+        IniDocument ini("settings.ini", store);
         bool refused = false;
         try {
             ini.WriteString("form", "tome", "255");
@@ -157,7 +157,7 @@ TEST(SettingsStoreUse, EachWriteTakesTheLockAndFallsBackToWritingInPlace) {
 TEST(SettingsStoreUse, AFileBusyForAMomentIsReadAndWrittenOnceFree) {
     ScriptedStore store;
     store.content = std::string(kOld);
-    IniFile ini("settings.ini", store);
+    IniDocument ini("settings.ini", store);
     store.busyReads = 2;
     EXPECT_EQ(ini.ReadString("form", "tome", ""), "7");
     EXPECT_EQ(store.log, "lock read read read unlock ");
@@ -172,7 +172,7 @@ TEST(SettingsStoreUse, BusyBeyondTheWaitIsRefused) {
     ScriptedStore store;
     store.content = std::string(kOld);
     store.replaceResults.assign(100000, WriteResult::Busy);
-    IniFile ini("settings.ini", store);
+    IniDocument ini("settings.ini", store);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(ini.WriteString("form", "tome", "255"), SettingsWriteError);
     EXPECT_GE(std::chrono::steady_clock::now() - start, kBusyWait);
@@ -184,7 +184,7 @@ TEST(SettingsStoreUse, ALockThatDoesNotComeRefusesTheWriteButNotTheRead) {
     ScriptedStore store;
     store.content = std::string(kOld);
     store.lockBusy = true;
-    IniFile ini("settings.ini", store);
+    IniDocument ini("settings.ini", store);
     EXPECT_THROW(ini.WriteString("form", "tome", "255"), SettingsWriteError);
     EXPECT_EQ(store.log, "lock ");
     EXPECT_EQ(store.content, std::string(kOld));
@@ -195,7 +195,7 @@ TEST(SettingsStoreUse, AnUnreadableFileIsNeitherReplacedNorWrittenInPlace) {
     ScriptedStore store;
     store.content = std::string(kOld);
     store.unreadable = true;
-    IniFile ini("settings.ini", store);
+    IniDocument ini("settings.ini", store);
     EXPECT_THROW(ini.WriteString("form", "tome", "255"), SettingsWriteError);
     EXPECT_EQ(store.log, "lock read unlock ");
 }
@@ -356,7 +356,7 @@ TEST_F(SettingsStoreDiskTest, WritingInPlaceGoesThroughTheLinkAndKeepsTheFile) {
 // Two writers at once, each with its own keys: every key of both must be
 // there at the end, as each wrote it.
 void SaveKeys(const fs::path& file, const std::string& section, int keys) {
-    IniFile ini(file, PlatformFileStore());
+    IniDocument ini(file, PlatformFileStore());
     for (int k = 0; k < keys; ++k)
         ini.WriteString(section, "key" + std::to_string(k), section + std::to_string(k));
 }

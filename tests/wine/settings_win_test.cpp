@@ -12,7 +12,7 @@
 
 #include "fuzz/FakeWindow.h"
 #include "settings/AtomicReplace.h"
-#include "settings/IniFile.h"
+#include "settings/IniDocument.h"
 #include "settings/inifile_.h"
 #include "win32/Win32Error.h"
 
@@ -230,7 +230,7 @@ TEST_F(SettingsWinTest, TwoWritersAtOnceLoseNothing) {
     WriteAll(ini_, "; shared\r\n");
     std::atomic<int> refused{0};
     auto writer = [&](std::string section) {
-        IniFile ini(ini_, PlatformFileStore());
+        IniDocument ini(ini_, PlatformFileStore());
         for (int k = 0; k < kKeys; ++k) {
             try {
                 ini.WriteString(section, "key" + std::to_string(k), section + std::to_string(k));

@@ -1,4 +1,5 @@
-// The program's own INI reader and writer.
+// An INI document: the program's own reader and writer of INI text, and the
+// settings file on it (SettingsFile over a FileStore).
 //
 // Lines end in LF or CR LF; lines the program adds use the file's first line
 // end, CR LF for a new file. A section line is "[name]" (blanks around it
@@ -65,10 +66,10 @@ using TextDecoder = std::string (*)(std::string_view);
 // file, changes the one key and replaces the file; where no new file can
 // take its place it writes the file in place; while the file is busy it
 // tries again until kBusyWait has passed.
-class IniFile : public SettingsFile {
+class IniDocument : public SettingsFile {
 public:
     // Touches no file.
-    IniFile(std::filesystem::path file, FileStore& store, TextDecoder decoder = nullptr);
+    IniDocument(std::filesystem::path file, FileStore& store, TextDecoder decoder = nullptr);
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) override;
     void WriteString(std::string_view section, std::string_view key, std::string_view value) override;

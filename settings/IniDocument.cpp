@@ -1,4 +1,4 @@
-#include "settings/IniFile.h"
+#include "settings/IniDocument.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -299,10 +299,10 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
     return out;
 }
 
-IniFile::IniFile(std::filesystem::path file, FileStore& store, TextDecoder decoder)
+IniDocument::IniDocument(std::filesystem::path file, FileStore& store, TextDecoder decoder)
     : file_(std::move(file)), store_(store), decoder_(decoder) {}
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) {
+std::string IniDocument::ReadString(std::string_view section, std::string_view key, std::string_view def) {
     // A writer in place could be half-way; when the lock does not come, the
     // file is read all the same, as the program did before it had one.
     const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
@@ -320,7 +320,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key, 
     return std::string(def);
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+void IniDocument::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
     for (;;) {
         WriteResult result = WriteResult::Failed;
@@ -350,7 +350,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     }
 }
 
-std::string IniFile::DisplayText(std::string_view raw) const {
+std::string IniDocument::DisplayText(std::string_view raw) const {
     // Texts of a UTF-16 file are UTF-8 already.
     if (lastRead_ == IniEncoding::Utf16Le) return SettingsFile::DisplayText(raw);
     return decoder_ ? decoder_(raw) : SettingsFile::DisplayText(raw);
