@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "clockface/DialGeometry.h"
 #include "mainwindow/Placement.h"
 #include "settings/IniDocument.h"
 #include "tray/TaskTrayMiniWin.h"
 #include "win32/Application.h"
+#include "win32/Dpi.h"
 #include "win32/ErrorReport.h"
 #include "win32/GdiCanvas.h"
 #include "win32/SystemClock.h"
@@ -164,10 +166,45 @@ std::filesystem::path Tformmein::SettingsPath() const {
 }
 
 void Tformmein::waidsinpl() {
-    SetSize(125, 125);
-    win::UniqueRegion region(win::Check(::CreateEllipticRgn(5, 5, 105, 105), "CreateEllipticRgn"));
+    const int size = FaceLayoutAt(State.Dpi).WindowSize;
+    SetSize(size, size);
+    win::UniqueRegion region = DiscRegion();
     win::Check(::SetWindowRgn(Handle(), region.get(), TRUE), "SetWindowRgn");
     State.ClockRegion = region.release();  // the window owns it now
+}
+
+win::UniqueRegion Tformmein::DiscRegion() {
+    // The disc is laid out in image coordinates; the image starts at the
+    // client area's corner, inside the frame ((5,5)-(105,105) at 96 DPI).
+    HWND hwnd = Handle();
+    RECT window{};
+    POINT client{0, 0};
+    ::GetWindowRect(hwnd, &window);
+    ::ClientToScreen(hwnd, &client);
+    const int dx = client.x - window.left, dy = client.y - window.top;
+    const Rect disc = FaceLayoutAt(State.Dpi).Disc;
+    return win::UniqueRegion(
+        win::Check(::CreateEllipticRgn(disc.left + dx, disc.top + dy, disc.right + dx, disc.bottom + dy),
+                   "CreateEllipticRgn"));
+}
+
+void Tformmein::ApplyDpi(int dpi, const RECT& suggested) {
+    State.Dpi = dpi;
+    const FaceLayout layout = FaceLayoutAt(dpi);
+    // The suggested rectangle's corner, at the face's own size: the system's
+    // scaled size may be a pixel off the rounded one.
+    SetBounds(suggested.left, suggested.top, layout.WindowSize, layout.WindowSize);
+    Panel1.SetBounds(0, 0, layout.ImageSize, layout.ImageSize);
+    Image1.SetBounds(0, 0, layout.ImageSize, layout.ImageSize);
+    win::UniqueRegion region = DiscRegion();
+    if (::SetWindowRgn(Handle(), region.get(), TRUE)) State.ClockRegion = region.release();
+    shapePending_ = true;
+    // A stopped clock (after the close query) stays stopped; a running one
+    // shows the new face at once rather than an empty image for a tick.
+    if (State.FaceBitmap) {
+        NewFaceBitmap();
+        tmrjikanTimer();
+    }
 }
 
 void Tformmein::BindLayeredWindows() {
@@ -273,8 +310,7 @@ void Tformmein::RefreshShapeOnWine() {
     if (!Visible()) return;
     shapePending_ = false;
     HWND hwnd = Handle();
-    win::UniqueRegion disc(::CreateEllipticRgn(5, 5, 105, 105));
-    if (!disc) return;
+    win::UniqueRegion disc = DiscRegion();
     if (State.User32Module && (State.LayerMode == 1 || State.LayerMode == 3)) {
         if (::SetWindowRgn(hwnd, nullptr, FALSE)) State.ClockRegion = nullptr;  // the system deleted it
         ::RedrawWindow(hwnd, nullptr, nullptr,
@@ -300,9 +336,10 @@ void Tformmein::PaintFrameOnWine() {
 }
 
 void Tformmein::NewFaceBitmap() {
-    State.FaceBitmap = std::make_unique<win::GdiBitmap>(210, 210);
-    State.FaceRect = Rect{0, 0, 210, 210};
-    State.DialCenter = Point{51, 51};
+    const FaceLayout layout = FaceLayoutAt(State.Dpi);
+    State.FaceBitmap = std::make_unique<win::GdiBitmap>(layout.FaceRect.Width(), layout.FaceRect.Height());
+    State.FaceRect = layout.FaceRect;
+    State.DialCenter = layout.DialCenter;
 }
 
 void Tformmein::ReadSettingsAtStart() {
@@ -347,9 +384,15 @@ void Tformmein::FormCreate() {
     frameLog_ = FrameLog::FromEnvironment();
     Image1.SetHint(std::string(TrayTip));                      // 1
     State.SecOffset = State.MinOffset = State.HourOffset = 0;  // 2
-    waidsinpl();                                               // 3
-    NewFaceBitmap();                                           // 4
-    State.TenthStep = 1;                                       // 5
+    State.Dpi = win::WindowDpi(Handle());
+    if (State.Dpi != DesignDpi) {
+        const int image = FaceLayoutAt(State.Dpi).ImageSize;
+        Panel1.SetBounds(0, 0, image, image);
+        Image1.SetBounds(0, 0, image, image);
+    }
+    waidsinpl();          // 3
+    NewFaceBitmap();      // 4
+    State.TenthStep = 1;  // 5
     State.TenthCount = 0;
     State.LastSecond = -999;
     State.IsTransparent = true;  // 6
@@ -421,6 +464,10 @@ LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_NCPAINT:
             if (!RunningOnWine()) break;
             PaintFrameOnWine();
+            return 0;
+        case WM_DPICHANGED:
+            // Moved onto a monitor of another DPI (or its scale changed).
+            ApplyDpi(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
             return 0;
         case WM_MOUSEWHEEL:
             FormMouseWheel();

@@ -61,7 +61,8 @@ public:
     // The popup menu, made by BuildPopupMenu; null until then.
     PopupMenuTarget* PopupMenu1 = nullptr;
 
-    // Sizes the window (125x125) and clips it to the disc.
+    // Sizes the window (125x125 at 96 DPI, scaled to the window's DPI) and
+    // clips it to the disc.
     void waidsinpl();
     // Applies the window colour and the layered attributes of LayerMode.
     void toumei(std::int32_t alpha, Color colour);
@@ -116,6 +117,10 @@ private:
     void KeepOnScreen();
     void RestartClock();
     void NewFaceBitmap();
+    // The disc region in window coordinates, at the face's DPI.
+    win::UniqueRegion DiscRegion();
+    // The face, image and window at a new DPI, the window at the suggested place.
+    void ApplyDpi(int dpi, const RECT& suggested);
     std::filesystem::path RunningSettingsPath() const;
     // Wine only: see the definition.
     void RefreshShapeOnWine();

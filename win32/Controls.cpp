@@ -44,6 +44,7 @@ void Control::CreateWindowIn(Form& form, const wchar_t* className, const std::ws
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), Instance(), nullptr),
               "CreateWindowExW");
     hwnd_.reset(hwnd);
+    designed_ = designed;
     // The form's window may take this one down before we go; hear of it.
     ::SetWindowSubclass(hwnd, &Control::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
     form_ = &form;
@@ -87,15 +88,35 @@ RECT Control::BoundsRect() const {
     return r;
 }
 
+void Control::Rescale() {
+    if (!hwnd_ || !form_) return;
+    ::SetWindowPos(hwnd_.get(), nullptr, form_->Scale(designed_.Left), form_->Scale(designed_.Top),
+                   form_->Scale(designed_.Width), form_->Scale(designed_.Height),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // ---------------------------------------------------------------- Label
 
 void Label::Create(Form& form, const std::wstring& caption, const Bounds& designed) {
     CreateWindowIn(form, L"STATIC", caption, SS_LEFTNOWORDWRAP, 0, designed);
+    ApplyFontAndSize();
+}
+
+void Label::Rescale() {
+    Control::Rescale();
+    ApplyFontAndSize();
+}
+
+void Label::ApplyFontAndSize() {
+    if (!Owner() || !Handle()) return;
     if (ownFont_) {
-        font_ = form.MakeFont(*ownFont_);
+        font_ = Owner()->MakeFont(*ownFont_);
         ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
     if (autoSize_) {
+        std::wstring caption(static_cast<std::size_t>(::GetWindowTextLengthW(Handle())) + 1, L'\0');
+        caption.resize(static_cast<std::size_t>(
+            ::GetWindowTextW(Handle(), caption.data(), static_cast<int>(caption.size()))));
         const SIZE size = TextSize(Handle(), caption);
         ::SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }

@@ -45,6 +45,8 @@ public:
     std::string Text() const;
     // Placement in client pixels (scaled).
     RECT BoundsRect() const;
+    // Back at the designed bounds, scaled to the form's new DPI.
+    void Rescale() override;
 
 protected:
     // Creates the window as a child of form at the designed bounds and
@@ -60,6 +62,7 @@ private:
     Form* form_ = nullptr;
     UniqueWindow hwnd_;
     int id_ = 0;
+    Bounds designed_{};
 };
 
 // A text on the form's colour. It sizes itself to its text unless AutoSize
@@ -70,8 +73,12 @@ public:
     void SetAutoSize(bool autoSize) noexcept { autoSize_ = autoSize; }
     void Create(Form& form, const std::wstring& caption, const Bounds& designed);
     HBRUSH OnCtlColor(HDC dc) override;
+    void Rescale() override;
 
 private:
+    // Its own font at the form's scale, and its size to fit the text.
+    void ApplyFontAndSize();
+
     std::optional<FontSpec> ownFont_;
     UniqueFont font_;
     UniqueBrush background_;

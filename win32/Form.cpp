@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "win32/Application.h"
+#include "win32/Dpi.h"
 #include "win32/ErrorReport.h"
 #include "win32/Win32Error.h"
 
@@ -66,14 +67,33 @@ void Form::SetFormStyle(FormStyle style) {
 }
 
 int Form::ScreenDpi() noexcept {
-    HDC dc = ::GetDC(nullptr);
-    int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    if (dc) ::ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
+    return SystemDpi();
+}
+
+int Form::Dpi() const noexcept {
+    return dpi_ > 0 ? dpi_ : ScreenDpi();
 }
 
 int Form::Scale(int designed) const noexcept {
-    return scaled_ ? ::MulDiv(designed, ScreenDpi(), 96) : designed;
+    return scaled_ ? ::MulDiv(designed, Dpi(), 96) : designed;
+}
+
+void Form::ApplyDpi(int dpi, const RECT* suggested) {
+    dpi_ = dpi;
+    if (!scaled_) return;
+    HWND hwnd = hwnd_.get();
+    if (suggested)
+        ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (designedClient_) SetClientSize(designedClient_->cx, designedClient_->cy);
+    font_.reset();
+    if (!controls_.empty()) {
+        HFONT f = Font();
+        for (ChildControl* c : controls_)
+            if (c->Handle()) ::SendMessageW(c->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
+        for (ChildControl* c : controls_) c->Rescale();
+    }
+    ::InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void Form::SetColor(Color color) {
@@ -213,11 +233,19 @@ void Form::CreateHandle() {
     }
     HINSTANCE instance = CurrentInstance();
     Application* app = Application::Current();
-    RegisterFormClass(instance, app ? app->Icon() : nullptr, app ? app->SmallIcon() : nullptr, &Form::StaticProc);
+    RegisterFormClass(instance, app ? app->Icon() : nullptr, app ? app->SmallIcon() : nullptr,
+                      &Form::StaticProc);
     HWND hwnd =
         ::CreateWindowExW(params.ExStyle, kFormClass, params.Caption.c_str(), params.Style, params.X,
                           params.Y, params.Width, params.Height, params.WndParent, nullptr, instance, this);
     Check(hwnd, "CreateWindowExW");
+    // Made at the screen's DPI; a window on a monitor of another takes its
+    // own before any control is made.
+    const int windowDpi = WindowDpi(hwnd);
+    if (windowDpi != Dpi())
+        ApplyDpi(windowDpi, nullptr);
+    else
+        dpi_ = windowDpi;
     ApplyTopmost();
     CreateChildren();
 }
@@ -395,6 +423,10 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (auto it = handlers_.find(msg); it != handlers_.end() && it->second) {
         MessageHandler handler = it->second;  // a handler may replace itself
         if (std::optional<LRESULT> r = handler(wp, lp)) return *r;
+    }
+    if (msg == WM_DPICHANGED) {
+        ApplyDpi(HIWORD(wp), reinterpret_cast<const RECT*>(lp));
+        return 0;
     }
     switch (msg) {
         case WM_CLOSE:

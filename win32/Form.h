@@ -73,6 +73,9 @@ public:
     // WM_CTLCOLOR*: a brush to paint the control's background, or null for
     // the default. May set text colour and background mode on dc.
     virtual HBRUSH OnCtlColor(HDC /*dc*/) { return nullptr; }
+    // The form's DPI changed: take the designed bounds and fonts at
+    // Owner's new scale. The form's own font has been sent already.
+    virtual void Rescale() {}
     // WM_DRAWITEM / WM_MEASUREITEM for an owner-drawn control.
     virtual bool OnDrawItem(const DRAWITEMSTRUCT& /*item*/) { return false; }
     virtual bool OnMeasureItem(MEASUREITEMSTRUCT& /*item*/) { return false; }
@@ -103,11 +106,15 @@ public:
     void SetFormStyle(FormStyle style);
     FormStyle GetFormStyle() const noexcept { return formStyle_; }
     void SetPosition(FormPosition position) noexcept { position_ = position; }
-    // Sizes designed at 96 pixels per inch are scaled by the screen's when
-    // Scaled is on (the default).
+    // Sizes designed at 96 pixels per inch are scaled to the DPI of the
+    // window's monitor when Scaled is on (the default), and again when the
+    // window moves to a monitor of another DPI.
     void SetScaled(bool scaled) noexcept { scaled_ = scaled; }
     bool Scaled() const noexcept { return scaled_; }
     int Scale(int designed) const noexcept;
+    // The DPI sizes are scaled to: the window's, or the screen's before the
+    // window exists.
+    int Dpi() const noexcept;
     static int ScreenDpi() noexcept;
 
     // The window's background colour.
@@ -186,6 +193,8 @@ protected:
 
 private:
     void CreateHandle();
+    // Takes the designed client size, font and controls to a new DPI.
+    void ApplyDpi(int dpi, const RECT* suggested);
     void ApplyTopmost();
     void PaintBackground(HDC dc);
     ChildControl* FindControl(HWND child) const noexcept;
@@ -199,6 +208,7 @@ private:
     FormStyle formStyle_ = FormStyle::Normal;
     FormPosition position_ = FormPosition::Default;
     bool scaled_ = true;
+    int dpi_ = 0;  // the window's, once it exists
     bool shownOnce_ = false;
     bool modal_ = false;
     bool creating_ = false;

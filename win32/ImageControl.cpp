@@ -24,6 +24,12 @@ ImageControl::~ImageControl() {
     if (parent_) parent_->Remove(*this);
 }
 
+void ImageControl::SetBounds(int left, int top, int width, int height) {
+    bounds_ = RECT{left, top, left + width, top + height};
+    picture_.reset();
+    shown_.clear();
+}
+
 GdiCanvas& ImageControl::Canvas() {
     if (!picture_) picture_ = std::make_unique<GdiBitmap>(Width(), Height());
     return picture_->Gdi();

@@ -42,6 +42,10 @@ public:
     int Width() const noexcept { return bounds_.right - bounds_.left; }
     int Height() const noexcept { return bounds_.bottom - bounds_.top; }
 
+    // Moves and sizes the image; the picture goes, and the next use of the
+    // canvas makes one of the new size.
+    void SetBounds(int left, int top, int width, int height);
+
     // The picture's canvas; the first use makes the picture (Width x Height).
     GdiCanvas& Canvas();
     bool HasPicture() const noexcept { return static_cast<bool>(picture_); }

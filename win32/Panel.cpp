@@ -44,6 +44,13 @@ void Panel::Create(HWND parent) {
     UpdateHints();
 }
 
+void Panel::SetBounds(int left, int top, int width, int height) {
+    bounds_ = RECT{left, top, left + width, top + height};
+    if (!handle_) return;
+    ::MoveWindow(handle_, left, top, width, height, TRUE);
+    UpdateHints();  // the tooltip's rectangles follow the images
+}
+
 void Panel::SetColor(Color color) {
     color_ = color;
     brush_.reset();

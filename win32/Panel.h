@@ -24,6 +24,8 @@ public:
     // Creates the window as a child of parent (once).
     void Create(HWND parent);
     HWND Handle() const noexcept { return handle_; }
+    // Moves and sizes the panel (pixels of its parent's client area).
+    void SetBounds(int left, int top, int width, int height);
 
     Color GetColor() const noexcept { return color_; }
     void SetColor(Color color);

@@ -1,0 +1,220 @@
+// The clock window and a dialog at the DPI the test runs at (ctest runs this
+// at 96, 120, 144 and 192 through scripts/wine-run's VESPER_DPI), and after
+// a WM_DPICHANGED: size, region, face and fonts at the new scale, with no
+// drawing object left behind.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "clockface/DialGeometry.h"
+#include "mainwindow/Program.h"
+#include "mainwindow/formmein.h"
+#include "settings/setei.h"
+#include "win32/Application.h"
+#include "win32/Dpi.h"
+#include "win32/GdiCanvas.h"
+#include "win32/Handles.h"
+
+namespace vesper {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FixedClock final : public WallClock {
+public:
+    LocalDateTime Now() override { return {2024, 3, 28, 7, 35, 0, 0}; }
+};
+
+// The face's pixels as the window's disc shows them: hand colour on white.
+class ClockDpiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        dir = fs::path(temp) / ("vesper-dpi-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Tformmein::Env() = Tformmein::Environment{};
+        Tformmein::Env().settingsPath = dir / "Vesperdial.ini";
+        Tformmein::Env().clock = &clock;
+        ProgramClockState() = ClockState{};
+        app = std::make_unique<win::Application>();
+        app->Initialize();
+        app->SetTitle(ApplicationTitle);
+        app->CreateForm(formmein);
+    }
+    void TearDown() override {
+        app.reset();
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        Tformmein::Env() = Tformmein::Environment{};
+        ProgramClockState() = ClockState{};
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    ClockState& State() { return ProgramClockState(); }
+
+    // The window's size, region, face bitmap and image all at dpi.
+    void ExpectScaledTo(int dpi) {
+        SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+        Tformmein& clock = *formmein;
+        const FaceLayout l = FaceLayoutAt(dpi);
+        EXPECT_EQ(State().Dpi, dpi);
+        EXPECT_EQ(clock.Width(), l.WindowSize);
+        EXPECT_EQ(clock.Height(), l.WindowSize);
+        EXPECT_EQ(clock.Image1.Width(), l.ImageSize);
+        RECT panel{};
+        ::GetClientRect(clock.Panel1.Handle(), &panel);
+        EXPECT_EQ(panel.right, l.ImageSize);
+        ASSERT_TRUE(State().FaceBitmap);
+        EXPECT_EQ(State().FaceBitmap->Width(), l.FaceRect.Width());
+        EXPECT_EQ(State().FaceRect, l.FaceRect);
+        EXPECT_EQ(State().DialCenter, l.DialCenter);
+
+        // The region is the scaled disc, where the image's disc lies.
+        RECT window{};
+        POINT client{0, 0};
+        ::GetWindowRect(clock.Handle(), &window);
+        ::ClientToScreen(clock.Handle(), &client);
+        const int dx = client.x - window.left, dy = client.y - window.top;
+        win::UniqueRegion actual(::CreateRectRgn(0, 0, 0, 0));
+        ASSERT_EQ(::GetWindowRgn(clock.Handle(), actual.get()), COMPLEXREGION);
+        win::UniqueRegion expected(
+            ::CreateEllipticRgn(l.Disc.left + dx, l.Disc.top + dy, l.Disc.right + dx, l.Disc.bottom + dy));
+        win::UniqueRegion difference(::CreateRectRgn(0, 0, 0, 0));
+        EXPECT_EQ(::CombineRgn(difference.get(), actual.get(), expected.get(), RGN_XOR), NULLREGION);
+
+        // A frame: every tick a full block of the hand colour, the hands'
+        // tips where the scaled geometry puts them, in the image.
+        clock.tmrjikanTimer();
+        ASSERT_TRUE(clock.Image1.HasPicture());
+        const DialGeometry g = ComputeDialGeometry({7, 35, 0}, State().TenthCount, l.DialCenter, dpi);
+        for (int i = 0; i < TickCount; ++i) {
+            const Point p = g.TickPoints[static_cast<std::size_t>(i)];
+            const int n = TickSize(i, dpi);
+            EXPECT_EQ(clock.Image1.Pixel(p.x, p.y), clBlack) << "tick " << i;
+            EXPECT_EQ(clock.Image1.Pixel(p.x + n - 1, p.y + n - 1), clBlack) << "tick " << i;
+        }
+        for (Point p : {g.HourTip, g.MinuteTip, g.SecondTip, g.SecondTail, l.DialCenter})
+            EXPECT_EQ(clock.Image1.Pixel(p.x, p.y), clBlack) << p.x << "," << p.y;
+        // Inside the disc but clear of everything drawn: the key white.
+        EXPECT_EQ(clock.Image1.Pixel(l.Disc.left + l.Disc.Width() / 4, l.DialCenter.y + l.Disc.Height() / 8),
+                  0xFFFFFFu);
+    }
+
+    void SendDpiChanged(int dpi, const RECT& suggested) {
+        RECT r = suggested;
+        ::SendMessageW(formmein->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+    }
+
+    fs::path dir;
+    FixedClock clock;
+    std::unique_ptr<win::Application> app;
+};
+
+TEST_F(ClockDpiTest, WindowRegionAndFaceAtTheMonitorsDpi) {
+    const int dpi = win::WindowDpi(formmein->Handle());
+    EXPECT_EQ(dpi, win::SystemDpi());
+    ExpectScaledTo(dpi);
+    if (dpi == DesignDpi) {
+        // The designed window exactly.
+        EXPECT_EQ(formmein->Width(), 125);
+        EXPECT_EQ(State().FaceRect, (Rect{0, 0, 210, 210}));
+    }
+}
+
+TEST_F(ClockDpiTest, DpiChangeRebuildsTheWindowAtTheSuggestedPlaceAndLeavesNothingBehind) {
+    Tformmein& clock = *formmein;
+    clock.Show();
+    const int start = State().Dpi;
+    const int other = start == 192 ? 96 : 192;
+    clock.tmrjikanTimer();
+    const long gdiBefore = win::LiveGdiObjects();
+
+    SendDpiChanged(other, RECT{40, 30, 40 + 7, 30 + 9});  // only the corner counts
+    EXPECT_EQ(clock.Left(), 40);
+    EXPECT_EQ(clock.Top(), 30);
+    ExpectScaledTo(other);
+
+    // And back: the same drawing objects as before the move.
+    SendDpiChanged(start, RECT{60, 50, 61, 51});
+    EXPECT_EQ(clock.Left(), 60);
+    ExpectScaledTo(start);
+    EXPECT_EQ(win::LiveGdiObjects(), gdiBefore);
+}
+
+TEST_F(ClockDpiTest, ADpiChangeAfterTheCloseQueryKeepsTheClockStopped) {
+    formmein->CloseQuery();
+    ASSERT_FALSE(State().FaceBitmap);
+    SendDpiChanged(144, RECT{0, 0, 1, 1});
+    EXPECT_FALSE(State().FaceBitmap);
+    EXPECT_EQ(formmein->Width(), FaceLayoutAt(144).WindowSize);
+}
+
+SIZE ClientSize(HWND hwnd) {
+    RECT r{};
+    ::GetClientRect(hwnd, &r);
+    return {r.right, r.bottom};
+}
+
+RECT ChildBounds(HWND hwnd) {
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int FontHeight(HWND hwnd) {
+    LOGFONTW lf{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    return lf.lfHeight;
+}
+
+TEST(DialogDpiTest, CorrectionDialogIsLaidOutAtItsDpiAndAgainAfterAChange) {
+    win::Application app;
+    app.Initialize();
+    ClockState state;
+    auto form = std::make_unique<TFormSetei>(state);
+    HWND hwnd = form->Handle();
+    const int dpi = win::WindowDpi(hwnd);
+    auto scale = [](int designed, int at) { return ::MulDiv(designed, at, 96); };
+    auto expectAt = [&](int at) {
+        SCOPED_TRACE("at " + std::to_string(at) + " DPI");
+        EXPECT_EQ(form->Dpi(), at);
+        EXPECT_EQ(ClientSize(hwnd).cx, scale(287, at));
+        EXPECT_EQ(ClientSize(hwnd).cy, scale(128, at));
+        const RECT edit = ChildBounds(form->Edit2.Handle());
+        EXPECT_EQ(edit.left, scale(54, at));
+        EXPECT_EQ(edit.top, scale(49, at));
+        EXPECT_EQ(edit.right - edit.left, scale(41, at));
+        const RECT button = ChildBounds(form->BitBtn3.Handle());
+        EXPECT_EQ(button.left, scale(158, at));
+        EXPECT_EQ(button.bottom - button.top, scale(25, at));
+        EXPECT_EQ(FontHeight(form->Label1.Handle()), -scale(12, at));
+        // The labels fit their text and stay clear of the edits beside them.
+        const RECT label = ChildBounds(form->Label2.Handle());
+        EXPECT_LE(label.right, edit.left);
+        EXPECT_GE(label.bottom - label.top, scale(12, at));
+    };
+    expectAt(dpi);
+    const int other = dpi == 192 ? 120 : 192;
+    RECT suggested{100, 80, 100 + scale(300, other), 80 + scale(170, other)};
+    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+    expectAt(other);
+    RECT window{};
+    ::GetWindowRect(hwnd, &window);
+    EXPECT_EQ(window.left, 100);
+    EXPECT_EQ(window.top, 80);
+    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    expectAt(dpi);
+    form.reset();
+}
+
+}  // namespace
+}  // namespace vesper
