@@ -218,9 +218,18 @@ void Memo::Create(Form& form, const std::string& utf8Text) {
     CreateWindowIn(form, L"EDIT", Widen(utf8Text),
                    WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, WS_EX_CLIENTEDGE,
                    Bounds{});
+    FillClient();
+}
+
+void Memo::Rescale() {
+    FillClient();
+}
+
+void Memo::FillClient() {
     // Aligned to the client area, which the form has already scaled.
+    if (!Owner() || !Handle()) return;
     RECT client{};
-    ::GetClientRect(form.Handle(), &client);
+    ::GetClientRect(Owner()->Handle(), &client);
     ::SetWindowPos(Handle(), nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -141,6 +141,11 @@ private:
 class Memo : public Control {
 public:
     void Create(Form& form, const std::string& utf8Text);
+    // Fills the client area again.
+    void Rescale() override;
+
+private:
+    void FillClient();
 };
 
 // An icon drawn unscaled at the control's top-left corner on the form colour;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "clockface/DialGeometry.h"
+#include "info/Vajon_.h"
 #include "mainwindow/Program.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
@@ -213,6 +214,27 @@ TEST(DialogDpiTest, CorrectionDialogIsLaidOutAtItsDpiAndAgainAfterAChange) {
     EXPECT_EQ(window.top, 80);
     ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
     expectAt(dpi);
+    form.reset();
+}
+
+TEST(DialogDpiTest, VersionWindowsTextFillsItAfterAChange) {
+    win::Application app;
+    app.Initialize();
+    auto form = std::make_unique<TFormvajon>();
+    HWND hwnd = form->Handle();
+    const int dpi = win::WindowDpi(hwnd);
+    const int other = dpi == 192 ? 144 : 192;
+    RECT suggested{10, 10, 20, 20};
+    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+    const SIZE client = ClientSize(hwnd);
+    EXPECT_EQ(client.cx, ::MulDiv(534, other, 96));
+    EXPECT_EQ(client.cy, ::MulDiv(544, other, 96));
+    const RECT memo = ChildBounds(form->Memo1.Handle());
+    EXPECT_EQ(memo.left, 0);
+    EXPECT_EQ(memo.top, 0);
+    EXPECT_EQ(memo.right, client.cx);
+    EXPECT_EQ(memo.bottom, client.cy);
+    EXPECT_EQ(FontHeight(form->Memo1.Handle()), -::MulDiv(15, other, 96));
     form.reset();
 }
 
