@@ -28,6 +28,19 @@ void ConnectTray(win::Application& app) {
     tray.ReportException = [] { win::ReportCurrentException(); };
 }
 
+void ConnectShellMessages(win::Application& app) {
+    app.SetMessageHandler(win::TaskbarCreatedMessage(), [](WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (formmein) formmein->TaskTrayMini1.TaskbarCreated();
+        return 0;
+    });
+    // Log-off, shut-down, or the Restart Manager closing the program: the
+    // settings were written at the query; no icon may stay behind us.
+    app.SetMessageHandler(WM_ENDSESSION, [](WPARAM ending, LPARAM) -> std::optional<LRESULT> {
+        if (ending && formmein) formmein->TaskTrayMini1.RemoveIcon();
+        return 0;
+    });
+}
+
 int RunProgram(HINSTANCE instance) {
     // The manifest makes the process DPI-aware (per monitor where the system
     // knows it) before any window exists: the system must never stretch the
@@ -36,6 +49,7 @@ int RunProgram(HINSTANCE instance) {
     app.Initialize();
     app.SetTitle(ApplicationTitle);
     ConnectTray(app);
+    ConnectShellMessages(app);
     CreateProgramForms(app);
     HideFromTaskbar(app);
     app.Run();

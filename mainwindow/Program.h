@@ -20,6 +20,12 @@ void HideFromTaskbar(win::Application& app);
 // Hands the tray component the application's message pump and error report.
 void ConnectTray(win::Application& app);
 
+// Lets the application's own window, which is unowned and so always reached
+// by the shell's broadcasts, look after the clock's tray icon: add it again
+// on "TaskbarCreated" (also while the clock is hidden) and remove it when
+// the session ends.
+void ConnectShellMessages(win::Application& app);
+
 // Everything from start to end; the process's exit code.
 int RunProgram(HINSTANCE instance);
 

@@ -442,12 +442,6 @@ void Tformmein::FormDestroy() {
 }
 
 LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == win::TaskbarCreatedMessage()) {
-        // The new taskbar knows no icons; without ours a hidden clock could
-        // not be reached or ended.
-        TaskTrayMini1.TaskbarCreated();
-        return 0;
-    }
     switch (msg) {
         case WM_QUERYENDSESSION: {
             // Save and agree at once: a log-off must never wait on the clock.

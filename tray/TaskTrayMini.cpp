@@ -88,6 +88,28 @@ std::int32_t TrayUnit::Register(TTaskTrayMini& tray) {
     return id;
 }
 
+bool TrayUnit::TaskbarCreated() {
+    bool all = true;
+    for (const Entry& e : trayList_)
+        if (e.object && e.object->IconAdded() && !e.object->TaskbarCreated()) all = false;
+    return all;
+}
+
+void TrayUnit::RemoveIcons() {
+    for (const Entry& e : trayList_)
+        if (e.object) e.object->RemoveIcon();
+}
+
+void TrayUnit::RetryTick() {
+    bool pending = false;
+    for (const Entry& e : trayList_) {
+        if (!e.object || e.object->retriesLeft_ <= 0) continue;
+        e.object->RetryAdd();
+        pending = pending || e.object->retriesLeft_ > 0;
+    }
+    if (!pending) platform_.StopRetryTimer();
+}
+
 void TrayUnit::Unregister(TTaskTrayMini& tray) noexcept {
     // The entry stays so ids keep counting on; only its object goes.
     for (Entry& e : trayList_) {
@@ -97,6 +119,10 @@ void TrayUnit::Unregister(TTaskTrayMini& tray) noexcept {
 }
 
 // --- TMyCallback ------------------------------------------------------------
+
+void TMyCallback::RetryTimer() {
+    unit_.RetryTick();
+}
 
 void TMyCallback::WMTaskTray(std::intptr_t wParam, std::intptr_t lParam) {
     TTaskTrayMini* found = unit_.Find(wParam);
@@ -185,22 +211,50 @@ bool TTaskTrayMini::SetIcon(std::uint8_t Kind, NativeIcon Icon, std::string_view
     switch (Kind) {
         case 0:
             added_ = true;
-            return unit_.Platform().NotifyIcon(NotifyCall::Add, notifyData_);
+            return Add();
         case 1:
             return unit_.Platform().NotifyIcon(NotifyCall::Modify, notifyData_);
         case 2:
             added_ = false;
+            retriesLeft_ = 0;
             return unit_.Platform().NotifyIcon(NotifyCall::Delete, notifyData_);
         default:
             return false;
     }
 }
 
+bool TTaskTrayMini::Add() {
+    if (unit_.Platform().NotifyIcon(NotifyCall::Add, notifyData_)) {
+        retriesLeft_ = 0;
+        return true;
+    }
+    retriesLeft_ = kAddRetryTries;
+    unit_.Platform().StartRetryTimer(kAddRetryIntervalMs);
+    return false;
+}
+
+void TTaskTrayMini::RetryAdd() {
+    if (!added_ || retriesLeft_ <= 0) {
+        retriesLeft_ = 0;
+        return;
+    }
+    --retriesLeft_;
+    notifyData_.hWnd = unit_.Platform().CallbackHandle(OwnerHandle(), unit_.CallbackWindow);
+    if (unit_.Platform().NotifyIcon(NotifyCall::Modify, notifyData_) ||
+        unit_.Platform().NotifyIcon(NotifyCall::Add, notifyData_))
+        retriesLeft_ = 0;
+}
+
 bool TTaskTrayMini::TaskbarCreated() {
     if (!added_) return false;
     // The callback window may have been re-made since; ask for it again.
     notifyData_.hWnd = unit_.Platform().CallbackHandle(OwnerHandle(), unit_.CallbackWindow);
-    return unit_.Platform().NotifyIcon(NotifyCall::Add, notifyData_);
+    return Add();
+}
+
+bool TTaskTrayMini::RemoveIcon() {
+    if (!added_) return false;
+    return SetIcon(2, notifyData_.hIcon, notifyData_.szTip);
 }
 
 }  // namespace vesper

@@ -28,6 +28,11 @@ using NativeIcon = void*;
 
 // The icon's callback message: WM_USER + 101.
 inline constexpr unsigned WM_TASKTRAY = 0x0465;
+// An add that the shell refused (Explorer still starting at log-on, or busy)
+// is tried again this often, this many times (a minute), before the
+// component relies on "TaskbarCreated" alone.
+inline constexpr unsigned kAddRetryIntervalMs = 2000;
+inline constexpr int kAddRetryTries = 30;
 // The tip holds at most this many bytes of code page 932 (plus a zero).
 inline constexpr std::size_t kTrayTipBytes = 63;
 
@@ -66,6 +71,10 @@ public:
     // The window that forwards WM_TASKTRAY to target.WMTaskTray, made a child
     // of owner when it does not exist (yet, or any more).
     virtual NativeWindow CallbackHandle(NativeWindow owner, TMyCallback& target) = 0;
+    // Calls target.RetryTimer() every intervalMs on the callback window
+    // until stopped. A platform without timers never retries.
+    virtual void StartRetryTimer(unsigned /*intervalMs*/) {}
+    virtual void StopRetryTimer() {}
 };
 
 // Cuts a UTF-8 tip so that its code-page-932 form takes at most maxBytes:
@@ -90,6 +99,8 @@ public:
 
     // One WM_TASKTRAY: wParam is the icon id, lParam the mouse message.
     void WMTaskTray(std::intptr_t wParam, std::intptr_t lParam);
+    // One tick of the add-retry timer: each refused icon is tried again.
+    void RetryTimer();
 
 private:
     TrayUnit& unit_;
@@ -112,11 +123,18 @@ public:
     const std::vector<Entry>& TrayList() const noexcept { return trayList_; }
     // The live component whose id is wParam read as a signed 32-bit number.
     TTaskTrayMini* Find(std::intptr_t wParam) const;
+    // Adds every icon again that is wanted: the shell forgets them all when
+    // the taskbar is re-created ("TaskbarCreated"). True when all were taken.
+    bool TaskbarCreated();
+    // Removes every icon that is shown, as the session ends.
+    void RemoveIcons();
 
 private:
     friend class TTaskTrayMini;
+    friend class TMyCallback;
     std::int32_t Register(TTaskTrayMini& tray);
     void Unregister(TTaskTrayMini& tray) noexcept;
+    void RetryTick();
 
     TrayPlatform& platform_;
     std::vector<Entry> trayList_;
@@ -168,12 +186,23 @@ public:
     // The shell forgets every icon when the taskbar is re-created; call this
     // on the registered "TaskbarCreated" message to add ours again.
     bool TaskbarCreated();
+    // Deletes the icon if it is added (as SetIcon with Kind 2 would).
+    bool RemoveIcon();
     // Whether the icon was asked to be added and not deleted since (whatever
-    // the shell answered: a refused add is retried on TaskbarCreated).
+    // the shell answered: a refused add is retried on the platform's timer,
+    // every kAddRetryIntervalMs, kAddRetryTries times, and on TaskbarCreated).
     bool IconAdded() const noexcept { return added_; }
+    // Retries of a refused add still to come (0: none pending).
+    int AddRetriesLeft() const noexcept { return retriesLeft_; }
 
 private:
     friend class TMyCallback;
+    friend class TrayUnit;
+    // Asks the shell to add the icon; a refusal starts the retries.
+    bool Add();
+    // One retry: the shell may have taken the icon after all although it
+    // answered late (a modify then succeeds); else add it again.
+    void RetryAdd();
 
     TrayUnit& unit_;
     std::function<NativeWindow()> owner_;
@@ -181,6 +210,7 @@ private:
     PopupMenuRef popupMenuR_;
     NotifyIconRecord notifyData_;
     bool added_ = false;
+    int retriesLeft_ = 0;
 };
 
 }  // namespace vesper

@@ -68,9 +68,13 @@ LRESULT CALLBACK TMyCallbackWindow::StaticProc(HWND hwnd, UINT msg, WPARAM wp, L
 }
 
 LRESULT TMyCallbackWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg != WM_TASKTRAY) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    const bool retry = msg == WM_TIMER && wp == kTrayRetryTimerId;
+    if (msg != WM_TASKTRAY && !retry) return ::DefWindowProcW(hwnd, msg, wp, lp);
     try {
-        target_.WMTaskTray(static_cast<std::intptr_t>(wp), static_cast<std::intptr_t>(lp));
+        if (retry)
+            target_.RetryTimer();
+        else
+            target_.WMTaskTray(static_cast<std::intptr_t>(wp), static_cast<std::intptr_t>(lp));
     } catch (...) {
         platform_.ReportCurrentException();
     }
@@ -135,6 +139,15 @@ NativeWindow ShellTrayPlatform::CallbackHandle(NativeWindow owner, TMyCallback& 
     if (!window_) window_ = std::make_unique<TMyCallbackWindow>(target, *this);
     if (&window_->Target() != &target) throw std::logic_error("One tray platform serves one tray unit");
     return window_->Handle(static_cast<HWND>(owner));
+}
+
+void ShellTrayPlatform::StartRetryTimer(unsigned intervalMs) {
+    // Best effort: without the timer the icon still comes with "TaskbarCreated".
+    if (HWND w = CallbackWindowHandle()) ::SetTimer(w, kTrayRetryTimerId, intervalMs, nullptr);
+}
+
+void ShellTrayPlatform::StopRetryTimer() {
+    if (HWND w = CallbackWindowHandle()) ::KillTimer(w, kTrayRetryTimerId);
 }
 
 HWND ShellTrayPlatform::CallbackWindowHandle() const noexcept {

@@ -6,7 +6,8 @@
 //     TaskTrayMini1.SetPopupMenuR(&PopupMenu1);
 //     TaskTrayMini1.SetIcon(0, icon, tip);
 // and, because Explorer forgets every icon when it restarts, on the message
-// win::TaskbarCreatedMessage(): TaskTrayMini1.TaskbarCreated().
+// win::TaskbarCreatedMessage() in an unowned top-level window:
+// TaskTrayMini1.TaskbarCreated() (or the unit's TaskbarCreated()).
 //
 // The popup from a tray icon needs the owner in the foreground before
 // TrackPopupMenu and a WM_NULL after it; that is the menu's Popup job (see
@@ -67,6 +68,9 @@ public:
     void SetForeground(NativeWindow window) override;
     void ProcessMessages() override;
     NativeWindow CallbackHandle(NativeWindow owner, TMyCallback& target) override;
+    // A timer on the callback window (it goes with the window).
+    void StartRetryTimer(unsigned intervalMs) override;
+    void StopRetryTimer() override;
 
     // The callback window if it exists, else null.
     HWND CallbackWindowHandle() const noexcept;
@@ -94,7 +98,11 @@ TrayUnit& TaskTrayUnit();
 ShellTrayPlatform& TaskTrayPlatform();
 
 // The registered message Explorer broadcasts to top-level windows after it
-// has (re)created the taskbar.
+// has (re)created the taskbar. Windows promises it to unowned top-level
+// windows (visible or not), not to owned ones: handle it in one of those.
 UINT TaskbarCreatedMessage();
+
+// The id of the add-retry timer on the callback window.
+inline constexpr UINT_PTR kTrayRetryTimerId = 1;
 
 }  // namespace vesper::win

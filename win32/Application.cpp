@@ -172,7 +172,22 @@ bool Application::PreTranslate(MSG& msg) {
     return ::IsDialogMessageW(root, &msg) != FALSE;
 }
 
+void Application::SetMessageHandler(UINT message, MessageHandler handler) {
+    if (handler)
+        handlers_[message] = std::move(handler);
+    else
+        handlers_.erase(message);
+}
+
 LRESULT CALLBACK Application::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (current) {
+        if (auto it = current->handlers_.find(msg); it != current->handlers_.end()) {
+            MessageHandler handler = it->second;  // a handler may replace itself
+            std::optional<LRESULT> result;
+            Guarded([&] { result = handler(wp, lp); });
+            if (result) return *result;
+        }
+    }
     return ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 

@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,13 @@ public:
     // Destroys the forms, the last created first; runs their destroy handlers.
     void DestroyForms();
 
+    // A handler for one message to the application's own window, which is
+    // unowned and top-level: the broadcasts that Windows promises only to
+    // such windows ("TaskbarCreated", the end of the session) come here.
+    // It returns a result when it handled the message.
+    using MessageHandler = std::function<std::optional<LRESULT>(WPARAM, LPARAM)>;
+    void SetMessageHandler(UINT message, MessageHandler handler);
+
     // Keyboard navigation of forms with controls (tab order, access keys).
     // True when the message was used and must not be dispatched.
     static bool PreTranslate(MSG& msg);
@@ -97,6 +107,7 @@ private:
     UniqueIcon smallIcon_;
     UniqueWindow window_;
     std::vector<std::unique_ptr<Form>> forms_;
+    std::map<UINT, MessageHandler> handlers_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
     bool quitRequested_ = false;  // by Terminate or a quit message

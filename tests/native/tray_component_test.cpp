@@ -53,6 +53,8 @@ public:
         callbackOwners.push_back(owner);
         return kCallback;
     }
+    void StartRetryTimer(unsigned ms) override { log.push_back("timer " + std::to_string(ms)); }
+    void StopRetryTimer() override { log.push_back("timer stop"); }
 };
 
 class Menu final : public PopupMenuTarget {
@@ -332,13 +334,100 @@ TEST_F(TrayFixture, TaskbarCreatedAddsTheIconAgainOnlyWhileItIsWanted) {
     t.SetIcon(0, kIcon, "tip");
     shell.accept = true;
     EXPECT_TRUE(t.TaskbarCreated());
-    EXPECT_EQ(shell.log, (std::vector<std::string>{"add 1", "add 1"}));
+    EXPECT_EQ(shell.log, (std::vector<std::string>{"add 1", "timer 2000", "add 1"}));
+    EXPECT_EQ(t.AddRetriesLeft(), 0);
     EXPECT_EQ(shell.records.back().szTip, "tip");
     EXPECT_EQ(shell.records.back().hIcon, kIcon);
 
     t.SetIcon(2, kIcon, "tip");
     shell.log.clear();
     EXPECT_FALSE(t.TaskbarCreated());
+    EXPECT_TRUE(shell.log.empty());
+}
+
+// The shell refuses adds until the given tick (0: the first add succeeds;
+// -1: never). Each tick tries a modify first, in case the shell took the
+// icon although it answered late, then an add.
+struct RetryCase {
+    const char* name;
+    int acceptFromTick;
+    int ticks;                              // timer ticks delivered
+    int expectedRetriesLeft;                // after them
+    std::vector<std::string> expectedTail;  // the log after the first add
+};
+
+TEST_F(TrayFixture, ARefusedAddIsRetriedEveryTwoSecondsForAMinute) {
+    const RetryCase cases[] = {
+        {"taken at once", 0, 0, 0, {}},
+        {"taken at the third tick",
+         3,
+         3,
+         0,
+         {"timer 2000", "modify 1", "add 1", "modify 1", "add 1", "modify 1", "timer stop"}},
+        {"never taken", -1, 31, 0, {}},
+    };
+    for (const RetryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeShell local;
+        TrayUnit localUnit{local};
+        Tray t(kOwner, localUnit);
+        int tick = 0;
+        local.accept = c.acceptFromTick == 0;
+        t.SetIcon(0, kIcon, "tip");
+        local.log.erase(local.log.begin());  // the first add
+        for (tick = 1; tick <= c.ticks; ++tick) {
+            local.accept = c.acceptFromTick > 0 && tick >= c.acceptFromTick;
+            localUnit.CallbackWindow.RetryTimer();
+        }
+        EXPECT_EQ(t.AddRetriesLeft(), c.expectedRetriesLeft);
+        if (c.acceptFromTick >= 0) {
+            EXPECT_EQ(local.log, c.expectedTail);
+        } else {
+            // Thirty tries of a modify and an add, then the timer stops; a
+            // tick after that tries nothing.
+            ASSERT_EQ(local.log.size(), 1u + 30 * 2 + 2);
+            EXPECT_EQ(local.log.front(), "timer 2000");
+            EXPECT_EQ(local.log[1 + 29 * 2], "modify 1");
+            EXPECT_EQ(local.log[1 + 29 * 2 + 1], "add 1");
+            EXPECT_EQ(local.log[1 + 30 * 2], "timer stop");
+            EXPECT_EQ(local.log.back(), "timer stop");
+        }
+    }
+}
+
+TEST_F(TrayFixture, ADeleteOrADestroyEndsTheRetries) {
+    shell.accept = false;
+    Tray deleted(kOwner, unit);
+    deleted.SetIcon(0, kIcon, "a");
+    {
+        Tray destroyed(kOwner, unit);
+        destroyed.SetIcon(0, kIcon, "b");
+    }
+    deleted.SetIcon(2, kIcon, "a");
+    EXPECT_EQ(deleted.AddRetriesLeft(), 0);
+    shell.log.clear();
+    unit.CallbackWindow.RetryTimer();
+    EXPECT_EQ(shell.log, std::vector<std::string>{"timer stop"}) << "nothing left to try";
+}
+
+TEST_F(TrayFixture, TheUnitAddsEveryWantedIconOnTaskbarCreatedAndRemovesThemAtSessionEnd) {
+    Tray shown(kOwner, unit);
+    Tray neverAdded(kOwner, unit);
+    Tray removed(kOwner, unit);
+    shown.SetIcon(0, kIcon, "a");
+    removed.SetIcon(0, kIcon, "c");
+    removed.SetIcon(2, kIcon, "c");
+    shell.log.clear();
+    EXPECT_TRUE(unit.TaskbarCreated());
+    EXPECT_EQ(shell.log, std::vector<std::string>{"add 1"});
+    shell.log.clear();
+    unit.RemoveIcons();
+    EXPECT_EQ(shell.log, std::vector<std::string>{"delete 1"});
+    EXPECT_FALSE(shown.IconAdded());
+    EXPECT_EQ(shell.records.back().hIcon, kIcon);
+    EXPECT_EQ(shell.records.back().szTip, "a");
+    shell.log.clear();
+    unit.RemoveIcons();  // a second end of session: nothing more
     EXPECT_TRUE(shell.log.empty());
 }
 

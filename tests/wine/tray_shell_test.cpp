@@ -190,6 +190,17 @@ TEST_F(TrayShell, TaskbarCreatedAddsALostIconAgain) {
     EXPECT_NE(TaskbarCreatedMessage(), 0u);
 }
 
+TEST_F(TrayShell, ARefusedAddIsRetriedOnTheCallbackWindowsTimer) {
+    ASSERT_TRUE(tray->SetIcon(0, icon, "Vesperdial"));
+    // The shell refuses to add an icon it already shows, as it may when an
+    // earlier add timed out but went through.
+    ASSERT_FALSE(tray->SetIcon(0, icon, "Vesperdial"));
+    EXPECT_EQ(tray->AddRetriesLeft(), kAddRetryTries);
+    ASSERT_TRUE(::PostMessageW(platform.CallbackWindowHandle(), WM_TIMER, kTrayRetryTimerId, 0));
+    Pump();
+    EXPECT_EQ(tray->AddRetriesLeft(), 0) << "the icon is there: the retry's modify succeeds";
+}
+
 TEST_F(TrayShell, TheCallbackWindowGoesWithItsOwnerAndIsMadeAgain) {
     tray->SetIcon(3, icon, "Vesperdial");
     owner.reset();

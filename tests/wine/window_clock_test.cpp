@@ -450,16 +450,38 @@ TEST_F(ClockWindowTest, ACancelledLogOffRestartsTheClockOnANewBitmap) {
 }
 
 TEST_F(ClockWindowTest, TheIconComesBackWhenTheTaskbarIsRecreated) {
+    ConnectShellMessages(*app);
     Tformmein& clock = CreateClock();
     ASSERT_EQ(tray.Count(NotifyCall::Add), 1);
-    ::SendMessageW(clock.Handle(), win::TaskbarCreatedMessage(), 0, 0);
+    // Windows promises the message to unowned top-level windows such as the
+    // application's own; the clock is an owned pop-up.
+    ASSERT_EQ(::GetWindow(app->Handle(), GW_OWNER), nullptr);
+    ::SendMessageW(app->Handle(), win::TaskbarCreatedMessage(), 0, 0);
     ASSERT_EQ(tray.Count(NotifyCall::Add), 2);
     EXPECT_EQ(tray.calls.back().record.szTip, std::string(TrayTip));
     EXPECT_NE(tray.calls.back().record.hIcon, nullptr);
-    // Also while the clock is hidden, the way the message reaches every top-level window.
+    // Also while the clock is hidden, broadcast as the shell does it: one
+    // add, although Wine hands the broadcast to the hidden clock as well.
     clock.Hide();
-    ::SendMessageW(clock.Handle(), win::TaskbarCreatedMessage(), 0, 0);
+    ::SendNotifyMessageW(HWND_BROADCAST, win::TaskbarCreatedMessage(), 0, 0);
     EXPECT_EQ(tray.Count(NotifyCall::Add), 3);
+}
+
+TEST_F(ClockWindowTest, TheEndOfTheSessionRemovesTheIcon) {
+    ConnectShellMessages(*app);
+    Tformmein& clock = CreateClock();
+    ::SendMessageW(app->Handle(), WM_ENDSESSION, FALSE, 0);  // the session goes on
+    EXPECT_EQ(tray.Count(NotifyCall::Delete), 0);
+    EXPECT_TRUE(clock.TaskTrayMini1.IconAdded());
+    // Log-off, shut-down or the Restart Manager closing the program.
+    for (LPARAM why : {LPARAM{0}, LPARAM{ENDSESSION_LOGOFF}, LPARAM{ENDSESSION_CLOSEAPP}}) {
+        clock.TaskTrayMini1.SetIcon(0, clock.TaskTrayMini1.NotifyData().hIcon, TrayTip);
+        const int deletes = tray.Count(NotifyCall::Delete);
+        ::SendMessageW(app->Handle(), WM_ENDSESSION, TRUE, why);
+        EXPECT_EQ(tray.Count(NotifyCall::Delete), deletes + 1) << why;
+        EXPECT_FALSE(clock.TaskTrayMini1.IconAdded()) << why;
+        EXPECT_EQ(tray.calls.back().record.uID, 1u);
+    }
 }
 
 TEST_F(ClockWindowTest, APositionOffEveryMonitorMovesOntoTheNearestWorkAreaAndAPartlyVisibleOneStays) {

@@ -1,0 +1,70 @@
+#!/bin/bash
+# The tray icon comes back after the shell lost it, while the clock is
+# hidden: a helper on the same desktop removes the icon behind the program's
+# back and then broadcasts "TaskbarCreated" as Explorer does after a restart.
+# The icon is back, and its menu shows the clock again.
+# Screenshots are kept in $VESPER_BUILD_DIR/e2e-tray-return for a look.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/window_lib.sh
+. "$here/window_lib.sh"
+
+shots=$VESPER_BUILD_DIR/e2e-tray-return
+rm -rf "$shots"
+mkdir -p "$shots"
+
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wineserver -w
+xsetroot -solid '#3a6ea5'
+
+# The shell's side, built with the cross compiler of the program's build.
+helper=$work/shell_events.exe
+x86_64-w64-mingw32-gcc -O1 -o "$helper" "$here/shell_events.c" -lshell32 -luser32 ||
+    { echo "cannot build the shell helper"; exit 1; }
+shell_events() { wine "$helper" "$1" </dev/null >/dev/null 2>&1; }
+
+tray_icon() {  # "x y" of the icon in Wine's own tray window, shown only with icons
+    local tray
+    tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' | head -1)
+    [ -n "$tray" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$tray")"
+    echo "$((X + 11)) $((Y + HEIGHT - 12))"
+}
+has_tray_icon() { tray_icon >/dev/null; }
+no_tray_icon() { ! has_tray_icon; }
+clock_hidden() { ! clock_visible; }
+
+dir=$work/run
+mkdir -p "$dir"
+printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=300\r\nleft=200\r\n' \
+    >"$dir/Vesperdial.ini"
+start_clock "$dir"
+check "the clock shows" wait_for 20 clock_visible
+check "with its tray icon" wait_for 10 has_tray_icon
+sleep 1
+
+menu_command 254 354 h
+check "H hides the clock" wait_for 5 clock_hidden
+shot 01-hidden
+
+check "the helper removes the icon" shell_events lose
+check "the icon is gone" wait_for 10 no_tray_icon
+shot 02-icon-lost
+
+check "the helper broadcasts TaskbarCreated" shell_events broadcast
+check "the icon comes back, the clock still hidden" wait_for 10 has_tray_icon
+check "the clock stays hidden" clock_hidden
+shot 03-icon-back
+
+# The icon works: its menu's fourth item, 表示/非表示, shows the clock.
+icon=$(tray_icon)
+icon_x=${icon% *}
+icon_y=${icon#* }
+xdotool mousemove "$icon_x" "$icon_y" click 3
+check "a right release on the icon opens the menu" wait_for 5 menu_near "$icon_x" "$icon_y"
+xdotool mousemove $((icon_x + 40)) $((icon_y + 3 + 18 * 3 + 9)) click 1
+check "its show/hide item shows the clock again" wait_for 5 clock_visible
+shot 04-shown
+
+menu_command 254 354 x
+check "X ends the program" wait_for 15 app_ended
+finish
