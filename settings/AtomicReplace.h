@@ -52,8 +52,9 @@ public:
     // its permissions, attributes and owner, and a link to it stays a link:
     // the file it leads to is the one replaced. A read-only target is
     // refused. On any result but Done the temporary file is gone and the
-    // target untouched. Temporary files left by an earlier, killed writer are
-    // removed on the way.
+    // target untouched, save where the system lost the target half-way
+    // through: the temporary file then stays, the only copy of the contents.
+    // Temporary files left by an earlier, killed writer are removed on the way.
     virtual WriteResult Replace(const std::filesystem::path& file, std::string_view bytes) = 0;
     // Writes bytes over the existing file itself (through a link): the whole
     // new contents, flushed, then cut to their length. For where Replace

@@ -192,10 +192,13 @@ public:
             return WriteResult::Done;
         const DWORD e = ::GetLastError();
         // Without a backup name this error means the old file is gone already
-        // and the new one still has its temporary name: finish the move.
-        if (e == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-            ::MoveFileExW(tmp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return WriteResult::Done;
+        // and the new one still has its temporary name: finish the move, and
+        // should that fail too, keep the temporary file, the only copy left.
+        if (e == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+            return ::MoveFileExW(tmp.c_str(), file.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                       ? WriteResult::Done
+                       : WriteResult::Failed;
         ::DeleteFileW(tmp.c_str());
         if (IsBusy(e)) return WriteResult::Busy;
         // The old file may not be deleted (its own ACL) while it may be written.
