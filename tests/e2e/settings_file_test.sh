@@ -42,6 +42,10 @@ sys.stdout.write(text.replace("\r\n", "\n"))' "$1"
 clock_menu() {
     local name=$1 colour=$2 left top n
     shift 2
+    # The pointer left over the face from the last press would show the
+    # face's hint over the numerals.
+    xdotool mousemove 1200 900
+    sleep 0.5
     read -r left top <<<"$(clock_position)"
     shot "$name"
     n=$(face "$shots/$name.png" "$left" "$top" disc-pixel "$colour" 2 40 7 60 24 | tail -1)
@@ -65,6 +69,7 @@ Color=clRed
 top=300
 left=400
 EOF
+xdotool mousemove 1200 900
 start_clock "$dir"
 check "the clock shows" wait_for 60 clock_visible
 check "at the place the file holds" test "$(clock_position)" = "400 300"
@@ -104,6 +109,7 @@ opaque_settings >"$work/expected.ini"
 # run_and_close NAME DIR: starts the clock in DIR, switches it to opaque and
 # closes it through the menu.
 run_and_close() {
+    xdotool mousemove 1200 900
     start_clock "$2"
     check "$1: the clock shows" wait_for 60 clock_visible
     check "$1: at the place the file holds" test "$(clock_position)" = "400 300"
