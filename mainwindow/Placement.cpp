@@ -30,18 +30,19 @@ std::int32_t ClampAxis(std::int32_t start, std::int32_t length, std::int32_t lo,
 }
 }  // namespace
 
-bool DiscTouches(const Rect& disc, const Rect& area) {
-    if (area.right <= area.left || area.bottom <= area.top || disc.right <= disc.left) return false;
-    const std::int64_t d2 = std::int64_t{disc.right} - disc.left;  // 2 * radius
-    // Some pixel of the area has its centre within the disc's radius.
-    return DistanceSquared2(disc, area) < d2 * d2;
+bool ShowsEnoughOf(const Rect& square, const Rect& area) {
+    const std::int64_t width =
+        std::int64_t{std::min(square.right, area.right)} - std::max(square.left, area.left);
+    const std::int64_t height =
+        std::int64_t{std::min(square.bottom, area.bottom)} - std::max(square.top, area.top);
+    return width >= MinShownSide && height >= MinShownSide;
 }
 
 Point KeepDiscOnScreen(Point stored, std::span<const MonitorArea> monitors) {
     if (monitors.empty()) return stored;
     const Rect disc = Offset(ClockDiscBounds, stored);
     for (const MonitorArea& m : monitors)
-        if (DiscTouches(disc, m.monitor)) return stored;
+        if (ShowsEnoughOf(disc, m.monitor)) return stored;
     const MonitorArea* nearest = &monitors.front();
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
     for (const MonitorArea& m : monitors) {

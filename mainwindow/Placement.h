@@ -1,9 +1,11 @@
-// Keeping the clock findable: a stored position that leaves no part of the
-// disc on any monitor (say, the monitor it was on has been removed) moves the
-// window onto the nearest monitor's work area. Positions partly on screen
-// are kept as they are.
+// Keeping the clock findable: a stored position that leaves too little of the
+// disc on every monitor to see or grab (the monitor it was on has been
+// removed, or only a sliver of the keyed, mostly see-through disc is left on
+// screen) moves the window onto the nearest monitor's work area. Positions
+// that show more are kept as they are, negative ones included.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "clockface/Geometry.h"
@@ -13,18 +15,22 @@ namespace vesper {
 // The visible disc in window coordinates: the window region (5,5)-(105,105).
 inline constexpr Rect ClockDiscBounds{5, 5, 105, 105};
 
+// The least part of the disc's square, in pixels each way, that a monitor
+// must show for a stored position to be kept.
+inline constexpr std::int32_t MinShownSide = 30;
+
 struct MonitorArea {
     Rect monitor;   // the whole monitor, virtual-screen coordinates
     Rect workArea;  // without taskbars
 };
 
-// Whether any pixel of the disc inscribed in disc lies inside area.
-bool DiscTouches(const Rect& disc, const Rect& area);
+// Whether area shows at least MinShownSide x MinShownSide pixels of square.
+bool ShowsEnoughOf(const Rect& square, const Rect& area);
 
 // The window position (left, top) to use for a window stored at `stored`:
-// unchanged when some part of its disc is on a monitor; otherwise moved the
-// shortest way so that the whole disc lies in the work area of the monitor
-// nearest to it. With no monitors at all the position is kept.
+// unchanged when one monitor shows enough of its disc's square; otherwise
+// moved the shortest way so that the whole disc lies in the work area of the
+// monitor nearest to it. With no monitors at all the position is kept.
 Point KeepDiscOnScreen(Point stored, std::span<const MonitorArea> monitors);
 
 }  // namespace vesper

@@ -1,5 +1,6 @@
-// Where a stored clock position ends up: kept while some of the disc is on a
-// monitor, moved onto the nearest work area when none of it is.
+// Where a stored clock position ends up: kept while a monitor shows at least
+// 30 x 30 pixels of the disc's square, moved onto the nearest work area when
+// none does (nothing of the disc, or a sliver too thin to see or grab).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -16,43 +17,75 @@ const std::vector<MonitorArea> kTwoMonitors = {
     {{1280, 0, 2304, 768}, {1280, 0, 2304, 768}},
 };
 
+// One 1024x768 monitor with a 40-pixel taskbar at the bottom.
+const std::vector<MonitorArea> kOneMonitor = {{{0, 0, 1024, 768}, {0, 0, 1024, 728}}};
+
 struct Case {
     const char* what;
     Point stored;
     Point expected;
 };
 
-TEST(ClockPlacement, KeepsPositionsWithSomeOfTheDiscOnAMonitor) {
+// The disc's square spans window pixels 5..104, so a window at left L shows
+// screen columns L + 5 .. L + 104 of it.
+TEST(ClockPlacement, KeepsPositionsShowingAtLeastThirtyByThirtyOfTheDisc) {
     const Case cases[] = {
         {"inside", {312, -20}, {312, -20}},
-        {"negative, disc partly on screen", {-80, -60}, {-80, -60}},
+        {"negative, disc partly on screen", {-60, -40}, {-60, -40}},
+        {"negative, exactly 30 x 30 at the top-left corner", {-75, -75}, {-75, -75}},
+        {"exactly 30 x 30 at the bottom-right corner", {994 - 5, 738 - 5}, {989, 733}},
+        {"30 columns at the right edge, whole height", {989, 300}, {989, 300}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeepDiscOnScreen(c.stored, kOneMonitor), c.expected) << c.what;
+}
+
+TEST(ClockPlacement, MovesASliverOntoTheWorkArea) {
+    // Whole disc inside the work area: left in [-5, 1024 - 105], top in [-5, 728 - 105].
+    const Case cases[] = {
+        {"left=1018: one column of the square, a few keyed pixels of disc", {1018, 300}, {919, 300}},
+        {"29 x 30 at the bottom-right corner", {995 - 5, 738 - 5}, {919, 623}},
+        {"30 x 29 at the bottom-right corner", {994 - 5, 739 - 5}, {919, 623}},
+        {"negative, 29 x 30 at the top-left corner", {-76, -75}, {-5, -5}},
+        {"negative, 25 columns of the square at the left edge", {-80, -60}, {-5, -5}},
+        {"wholly off to the left", {-500, 300}, {-5, 300}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeepDiscOnScreen(c.stored, kOneMonitor), c.expected) << c.what;
+}
+
+TEST(ClockPlacement, KeepsPositionsShowingEnoughOnOneOfTwoMonitors) {
+    const Case cases[] = {
         {"on the second monitor", {2000, 500}, {2000, 500}},
         {"astride both monitors", {1230, 300}, {1230, 300}},
-        {"only the bottom pixel row of the disc on screen", {100, -104}, {100, -104}},
-        {"below the work area but on the monitor", {600, 990}, {600, 990}},
+        {"below the work area but 30 rows on the monitor", {600, 989}, {600, 989}},
+        {"30 columns on the second monitor's right edge", {2304 - 35, 100}, {2269, 100}},
     };
     for (const Case& c : cases) EXPECT_EQ(KeepDiscOnScreen(c.stored, kTwoMonitors), c.expected) << c.what;
 }
 
-TEST(ClockPlacement, MovesAPositionWithNoneOfTheDiscVisibleOntoTheNearestWorkArea) {
+TEST(ClockPlacement, MovesAPositionShowingTooLittleOntoTheNearestWorkArea) {
     const Case cases[] = {
-        // The disc spans window pixels 5..104; fully inside means left in [-5, wa.right - 105].
         {"far left", {-500, 300}, {-5, 300}},
         {"above", {400, -200}, {400, -5}},
         {"a removed monitor further right", {3000, 200}, {2304 - 105, 200}},
         {"below the second monitor, nearer to it", {2000, 900}, {2000, 768 - 105}},
         {"far below the first", {100, 5000}, {100, 984 - 105}},
         {"only the bounding square's corner on screen", {-100, -100}, {-5, -5}},
+        {"only the bottom pixel row of the square on screen", {100, -104}, {100, -5}},
+        {"29 rows at the bottom of the first monitor", {600, 990}, {600, 984 - 105}},
+        {"a sliver at the second monitor's right edge", {2304 - 10, 100}, {2304 - 105, 100}},
+        {"a sliver below the second monitor, beside the first", {1900, 740}, {1900, 768 - 105}},
     };
     for (const Case& c : cases) EXPECT_EQ(KeepDiscOnScreen(c.stored, kTwoMonitors), c.expected) << c.what;
 }
 
-TEST(ClockPlacement, DiscTouchesUsesTheDiscNotItsSquare) {
-    const Rect disc{0, 0, 100, 100};
-    EXPECT_TRUE(DiscTouches(disc, {99, 49, 200, 51}));    // rightmost pixel column, middle
-    EXPECT_FALSE(DiscTouches(disc, {96, 96, 200, 200}));  // the square's corner only
-    EXPECT_FALSE(DiscTouches(disc, {100, 0, 200, 100}));  // just right of it
-    EXPECT_FALSE(DiscTouches(disc, {10, 10, 10, 20}));    // empty area
+TEST(ClockPlacement, ShowsEnoughOfNeedsThirtyPixelsEachWay) {
+    const Rect square{0, 0, 100, 100};
+    EXPECT_TRUE(ShowsEnoughOf(square, {70, 70, 200, 200}));     // 30 x 30 corner
+    EXPECT_FALSE(ShowsEnoughOf(square, {71, 70, 200, 200}));    // 29 x 30
+    EXPECT_FALSE(ShowsEnoughOf(square, {70, 71, 200, 200}));    // 30 x 29
+    EXPECT_TRUE(ShowsEnoughOf(square, {-500, -500, 30, 500}));  // a 30-wide band
+    EXPECT_FALSE(ShowsEnoughOf(square, {100, 0, 200, 100}));    // just right of it
+    EXPECT_FALSE(ShowsEnoughOf(square, {10, 10, 10, 80}));      // empty area
 }
 
 TEST(ClockPlacement, NoMonitorsKeepsThePosition) {
