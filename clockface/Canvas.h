@@ -2,6 +2,7 @@
 // font whose settings persist between operations, as on a GDI device context.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,6 +42,13 @@ public:
     virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
     // Copies src's pixels unscaled when the sizes match; clipped to this surface.
     virtual void CopyRect(const Rect& dest, Canvas& src, const Rect& srcRect) = 0;
+
+    // The plain $00BBGGRR this surface draws for color. A surface that knows
+    // the system's colours resolves them; this one leaves them as they are.
+    virtual Color ToRGB(Color color) const {
+        return IsSystemColor(color) ? color
+                                    : static_cast<Color>(static_cast<std::uint32_t>(color) & 0x00FFFFFFu);
+    }
 };
 
 class Bitmap;

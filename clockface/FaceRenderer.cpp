@@ -76,8 +76,13 @@ void DrawFace(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
     DrawHands(canvas, geometry, state);
 }
 
+Color DrawnHandColor(const Canvas& canvas, Color handColor) {
+    return canvas.ToRGB(handColor) == clWhite ? KeySafeWhite : handColor;
+}
+
 void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& state,
               std::string_view dayText) {
+    const Color hand = DrawnHandColor(canvas, state.HandColor);
     // Every frame starts from a clean background, so nothing of the last one
     // survives.
     canvas.SetBrushColor(state.FaceColor);
@@ -86,7 +91,7 @@ void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
 
     // The solid face-coloured brush gives each numeral an opaque cell.
     const int dpi = geometry.Dpi;
-    SetFaceFont(canvas, state.HandColor, ScaleToDpi(NumeralFontHeight, dpi));
+    SetFaceFont(canvas, hand, ScaleToDpi(NumeralFontHeight, dpi));
     for (const Numeral& n : Numerals) {
         const Point at = ScaledCorner(n.at, dpi);
         canvas.TextOut(at.x, at.y, n.text);
@@ -112,12 +117,12 @@ void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
 
     // The day's cell ends where the light edge's gap ends, as at 96 DPI,
     // even where rounding would make it a pixel taller.
-    SetFaceFont(canvas, state.HandColor,
+    SetFaceFont(canvas, hand,
                 std::min(ScaleToDpi(DayFontHeight, dpi), box.bottom + edge - box.top));
     const Point dayAt = ScaledCorner(DayTextOrigin, dpi);
     canvas.TextOut(dayAt.x, dayAt.y, dayText);
 
-    canvas.SetBrushColor(state.HandColor);
+    canvas.SetBrushColor(hand);
     canvas.SetBrushStyle(BrushStyle::Solid);
     for (int i = 0; i < TickCount; ++i) {
         const Point p = geometry.TickPoints[static_cast<std::size_t>(i)];
@@ -127,19 +132,20 @@ void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
 }
 
 void DrawHands(Canvas& canvas, const DialGeometry& geometry, const ClockState& state) {
+    const Color hand = DrawnHandColor(canvas, state.HandColor);
     const Point c = state.DialCenter;
     const int dpi = geometry.Dpi;
-    canvas.SetPenColor(state.HandColor);
+    canvas.SetPenColor(hand);
     canvas.SetPenWidth(ScaleWidthToDpi(HourPenWidth, dpi));
     Line(canvas, c, geometry.HourTip);
-    canvas.SetPenColor(state.HandColor);
+    canvas.SetPenColor(hand);
     canvas.SetPenWidth(ScaleWidthToDpi(MinutePenWidth, dpi));
     Line(canvas, c, geometry.MinuteTip);
-    canvas.SetPenColor(state.HandColor);
+    canvas.SetPenColor(hand);
     canvas.SetPenWidth(ScaleWidthToDpi(SecondPenWidth, dpi));
     Line(canvas, geometry.SecondTip, geometry.SecondTail);
 
-    canvas.SetBrushColor(state.HandColor);
+    canvas.SetBrushColor(hand);
     canvas.SetBrushStyle(BrushStyle::Solid);
     const int hub = ScaleToDpi(HubRadius, dpi);
     canvas.Ellipse(c.x - hub, c.y - hub, c.x + hub, c.y + hub);

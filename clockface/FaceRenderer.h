@@ -35,6 +35,13 @@ void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
 // it expects the brush DrawDial leaves (the hand colour, solid).
 void DrawHands(Canvas& canvas, const DialGeometry& geometry, const ClockState& state);
 
+// The colour of the numerals, day, ticks, hands and hub: HandColor, except
+// that one which the canvas draws as pure white, the window's colour key (a
+// hand-edited "Color" such as clWhite, clWindow on a white system or -1),
+// is drawn one step darker, as the colour dialog stores white: keyed out,
+// the face would vanish and every click fall through it.
+Color DrawnHandColor(const Canvas& canvas, Color handColor);
+
 // The day of the month as two digits, "01" to "31".
 std::string DayText(int dayOfMonth);
 

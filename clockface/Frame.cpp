@@ -14,15 +14,16 @@ namespace vesper {
 namespace {
 
 // Everything DrawDial reads, as raw bytes: the layer holding a dial drawn
-// from the same key holds the same pixels. The key lives on the stack, so a
-// frame whose dial is unchanged allocates nothing.
+// from the same key holds the same pixels. Colours count as the canvas draws
+// them, so a system colour changed by the user redraws the dial. The key
+// lives on the stack, so a frame whose dial is unchanged allocates nothing.
 class DialKey {
 public:
-    DialKey(const ClockState& state, const DialGeometry& geometry, int dayOfMonth) {
+    DialKey(const Canvas& canvas, const ClockState& state, const DialGeometry& geometry, int dayOfMonth) {
         const bool corrected = state.SecOffset != 0 || state.MinOffset != 0 || state.HourOffset != 0;
-        Add(state.FaceColor);
-        Add(state.HandColor);
-        Add(corrected ? state.OffsetDateColor : state.FaceColor);
+        Add(canvas.ToRGB(state.FaceColor));
+        Add(canvas.ToRGB(DrawnHandColor(canvas, state.HandColor)));
+        Add(canvas.ToRGB(corrected ? state.OffsetDateColor : state.FaceColor));
         Add(state.FaceRect);
         Add(geometry.TickPoints);
         Add(geometry.Dpi);
@@ -68,14 +69,15 @@ bool DrawFrame(ClockState& state, WallClock& clock) {
     // drawn in the layer and copy it, then draw the hands over the copy. The
     // pixels are those of the whole drawing; only the text, the ticks and
     // most fills are not done again every tenth of a second.
-    const DialKey key(state, geometry, dayOfMonth);
+    Canvas& dial = layer->bitmap->GetCanvas();
+    const DialKey key(dial, state, geometry, dayOfMonth);
     if (layer->contents != key.View()) {
         layer->contents.clear();  // stays empty if drawing fails midway
-        DrawDial(layer->bitmap->GetCanvas(), geometry, state, day);
+        DrawDial(dial, geometry, state, day);
         layer->contents.assign(key.View());
     }
-    canvas.CopyRect(state.FaceRect, layer->bitmap->GetCanvas(), state.FaceRect);
-    canvas.SetBrushColor(state.HandColor);  // as DrawDial leaves it
+    canvas.CopyRect(state.FaceRect, dial, state.FaceRect);
+    canvas.SetBrushColor(DrawnHandColor(canvas, state.HandColor));  // as DrawDial leaves it
     canvas.SetBrushStyle(BrushStyle::Solid);
     DrawHands(canvas, geometry, state);
     return true;

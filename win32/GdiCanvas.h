@@ -56,6 +56,8 @@ public:
     void Ellipse(int x1, int y1, int x2, int y2) override;
     // The source must be a GdiCanvas too.
     void CopyRect(const Rect& dest, Canvas& src, const Rect& srcRect) override;
+    // System colours are their current value.
+    Color ToRGB(Color color) const override { return static_cast<Color>(ToColorRef(color)); }
 
     // Objects this canvas holds in its caches (part of LiveGdiObjects).
     int CachedObjects() const noexcept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <utility>
 
 #include "clockface/DialGeometry.h"
 #include "clockface/FaceRenderer.h"
@@ -18,13 +19,15 @@ using testing::RecordingCanvas;
 using testing::StartedState;
 
 // The whole frame for 10:10:10 with 0 tenths: hour tip (29,35), minute tip
-// (86,32), second hand (88,29)-(38,59), black hands.
-std::vector<std::string> ExpectedFrame(const std::string& dateBox, const std::string& day) {
+// (86,32), second hand (88,29)-(38,59), numerals, ticks and hands in `hand`.
+// The upper-left bevel is black whatever the hands are.
+std::vector<std::string> ExpectedFrame(const std::string& dateBox, const std::string& day,
+                                       const std::string& hand = "$00000000") {
     std::vector<std::string> v = {
         "Brush.Color $00FFFFFF",
         "Brush.Style bsSolid",
         "FillRect (0,0,210,210)",
-        "Font.Color $00000000",
+        "Font.Color " + hand,
         "Font.Name ＭＳ ゴシック",
         "Font.Height 16",
         "Font.Style fsBold",
@@ -48,12 +51,12 @@ std::vector<std::string> ExpectedFrame(const std::string& dateBox, const std::st
         "Polygon (80,45) (64,45) (64,57)",
         "Pen.Color $00FFFFFE",
         "Polygon (65,57) (80,57) (80,46)",
-        "Font.Color $00000000",
+        "Font.Color " + hand,
         "Font.Name ＭＳ ゴシック",
         "Font.Height 11",
         "Font.Style fsBold",
         "TextOut (65,46) " + day,
-        "Brush.Color $00000000",
+        "Brush.Color " + hand,
         "Brush.Style bsSolid",
     };
     const int ticks[60][2] = {
@@ -68,20 +71,51 @@ std::vector<std::string> ExpectedFrame(const std::string& dateBox, const std::st
         const int x = ticks[i][0], y = ticks[i][1], n = i % 5 == 0 ? 2 : 1;
         v.push_back("FillRect " + RecordingCanvas::Box(x, y, x + n, y + n));
     }
-    for (const char* line : {"Pen.Color $00000000", "Pen.Width 3", "Polygon (51,51) (29,35)",
-                             "Pen.Color $00000000", "Pen.Width 2", "Polygon (51,51) (86,32)",
-                             "Pen.Color $00000000", "Pen.Width 1", "Polygon (88,29) (38,59)",
-                             "Brush.Color $00000000", "Brush.Style bsSolid", "Ellipse (46,46,56,56)"}) {
+    for (const std::string& line :
+         {"Pen.Color " + hand, std::string("Pen.Width 3"), std::string("Polygon (51,51) (29,35)"),
+          "Pen.Color " + hand, std::string("Pen.Width 2"), std::string("Polygon (51,51) (86,32)"),
+          "Pen.Color " + hand, std::string("Pen.Width 1"), std::string("Polygon (88,29) (38,59)"),
+          "Brush.Color " + hand, std::string("Brush.Style bsSolid"), std::string("Ellipse (46,46,56,56)")}) {
         v.push_back(line);
     }
     return v;
 }
 
 TEST(DrawFace, FrameWithoutCorrection) {
-    ClockState s = StartedState();
-    RecordingCanvas canvas;
-    DrawFace(canvas, ComputeDialGeometry({10, 10, 10}, 0, s.DialCenter), s, "05");
-    EXPECT_EQ(canvas.log, ExpectedFrame("$00FFFFFF", "05"));
+    // Navy hands tell the hand colour from the black of the bevel.
+    for (const auto& [hand, text] : {std::pair{clBlack, "$00000000"}, std::pair{clNavy, "$00800000"}}) {
+        ClockState s = StartedState(hand);
+        RecordingCanvas canvas;
+        DrawFace(canvas, ComputeDialGeometry({10, 10, 10}, 0, s.DialCenter), s, "05");
+        EXPECT_EQ(canvas.log, ExpectedFrame("$00FFFFFF", "05", text)) << text;
+    }
+}
+
+TEST(DrawFace, AHandColourDrawnAsTheKeyWhiteIsDrawnOneStepDarker) {
+    constexpr Color clWindow = static_cast<Color>(0x80000005);
+    struct Case {
+        const char* what;
+        Color hand;
+        Color systemWindow;  // what the system's window colour reads
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"clWhite", clWhite, clWhite, "$00FFFFFE"},
+        {"-1, white once made plain RGB", -1, clWhite, "$00FFFFFE"},
+        {"clWindow on a white system", clWindow, clWhite, "$00FFFFFE"},
+        {"clWindow on a cream system", clWindow, 0xF0FFFF, "$80000005"},
+        {"$FFFFFE, as the colour dialog stores white", KeySafeWhite, clWhite, "$00FFFFFE"},
+        {"clBtnFace", clBtnFace, clWhite, "$8000000F"},
+        {"one step off white in blue", 0xFEFFFF, clWhite, "$00FEFFFF"},
+    };
+    for (const Case& c : cases) {
+        ClockState s = StartedState(c.hand);
+        RecordingCanvas canvas;
+        canvas.systemColors[5] = c.systemWindow;
+        DrawFace(canvas, ComputeDialGeometry({10, 10, 10}, 0, s.DialCenter), s, "05");
+        EXPECT_EQ(canvas.log, ExpectedFrame("$00FFFFFF", "05", c.drawn)) << c.what;
+        EXPECT_EQ(s.HandColor, c.hand) << c.what << ": the stored colour stays as read";
+    }
 }
 
 TEST(DrawFace, AnyCorrectionTurnsTheDateBoxRed) {

@@ -116,6 +116,34 @@ TEST_F(FaceLayer, DialIsDrawnAgainOnlyWhenWhatItShowsChanges) {
     }
 }
 
+TEST_F(FaceLayer, DialFollowsTheHandColourAsDrawn) {
+    struct Row {
+        const char* change;
+        std::function<void()> apply;
+        bool redraws;
+    };
+    const std::vector<Row> rows = {
+        {"a system hand colour", [&] { state.HandColor = clBtnFace; }, true},
+        {"the user changes that system colour", [&] { face->LayerCanvas().systemColors[15] = 0xC0C0C0; },
+         true},
+        {"clWhite, drawn one step darker", [&] { state.HandColor = clWhite; }, true},
+        {"-1, drawn the same", [&] { state.HandColor = -1; }, false},
+        {"$FFFFFE, drawn the same", [&] { state.HandColor = KeySafeWhite; }, false},
+    };
+    ASSERT_TRUE(FrameRedrawsDial());
+    for (const Row& row : rows) {
+        row.apply();
+        EXPECT_EQ(FrameRedrawsDial(), row.redraws) << row.change;
+        EXPECT_FALSE(FrameRedrawsDial()) << "the frame after " << row.change;
+    }
+    // The hands over the copied dial are one step off white as well.
+    state.HandColor = clWhite;
+    FrameRedrawsDial();
+    ASSERT_GE(face->canvas.log.size(), 2u);
+    EXPECT_EQ(face->canvas.log[1], "Brush.Color $00FFFFFE");
+    EXPECT_EQ(std::count(face->canvas.log.begin(), face->canvas.log.end(), "Pen.Color $00FFFFFE"), 3);
+}
+
 TEST_F(FaceLayer, ABitmapWithoutLayerIsDrawnWhole) {
     ClockState s = StartedState();
     auto bitmap = std::make_unique<RecordingBitmap>();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,15 @@ public:
     void CopyRect(const Rect& d, Canvas&, const Rect& s) override {
         log.push_back("CopyRect " + Box(d.left, d.top, d.right, d.bottom) + " from " +
                       Box(s.left, s.top, s.right, s.bottom));
+    }
+
+    // The system's colours by index, as GetSysColor would answer; the rest read 0.
+    std::map<int, Color> systemColors = {
+        {5, clWhite} /* window */, {8, clBlack} /* window text */, {15, 0xF0F0F0} /* button face */};
+    Color ToRGB(Color c) const override {
+        if (!IsSystemColor(c)) return Canvas::ToRGB(c);
+        auto found = systemColors.find(static_cast<int>(c & 0xFF));
+        return found == systemColors.end() ? clBlack : found->second;
     }
 
     static std::string Pair(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "clockface/DialGeometry.h"
@@ -136,16 +137,26 @@ TEST_F(FacePixels, OffWhiteHandsKeepEveryInkPixelOffTheKey) {
     // Hand pixels drawn in navy and in the off-white must cover the same places.
     Draw(bitmap, StartedState(Navy), {4, 45, 118}, 7);
     const std::vector<Color> navy = Snapshot(bitmap);
-    Draw(bitmap, StartedState(KeySafeWhite), {4, 45, 118}, 7);
-    const std::vector<Color> light = Snapshot(bitmap);
-    int ink = 0;
-    for (std::size_t i = 0; i < navy.size(); ++i) {
-        if (navy[i] == Navy) {
-            ++ink;
-            ASSERT_EQ(light[i], KeySafeWhite) << "pixel " << i % 210 << "," << i / 210;
+    // $FFFFFE as the colour dialog stores white, and hand-edited colours that
+    // GDI would draw as the key's white: these must not vanish.
+    ASSERT_EQ(::GetSysColor(COLOR_WINDOW), RGB(255, 255, 255)) << "a white system";
+    const std::pair<const char*, Color> hands[] = {{"$FFFFFE", KeySafeWhite},
+                                                   {"clWhite", clWhite},
+                                                   {"-1", -1},
+                                                   {"clWindow", static_cast<Color>(0x80000005)}};
+    for (const auto& [name, hand] : hands) {
+        SCOPED_TRACE(name);
+        Draw(bitmap, StartedState(hand), {4, 45, 118}, 7);
+        const std::vector<Color> light = Snapshot(bitmap);
+        int ink = 0;
+        for (std::size_t i = 0; i < navy.size(); ++i) {
+            if (navy[i] == Navy) {
+                ++ink;
+                ASSERT_EQ(light[i], KeySafeWhite) << "pixel " << i % 210 << "," << i / 210;
+            }
         }
+        EXPECT_GT(ink, 400);
     }
-    EXPECT_GT(ink, 400);
 }
 
 TEST_F(FacePixels, SameInputsSamePixels) {
@@ -324,6 +335,7 @@ TEST(FaceLayer, EveryFrameMatchesTheWholeDrawingPixelForPixel) {
         {"lime date box", [](ClockState& s) { s.OffsetDateColor = clLime; }},
         {"no correction", [](ClockState& s) { s.SecOffset = 0; }},
         {"a system colour for the hands", [](ClockState& s) { s.HandColor = clBtnFace; }},
+        {"white hands, drawn off-white", [](ClockState& s) { s.HandColor = clWhite; }},
         {"black hands", [](ClockState& s) { s.HandColor = clBlack; }},
     };
     SteppedClock clock;
