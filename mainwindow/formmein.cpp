@@ -258,6 +258,8 @@ void Tformmein::toumei(std::int32_t alpha, Color colour) {
 }
 
 void Tformmein::Image1MouseDown(win::MouseButton, win::ShiftState Shift, int X, int Y) {
+    // A command chosen from the menu runs once this handler has returned, so
+    // it sees this press recorded.
     if ((Shift & win::ssRight) && PopupMenu1) PopupMenu1->Popup(Left() + X, Top() + Y);
     State.DragStart = Point{X, Y};
     State.DragArmed = true;

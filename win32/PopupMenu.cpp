@@ -1,5 +1,6 @@
 #include "win32/PopupMenu.h"
 
+#include "win32/ErrorReport.h"
 #include "win32/Win32Error.h"
 
 namespace vesper::win {
@@ -77,11 +78,10 @@ void PopupMenu::Popup(int x, int y) {
         menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, owner, nullptr));
     ::PostMessageW(owner, WM_NULL, 0, 0);
     menu.reset();
-    if (chosen >= 1 && chosen <= items_.size()) {
-        // Copy first: the handler may change the item.
-        auto onClick = items_[chosen - 1].OnClick;
-        if (onClick) onClick();
-    }
+    // The command runs from the message queue, once whoever opened the menu
+    // has finished its own handling of the press.
+    if (chosen >= 1 && chosen <= items_.size())
+        Check(::PostMessageW(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0), "PostMessageW");
 }
 
 LRESULT CALLBACK PopupMenu::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -111,6 +111,14 @@ LRESULT PopupMenu::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             images_->Draw(items_[d.itemData].ImageIndex, d.hDC, r.left + (r.right - r.left - w) / 2,
                           r.top + (r.bottom - r.top - h) / 2);
             return TRUE;
+        }
+        case WM_COMMAND: {
+            const std::size_t chosen = LOWORD(wp);
+            if (HIWORD(wp) != 0 || lp != 0 || chosen < 1 || chosen > items_.size()) break;
+            // Copy first: the handler may change the item.
+            auto onClick = items_[chosen - 1].OnClick;
+            if (onClick) Guarded([&] { onClick(); });
+            return 0;
         }
         case WM_NCDESTROY:
             ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);

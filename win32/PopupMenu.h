@@ -5,7 +5,9 @@
 // The menu is rebuilt at every Popup, so captions and image indexes changed
 // by OnPopup show at once. Pictures are drawn by the menu's own hidden
 // window through the image list's mask (HBMMENU_CALLBACK), beside texts the
-// system draws. The chosen item's OnClick runs after the menu has closed.
+// system draws. The chosen item's OnClick runs after the menu has closed and
+// Popup has returned, from a message posted to that window, as a menu's
+// WM_COMMAND arrives: whoever opened the menu finishes first.
 #pragma once
 
 #include <windows.h>
@@ -46,7 +48,8 @@ public:
     std::function<void()> OnPopup;
 
     // Runs OnPopup, shows the menu with its top-left corner at (x, y) and
-    // returns when it has closed, after running the chosen item's OnClick.
+    // returns when it has closed; the chosen item's OnClick runs when the
+    // message loop next dispatches.
     // The menu window goes to the foreground first and a WM_NULL follows,
     // so a menu opened from the notification area closes when the user
     // clicks elsewhere.

@@ -107,6 +107,20 @@ struct MenuDriver {
     }
 };
 
+// A chosen menu command arrives as a posted message: dispatch what is
+// queued, leaving a quit request where it is.
+void DispatchQueued() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {  // PeekMessage hands it out whatever the filter
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
 class PopupMenuTest : public ::testing::Test {
 protected:
     PopupMenuTest() {
@@ -137,6 +151,9 @@ TEST_F(PopupMenuTest, AccessKeyRunsItsCommandAfterTheMenuClosed) {
     MenuDriver::Arm({'S'});
     menu.Popup(100, 120);
     ASSERT_TRUE(MenuDriver::sight.seen);
+    // Not inside Popup: its caller finishes first, then the loop runs it.
+    EXPECT_EQ(log, std::vector<std::wstring>{L"popup"});
+    DispatchQueued();
     EXPECT_EQ(log, (std::vector<std::wstring>{L"popup", L"click 設定(&S)"}));
     EXPECT_EQ(MenuDriver::sight.rect.left, 100);
     EXPECT_EQ(MenuDriver::sight.rect.top, 120);
@@ -174,6 +191,7 @@ TEST_F(PopupMenuTest, WithoutImagesTheItemsStillWork) {
     MenuDriver::Arm({'X'});
     menu.Popup(50, 60);
     ASSERT_TRUE(MenuDriver::sight.seen);
+    DispatchQueued();
     EXPECT_TRUE(MenuDriver::sight.colors.empty());
     EXPECT_EQ(log, (std::vector<std::wstring>{L"popup", L"click Vesperdialの終了(&X)"}));
 }
@@ -839,10 +857,26 @@ TEST_F(CommandsTest, RightPressOnTheFaceOpensTheMenuAtThePressPoint) {
     EXPECT_EQ(state->DragStart, (Point{40, 50}));
 }
 
+TEST_F(CommandsTest, ACommandChosenFromTheFaceMenuSeesThePressRecorded) {
+    main->Show();
+    state->DragStart = Point{0, 0};
+    state->DragArmed = false;
+    std::vector<std::pair<Point, bool>> seen;
+    menu->Item(1).OnClick = [&] { seen.emplace_back(state->DragStart, state->DragArmed); };
+    MenuDriver::Arm({'S'});
+    main->Image1MouseDown(MouseButton::Right, ssRight, 40, 50);
+    ASSERT_TRUE(MenuDriver::sight.seen);
+    DispatchQueued();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, (Point{40, 50}));
+    EXPECT_TRUE(seen[0].second);
+}
+
 TEST_F(CommandsTest, ExitClosesWritesTheSettingsAndEndsTheLoop) {
     main->Show();
     MenuDriver::Arm({'X'});
     main->PopupMenu1->Popup(100, 100);
+    DispatchQueued();
     EXPECT_TRUE(std::filesystem::exists(Tformmein::Env().settingsPath));
     MSG msg;
     EXPECT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
