@@ -279,6 +279,9 @@ void Tformmein::Image1MouseMove(win::ShiftState Shift, int X, int Y) {
 
 void Tformmein::FormShow() {
     shapePending_ = true;
+    // Monitor changes that came while the clock was hidden may not have
+    // reached it (a broadcast skips hidden owned windows on Windows).
+    KeepOnScreen();
     SetFocus();
 }
 
@@ -465,6 +468,14 @@ LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             // Moved onto a monitor of another DPI (or its scale changed).
             ApplyDpi(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
             return 0;
+        case WM_DISPLAYCHANGE:
+            // A monitor may have gone with the clock on it: the start-up rule
+            // brings it back, and leaves a clock that still shows alone.
+            KeepOnScreen();
+            break;
+        case WM_SETTINGCHANGE:
+            if (wp == SPI_SETWORKAREA) KeepOnScreen();
+            break;
         case WM_MOUSEWHEEL:
             FormMouseWheel();
             return 0;

@@ -488,7 +488,11 @@ TEST_F(ClockWindowTest, APositionOffEveryMonitorMovesOntoTheNearestWorkAreaAndAP
     struct Case {
         int top, left;
         bool kept;
-    } cases[] = {{-40, -50, true}, {5000, 300, false}, {200, -3000, false}, {312, -20, true}};
+    } cases[] = {{-40, -50, true},
+                 {5000, 300, false},
+                 {200, -3000, false},
+                 {312, -20, true},
+                 {300, ::GetSystemMetrics(SM_CXSCREEN) - 6, false}};  // a sliver of the disc
     for (const Case& c : cases) {
         WriteFile(ini, "[mainform]\r\ntop=" + std::to_string(c.top) + "\r\nleft=" + std::to_string(c.left) +
                            "\r\n");
@@ -508,6 +512,45 @@ TEST_F(ClockWindowTest, APositionOffEveryMonitorMovesOntoTheNearestWorkAreaAndAP
         }
         app->DestroyForms();
     }
+}
+
+TEST_F(ClockWindowTest, AMonitorOrWorkAreaChangeBringsAStrandedClockBackAndLeavesAShownOne) {
+    Tformmein& clock = CreateClock();
+    clock.Show();
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi);
+    const int screenWidth = mi.rcMonitor.right - mi.rcMonitor.left;
+    const int screenHeight = mi.rcMonitor.bottom - mi.rcMonitor.top;
+    struct Case {
+        const char* what;
+        UINT msg;
+        WPARAM wp;
+        LPARAM lp;
+        bool places;
+    } cases[] = {
+        {"a display change", WM_DISPLAYCHANGE, 32, MAKELPARAM(screenWidth, screenHeight), true},
+        {"a work-area change", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0, true},
+        {"another setting", WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Where a removed monitor on the right would leave it.
+        clock.SetBounds(mi.rcMonitor.right + 500, 300, clock.Width(), clock.Height());
+        ::SendMessageW(clock.Handle(), c.msg, c.wp, c.lp);
+        EXPECT_EQ(clock.Left(), c.places ? mi.rcWork.right - 105 : mi.rcMonitor.right + 500);
+        EXPECT_EQ(clock.Top(), 300);
+        // A clock that still shows enough stays put, negative position and all.
+        clock.SetBounds(-40, -50, clock.Width(), clock.Height());
+        ::SendMessageW(clock.Handle(), c.msg, c.wp, c.lp);
+        EXPECT_EQ(clock.Left(), -40);
+        EXPECT_EQ(clock.Top(), -50);
+    }
+    // Stranded while hidden: shown again, it comes back.
+    clock.Hide();
+    clock.SetBounds(mi.rcMonitor.right + 500, 300, clock.Width(), clock.Height());
+    clock.Show();
+    EXPECT_EQ(clock.Left(), mi.rcWork.right - 105);
 }
 
 TEST_F(ClockWindowTest, AnExceptionInAFaceHandlerIsReportedAndTheClockGoesOn) {
