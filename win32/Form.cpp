@@ -264,7 +264,9 @@ void Form::Show() {
             MONITORINFO mi{};
             mi.cbSize = sizeof mi;
             ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi);
-            const RECT& area = mi.rcWork;
+            // The centre of the whole primary monitor, taskbar included, as
+            // the class library's poScreenCenter places a form.
+            const RECT& area = mi.rcMonitor;
             int w = r.right - r.left;
             int h = r.bottom - r.top;
             ::SetWindowPos(hwnd, nullptr, area.left + (area.right - area.left - w) / 2,

@@ -511,11 +511,12 @@ class InfoWindowsTest : public ::testing::Test {
 protected:
     InfoWindowsTest() { App(); }
 
-    static POINT WorkAreaCentre() {
+    static POINT ScreenCentre() {
         MONITORINFO mi{};
         mi.cbSize = sizeof mi;
         ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi);
-        return POINT{(mi.rcWork.left + mi.rcWork.right) / 2, (mi.rcWork.top + mi.rcWork.bottom) / 2};
+        return POINT{(mi.rcMonitor.left + mi.rcMonitor.right) / 2,
+                     (mi.rcMonitor.top + mi.rcMonitor.bottom) / 2};
     }
     static POINT Centre(HWND hwnd) {
         RECT r{};
@@ -549,7 +550,7 @@ TEST_F(InfoWindowsTest, VersionWindowIsCentredOnceHiddenOnCloseAndKeepsTypedText
     form.Show();  // already shown: comes to the front, no second window
     HWND hwnd = form.Handle();
     EXPECT_TRUE(form.Visible());
-    const POINT centre = Centre(hwnd), screen = WorkAreaCentre();
+    const POINT centre = Centre(hwnd), screen = ScreenCentre();
     EXPECT_LE(std::abs(centre.x - screen.x), 1);
     EXPECT_LE(std::abs(centre.y - screen.y), 1);
 

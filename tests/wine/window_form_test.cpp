@@ -118,12 +118,19 @@ TEST_F(FormBaseTest, CentresOnFirstShowingOnlyAndHidesOnClose) {
     TestDialog* dialog = nullptr;
     app->CreateForm(main);
     app->CreateForm(dialog);
-    dialog->Show();
-    ASSERT_TRUE(dialog->Visible());
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
     ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi);
-    const RECT& area = mi.rcWork;
+    // A 48-pixel taskbar at the bottom: the centre is still the whole monitor's.
+    RECT work = mi.rcMonitor;
+    work.bottom -= 48;
+    RECT savedWork{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &savedWork, 0);
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_SETWORKAREA, 0, &work, 0));
+    dialog->Show();
+    ::SystemParametersInfoW(SPI_SETWORKAREA, 0, &savedWork, 0);
+    ASSERT_TRUE(dialog->Visible());
+    const RECT& area = mi.rcMonitor;
     EXPECT_NEAR(dialog->Left() + dialog->Width() / 2, (area.left + area.right) / 2, 1);
     EXPECT_NEAR(dialog->Top() + dialog->Height() / 2, (area.top + area.bottom) / 2, 1);
     EXPECT_EQ(dialog->shows, 1);
