@@ -22,6 +22,8 @@ constexpr std::array<Point, 60> ExpectedTicks{{
     {10, 27}, {13, 23}, {16, 20}, {20, 16}, {23, 13}, {28, 10}, {32, 8},  {36, 6},  {41, 5},  {46, 4},
 }};
 
+// Ticks 20, 40 and 55 lie within the last bits of a half pixel (plain
+// doubles move each by one): the table pins the extended evaluation.
 TEST(DialGeometry, AllSixtyTickPoints) {
     const DialGeometry g = ComputeDialGeometry({12, 0, 0}, 0, Center);
     for (int i = 0; i < 60; ++i) {
@@ -104,28 +106,22 @@ TEST(DialGeometry, SameInputsSameResult) {
 }
 
 TEST(DialGeometry, DialPointRoundsHalfToEven) {
-    // cos(pi/3) * 43 is 21.5 in exact arithmetic; what the extended evaluation
-    // gives is pinned down by the hand table, here the direct cases.
     EXPECT_EQ(DialPoint(0.0, 47, Center), (Point{98, 51}));
     EXPECT_EQ(DialPoint(M_PI / 2, 47, Center), (Point{51, 4}));
     EXPECT_EQ(DialPoint(M_PI, 10, {0, 0}), (Point{-10, 0}));
-}
-
-// The same formulas in plain doubles, to show that the tick table really
-// depends on the extended evaluation.
-Point PlainDoubleTick(int i) {
-    double angle = (0.5 - i / 30.0) * M_PI;
-    double x = std::cos(angle) * TickRadius;
-    double y = std::sin(angle) * TickRadius;
-    return {Center.x + static_cast<int>(std::nearbyint(x)), Center.y - static_cast<int>(std::nearbyint(y))};
-}
-
-TEST(DialGeometry, PlainDoublesMoveThreeTicks) {
-    std::vector<int> moved;
-    for (int i = 0; i < 60; ++i) {
-        if (!(PlainDoubleTick(i) == ExpectedTicks[i])) moved.push_back(i);
+    // Real halves: the hour hand's 27 pixels are 40.5 at 144 DPI and 67.5 at
+    // 240, and at three, nine and twelve o'clock cosine and sine are exactly
+    // 0 and +-1 in extended precision. Half to even gives 40 and 68 where
+    // half away from zero would give 41, and truncation or floor 67.
+    struct Case {
+        int dpi, hour;
+        Point tip;
+    };
+    for (const Case& c : {Case{144, 3, {40, 0}}, Case{144, 9, {-40, 0}}, Case{144, 12, {0, -40}},
+                          Case{240, 3, {68, 0}}, Case{240, 9, {-68, 0}}, Case{240, 12, {0, -68}}}) {
+        EXPECT_EQ(ComputeDialGeometry({c.hour, 0, 0}, 0, {0, 0}, c.dpi).HourTip, c.tip)
+            << c.hour << " o'clock at " << c.dpi << " DPI";
     }
-    EXPECT_EQ(moved, (std::vector<int>{20, 40, 55}));
 }
 
 TEST(DialGeometry, HoldsUnderDoublePrecisionControl) {

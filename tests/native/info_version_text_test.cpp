@@ -55,8 +55,14 @@ TEST(VersionText, HistoryEntriesStartWithDateAndVersion) {
     EXPECT_FALSE(std::regex_match(std::string(lines[19]), entry)) << "line 20 continues the V1.1 entry";
 }
 
-TEST(VersionText, AuthorLineCreditsTheProjectWithAYear) {
-    EXPECT_TRUE(std::regex_match(std::string(AuthorLine()), std::regex(R"(\(C\)20\d\d Vesperdial開発)")));
+TEST(VersionText, AuthorLineCreditsAnAuthorInTheYearOfTheLatestChange) {
+    // The memo shows the credit after the text, as the information window does.
+    EXPECT_EQ(VersionMemoLines()[14], AuthorLine());
+    std::smatch credit;
+    const std::string line(AuthorLine());
+    ASSERT_TRUE(std::regex_match(line, credit, std::regex(R"(\(C\)(\d{4}) (\S.*))"))) << line;
+    const std::string latest(VersionMemoLines()[kVersionMemoLineCount - 1]);
+    EXPECT_EQ(latest.substr(0, 4), credit[1].str()) << "the newest history entry: " << latest;
 }
 
 TEST(VersionText, EveryLineHasACp932Form) {
