@@ -6,6 +6,8 @@
 
 #include "win32/Application.h"
 #include "win32/Form.h"
+#include "win32/Handles.h"
+#include "win32/Win32Error.h"
 
 namespace vesper::win {
 
@@ -13,6 +15,19 @@ namespace {
 ColorDialog::Runner& CurrentRunner() {
     static ColorDialog::Runner runner;
     return runner;
+}
+
+// comdlg32 brings the print spooler's DLLs with it and only this dialog needs
+// it, so it is loaded when the dialog first opens, from the system folder
+// only (never a DLL of that name beside the exe), and kept for the run.
+using ChooseColorFn = BOOL(WINAPI*)(LPCHOOSECOLORW);
+ChooseColorFn SystemChooseColor() {
+    static UniqueModule comdlg32;
+    if (!comdlg32)
+        comdlg32.reset(Check(::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32),
+                             "LoadLibraryExW(comdlg32.dll)"));
+    FARPROC proc = Check(::GetProcAddress(comdlg32.get(), "ChooseColorW"), "GetProcAddress(ChooseColorW)");
+    return reinterpret_cast<ChooseColorFn>(reinterpret_cast<void*>(proc));
 }
 }  // namespace
 
@@ -42,7 +57,7 @@ bool ColorDialog::Execute(HWND owner) {
         // a colour never confirmed with OK is not a choice. One confirmed
         // before is in the settings, which the close query writes after.
         SystemModalScope modal;
-        chosen = ::ChooseColorW(&cc) != FALSE;
+        chosen = SystemChooseColor()(&cc) != FALSE;
         rgb = cc.rgbResult;
     }
     if (chosen) Color = static_cast<vesper::Color>(rgb & 0x00FFFFFF);

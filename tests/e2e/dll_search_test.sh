@@ -1,12 +1,15 @@
 #!/bin/bash
 # A downloaded exe often runs from the Downloads folder, where a DLL may be
-# planted under a system DLL's name. With stand-ins for comdlg32.dll and
-# version.dll beside it, the clock starts, opens the colour dialog (which
-# needs comdlg32), ends, and neither stand-in was ever loaded.
+# planted under a system DLL's name. comdlg32 is loaded only when the colour
+# dialog first opens, and then from the system folder: with a stand-in
+# comdlg32.dll beside the exe, the clock starts without comdlg32, opens the
+# colour dialog through its menu, ends, and the stand-in was never loaded.
 #
-# Wine would prefer its own built-in DLLs whatever lies beside the exe, so
-# the test tells it to take a DLL file found on the search path first
-# ("n,b"), as Windows does (it has no built-ins).
+# Wine prefers its own built-in DLLs whatever lies beside the exe, so the
+# test tells it to take the first comdlg32.dll file found on the search path
+# ("n,b"), as Windows does (it has no built-ins). version.dll cannot be
+# tested so: Wine's own user32 imports it, so with "n,b" a stand-in beside
+# the exe is loaded with user32, before any of the program's code runs.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
@@ -20,12 +23,12 @@ dir=$work/Downloads
 mkdir -p "$dir"
 check "the stand-in DLL builds" x86_64-w64-mingw32-gcc-posix -O2 -shared -o "$work/planted.dll" \
     "$here/planted_dll.c"
-for name in comdlg32 version; do cp "$work/planted.dll" "$dir/$name.dll"; done
+cp "$work/planted.dll" "$dir/comdlg32.dll"
 # The clock at a known place: its hub at screen (254, 354).
 printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=300\r\nleft=200\r\n' \
     >"$dir/Vesperdial.ini"
 
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32,version=n,b"
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32=n,b"
 start_clock "$dir"
 check "the clock starts beside the stand-ins" wait_for 60 clock_visible
 sleep 1
@@ -42,16 +45,19 @@ colour_dialog() {
 }
 dialog_shown() { colour_dialog >/dev/null; }
 dialog_gone() { ! dialog_shown; }
+# Wine maps each DLL it loads from its own folder of built-ins.
+comdlg32_loaded() { grep -q '/comdlg32\.dll$' "/proc/$app_pid/maps"; }
+check "comdlg32 is not loaded at start" test ! -e "$dir/comdlg32.loaded" -a -r "/proc/$app_pid/maps"
+check "nor Wine's own" eval '! comdlg32_loaded'
 check "C in its menu opens the colour dialog" menu_command 254 354 c
 check "the colour dialog shows" wait_for 10 dialog_shown
 shot 01-colour-dialog
+check "with the system's comdlg32" comdlg32_loaded
 xdotool key Escape
 check "Escape closes it" wait_for 10 dialog_gone
 check "X in its menu ends the program" menu_command 254 354 x
 check "it ends" wait_for 15 app_ended
 
-for name in comdlg32 version; do
-    check "the $name.dll beside the exe was never loaded" test ! -e "$dir/$name.loaded"
-done
+check "the comdlg32.dll beside the exe was never loaded" test ! -e "$dir/comdlg32.loaded"
 
 finish
