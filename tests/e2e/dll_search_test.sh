@@ -38,7 +38,7 @@ sleep 1
 colour_dialog() {
     local w
     for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
         [ "$WIDTH" -gt 200 ] && [ "$HEIGHT" -gt 200 ] && echo "$w" && return 0
     done
     return 1
