@@ -45,8 +45,9 @@ colour_dialog() {
 }
 dialog_shown() { colour_dialog >/dev/null; }
 dialog_gone() { ! dialog_shown; }
-# Wine maps each DLL it loads from its own folder of built-ins.
-comdlg32_loaded() { grep -q '/comdlg32\.dll$' "/proc/$app_pid/maps"; }
+# Wine maps each DLL it loads from its file: its own built-ins from its own
+# folder, a DLL beside the exe from there.
+comdlg32_loaded() { grep '/comdlg32\.dll$' "/proc/$app_pid/maps" | grep -qv -F "$dir/"; }
 check "comdlg32 is not loaded at start" test ! -e "$dir/comdlg32.loaded" -a -r "/proc/$app_pid/maps"
 check "nor Wine's own" eval '! comdlg32_loaded'
 check "C in its menu opens the colour dialog" menu_command 254 354 c
