@@ -13,7 +13,7 @@ void CreateProgramForms(win::Application& app) {
     app.CreateForm(formmein);
     app.CreateForm(Formvajon);
     app.CreateForm(FormInfo);
-    app.CreateForm(FormSetei);
+    app.CreateForm(FormSetei, ProgramClockState());
 }
 
 void HideFromTaskbar(win::Application& app) {

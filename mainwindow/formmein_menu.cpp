@@ -3,19 +3,19 @@
 
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
+#include "mainwindow/TrayMenu.h"
 #include "mainwindow/formmein.h"
 #include "resources/dialog_resources.h"
 #include "settings/setei.h"
 #include "win32/ColorDialog.h"
 #include "win32/ImageList.h"
-#include "win32/PopupMenu.h"
 
 namespace vesper {
 
 // The menu, its pictures and the colour dialog, made with the window.
 struct Tformmein::MenuParts {
     win::ImageList ImageList1;
-    win::PopupMenu Menu;
+    TrayMenu Menu;
     win::MenuItem* pmTomei = nullptr;
     win::MenuItem* pmSetei = nullptr;
     win::MenuItem* popColor = nullptr;
@@ -36,15 +36,16 @@ void Tformmein::BuildPopupMenu() {
     // Eight 16 x 16 pictures side by side; fuchsia is transparent.
     m.ImageList1 =
         win::ImageList::FromResource(::GetModuleHandleW(nullptr), IDB_MENU_IMAGES, 16, RGB(255, 0, 255));
-    m.Menu.SetImages(&m.ImageList1);
-    m.pmTomei = &m.Menu.Add(L"透明/不透明", 4, [this] { pmTomeiClick(); });
-    m.pmSetei = &m.Menu.Add(L"設定(&S)", 3, [this] { pmSeteiClick(); });
-    m.popColor = &m.Menu.Add(L"文字・針の色(&C)", 1, [this] { popColorClick(); });
-    m.pmHihyoji = &m.Menu.Add(L"表示/非表示(&H)", 6, [this] { pmHihyojiClick(); });
-    m.popHelp = &m.Menu.Add(L"バージョン＆ヘルプ(&V)", 2, [this] { popHelpClick(); });
-    m.N1 = &m.Menu.Add(L"-");
-    m.Exit1 = &m.Menu.Add(L"Vesperdialの終了(&X)", 0, [this] { Exit1Click(); });
-    m.Menu.OnPopup = [this] { PopupMenu1Popup(); };
+    win::PopupMenu& menu = m.Menu.Menu;
+    menu.SetImages(&m.ImageList1);
+    m.pmTomei = &menu.Add(L"透明/不透明", 4, [this] { pmTomeiClick(); });
+    m.pmSetei = &menu.Add(L"設定(&S)", 3, [this] { pmSeteiClick(); });
+    m.popColor = &menu.Add(L"文字・針の色(&C)", 1, [this] { popColorClick(); });
+    m.pmHihyoji = &menu.Add(L"表示/非表示(&H)", 6, [this] { pmHihyojiClick(); });
+    m.popHelp = &menu.Add(L"バージョン＆ヘルプ(&V)", 2, [this] { popHelpClick(); });
+    m.N1 = &menu.Add(L"-");
+    m.Exit1 = &menu.Add(L"Vesperdialの終了(&X)", 0, [this] { Exit1Click(); });
+    menu.OnPopup = [this] { PopupMenu1Popup(); };
     PopupMenu1 = &m.Menu;
 }
 

@@ -1,6 +1,5 @@
 #include "settings/setei.h"
 
-#include "mainwindow/formmein.h"
 #include "resources/dialog_resources.h"
 
 namespace vesper {
@@ -19,8 +18,6 @@ UpDownDirection ToDirection(int direction) {
     }
 }
 }  // namespace
-
-TFormSetei::TFormSetei() : TFormSetei(ProgramClockState()) {}
 
 TFormSetei::TFormSetei(ClockState& state)
     : rows_(state, upDown1_, edit1_, upDown2_, edit2_, upDown3_, edit3_) {

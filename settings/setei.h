@@ -19,8 +19,7 @@ namespace vesper {
 
 class TFormSetei : public win::Form {
 public:
-    // The program's dialog, working on the program's clock state.
-    TFormSetei();
+    // The dialog works on the clock state it is given.
     explicit TFormSetei(ClockState& state);
     ~TFormSetei() override;
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win32/Handles.h"
@@ -49,10 +50,11 @@ public:
     HICON SmallIcon() const noexcept { return smallIcon_ ? smallIcon_.get() : icon_; }
 
     // Constructs a form, stores it in ref before its creation handler runs,
-    // and runs that handler. The first form created is the main form.
-    template <typename T>
-    T* CreateForm(T*& ref) {
-        auto form = std::make_unique<T>();
+    // and runs that handler; args go to the form's constructor. The first
+    // form created is the main form.
+    template <class T, class... Args>
+    T* CreateForm(T*& ref, Args&&... args) {
+        auto form = std::make_unique<T>(std::forward<Args>(args)...);
         ref = form.get();
         AdoptForm(std::move(form));
         return ref;

@@ -16,7 +16,6 @@
 #include <functional>
 #include <string>
 
-#include "tray/PopupMenuRef.h"
 #include "win32/Handles.h"
 #include "win32/ImageList.h"
 
@@ -31,10 +30,12 @@ public:
     bool IsSeparator() const { return Caption == L"-"; }
 };
 
-class PopupMenu final : public PopupMenuTarget {
+class PopupMenu final {
 public:
     PopupMenu();
-    ~PopupMenu() override;
+    ~PopupMenu();
+    PopupMenu(const PopupMenu&) = delete;
+    PopupMenu& operator=(const PopupMenu&) = delete;
 
     // Items keep their address for the menu's whole life.
     MenuItem& Add(std::wstring caption, int imageIndex = -1, std::function<void()> onClick = {});
@@ -53,7 +54,7 @@ public:
     // The menu window goes to the foreground first and a WM_NULL follows,
     // so a menu opened from the notification area closes when the user
     // clicks elsewhere.
-    void Popup(int x, int y) override;
+    void Popup(int x, int y);
 
     // The hidden window that owns the menu while it is shown.
     HWND OwnerWindow();

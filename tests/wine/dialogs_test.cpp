@@ -11,6 +11,7 @@
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "info/VersionText.h"
+#include "mainwindow/TrayMenu.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
 #include "win32/Application.h"
@@ -197,7 +198,7 @@ TEST_F(PopupMenuTest, WithoutImagesTheItemsStillWork) {
 }
 
 TEST_F(PopupMenuTest, TellsItsWatchersWhenDestroyed) {
-    auto owned = std::make_unique<PopupMenu>();
+    auto owned = std::make_unique<TrayMenu>();
     PopupMenuRef ref(owned.get());
     EXPECT_TRUE(ref);
     owned.reset();
@@ -647,10 +648,10 @@ protected:
         app.CreateForm(formmein);
         app.CreateForm(Formvajon);
         app.CreateForm(FormInfo);
-        app.CreateForm(FormSetei);
+        app.CreateForm(FormSetei, formmein->State);
         main = formmein;
         state = &main->State;
-        menu = dynamic_cast<PopupMenu*>(main->PopupMenu1);
+        if (auto* trayMenu = dynamic_cast<TrayMenu*>(main->PopupMenu1)) menu = &trayMenu->Menu;
     }
     void TearDown() override {
         ColorDialog::SetRunner(nullptr);
