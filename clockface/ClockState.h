@@ -12,6 +12,14 @@
 
 namespace vesper {
 
+// The layered-window modes of ClockState::LayerMode, stored in the settings
+// file as these integers; any other stored value applies no attributes.
+inline constexpr std::int32_t LayerColorKey = 1;
+inline constexpr std::int32_t LayerAlpha = 2;
+inline constexpr std::int32_t LayerColorKeyAndAlpha = 3;
+
+// The window's own means (the run-time bound layered-window call and the
+// window region) belong to the main window, not to this state.
 struct ClockState {
     std::int32_t SecOffset = 0;   // -59..59
     std::int32_t MinOffset = 0;   // -59..59
@@ -19,13 +27,9 @@ struct ClockState {
     Color HandColor = 0;
     Color FaceColor = 0;
     Color OffsetDateColor = 0;
-    // Run-time binding of the layered-window call. The main window owns the
-    // module; these are views of it, null when layered windows are missing.
-    void* User32Module = nullptr;
-    void* LayeredProc = nullptr;
     Color KeyColor = 0;
     std::int32_t Alpha = 0;
-    std::int32_t LayerMode = 0;  // 1 colour key, 2 alpha, 3 both
+    std::int32_t LayerMode = 0;  // LayerColorKey, LayerAlpha or LayerColorKeyAndAlpha
     bool IsTransparent = false;
     std::unique_ptr<Bitmap> FaceBitmap;  // 210x210, null once released
     Rect FaceRect{};
@@ -36,7 +40,6 @@ struct ClockState {
     std::int32_t LastSecond = 0;
     Point DragStart{};
     bool DragArmed = false;
-    void* ClockRegion = nullptr;  // handed to the window, which then owns it
 };
 
 }  // namespace vesper

@@ -1,11 +1,7 @@
 #include "mainwindow/formmein.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-
 #include "clockface/DialGeometry.h"
+#include "mainwindow/FrameLog.h"
 #include "mainwindow/Placement.h"
 #include "settings/IniDocument.h"
 #include "tray/TaskTrayMiniWin.h"
@@ -17,14 +13,6 @@
 #include "win32/Win32Error.h"
 
 namespace vesper {
-
-namespace {
-bool RunningOnWine() {
-    static const bool wine =
-        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    return wine;
-}
-}  // namespace
 
 Tformmein* formmein = nullptr;
 
@@ -49,54 +37,6 @@ public:
 
 private:
     Tformmein& form_;
-};
-
-// Frame times, kept when VESPER_FRAME_LOG names a file and written there
-// when the window goes away. The buffer is made once: timing must not
-// allocate per frame.
-struct Tformmein::FrameLog {
-    std::filesystem::path file;
-    std::vector<double> micros;
-    std::size_t frames = 0;
-    double firstFrameMs = -1;  // from process creation to the first frame painted
-    LARGE_INTEGER frequency{};
-
-    static std::unique_ptr<FrameLog> FromEnvironment() {
-        const wchar_t* path = _wgetenv(L"VESPER_FRAME_LOG");
-        if (!path || !*path) return nullptr;
-        auto log = std::make_unique<FrameLog>();
-        log->file = path;
-        log->micros.resize(1 << 17);
-        ::QueryPerformanceFrequency(&log->frequency);
-        return log;
-    }
-
-    void Add(LONGLONG ticks) {
-        if (frames < micros.size()) micros[frames] = 1e6 * static_cast<double>(ticks) / frequency.QuadPart;
-        ++frames;
-        if (firstFrameMs < 0) {
-            FILETIME created{}, exited{}, kernel{}, user{}, now{};
-            ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
-            ::GetSystemTimeAsFileTime(&now);
-            auto value = [](FILETIME t) { return (ULONGLONG{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
-            firstFrameMs = static_cast<double>(value(now) - value(created)) / 1e4;
-        }
-    }
-
-    void Write() {
-        std::size_t n = std::min(frames, micros.size());
-        std::vector<double> sorted(micros.begin(), micros.begin() + static_cast<std::ptrdiff_t>(n));
-        std::sort(sorted.begin(), sorted.end());
-        auto at = [&](double q) {
-            return n ? sorted[static_cast<std::size_t>(q * static_cast<double>(n - 1))] : 0.0;
-        };
-        std::ofstream out(file);
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "frames %zu\nmedian_us %.1f\np90_us %.1f\nmax_us %.1f\nfirst_frame_ms %.1f\n", frames,
-                      at(0.5), at(0.9), n ? sorted.back() : 0.0, firstFrameMs);
-        out << line;
-    }
 };
 
 Tformmein::Tformmein()
@@ -170,7 +110,7 @@ void Tformmein::waidsinpl() {
     SetSize(size, size);
     win::UniqueRegion region = DiscRegion();
     win::Check(::SetWindowRgn(Handle(), region.get(), TRUE), "SetWindowRgn");
-    State.ClockRegion = region.release();  // the window owns it now
+    ClockRegion = region.release();  // the window owns it now
 }
 
 win::UniqueRegion Tformmein::DiscRegion() {
@@ -197,8 +137,8 @@ void Tformmein::ApplyDpi(int dpi, const RECT& suggested) {
     Panel1.SetBounds(0, 0, layout.ImageSize, layout.ImageSize);
     Image1.SetBounds(0, 0, layout.ImageSize, layout.ImageSize);
     win::UniqueRegion region = DiscRegion();
-    if (::SetWindowRgn(Handle(), region.get(), TRUE)) State.ClockRegion = region.release();
-    shapePending_ = true;
+    if (::SetWindowRgn(Handle(), region.get(), TRUE)) ClockRegion = region.release();
+    wineShape_.ShapeChanged();
     // A stopped clock (after the close query) stays stopped; a running one
     // shows the new face at once rather than an empty image for a tick.
     if (State.FaceBitmap) {
@@ -217,17 +157,16 @@ void Tformmein::BindLayeredWindows() {
         if (n > 0 && n < MAX_PATH)
             module.reset(::LoadLibraryW((std::wstring(dir, n) + L"\\user32.dll").c_str()));
     }
-    State.LayeredProc = nullptr;
+    LayeredProc = nullptr;
     if (module) {
         FARPROC proc = ::GetProcAddress(module.get(), Env().layeredProcName);
         if (proc)
-            State.LayeredProc = reinterpret_cast<void*>(proc);
+            LayeredProc = reinterpret_cast<LayeredWindowProc>(reinterpret_cast<void (*)()>(proc));
         else
             module.reset();
     }
-    user32_ = std::move(module);
-    State.User32Module = user32_.get();
-    if (State.User32Module) {
+    User32Module = std::move(module);
+    if (User32Module) {
         HWND hwnd = Handle();
         LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
         ::SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
@@ -235,26 +174,25 @@ void Tformmein::BindLayeredWindows() {
 }
 
 void Tformmein::toumei(std::int32_t alpha, Color colour) {
-    shapePending_ = true;
+    wineShape_.ShapeChanged();
     SetColor(colour);
     COLORREF rgb = win::ColorToRGB(colour);
-    if (!State.User32Module) return;
+    if (!User32Module) return;
     DWORD flags = 0;
     switch (State.LayerMode) {
-        case 1:
+        case LayerColorKey:
             flags = LWA_COLORKEY;
             break;
-        case 2:
+        case LayerAlpha:
             flags = LWA_ALPHA;
             break;
-        case 3:
+        case LayerColorKeyAndAlpha:
             flags = LWA_COLORKEY | LWA_ALPHA;
             break;
         default:
             return;
     }
-    auto proc = reinterpret_cast<LayeredWindowProc>(State.LayeredProc);
-    proc(Handle(), rgb, static_cast<BYTE>(alpha & 0xFF), flags);
+    LayeredProc(Handle(), rgb, static_cast<BYTE>(alpha & 0xFF), flags);
 }
 
 void Tformmein::Image1MouseDown(win::MouseButton, win::ShiftState Shift, int X, int Y) {
@@ -278,7 +216,7 @@ void Tformmein::Image1MouseMove(win::ShiftState Shift, int X, int Y) {
 }
 
 void Tformmein::FormShow() {
-    shapePending_ = true;
+    wineShape_.ShapeChanged();
     // Monitor changes that came while the clock was hidden may not have
     // reached it (a broadcast skips hidden owned windows on Windows).
     KeepOnScreen();
@@ -286,58 +224,13 @@ void Tformmein::FormShow() {
 }
 
 void Tformmein::tmrjikanTimer() {
-    LARGE_INTEGER start{};
-    if (frameLog_) ::QueryPerformanceCounter(&start);
+    const LONGLONG start = frameLog_ ? FrameLog::Now() : 0;
     WallClock& clock = Env().clock ? *Env().clock : *systemClock_;
     if (!DrawFrame(State, clock)) return;  // nothing once the close query has run
     Image1.Canvas().CopyRect(State.FaceRect, State.FaceBitmap->GetCanvas(), State.FaceRect);
     Image1.Invalidate();
-    if (shapePending_ && RunningOnWine()) RefreshShapeOnWine();
-    if (frameLog_) {
-        LARGE_INTEGER end{};
-        ::QueryPerformanceCounter(&end);
-        bool first = frameLog_->frames == 0;
-        if (first && Panel1.Handle())
-            ::UpdateWindow(Panel1.Handle());  // count the first frame once it is on screen
-        frameLog_->Add(end.QuadPart - start.QuadPart);
-    }
-}
-
-// Wine (8) shapes a colour-keyed layered window by its pixels of other
-// colours and ignores the window region, so the window's pixels outside the
-// disc, which the region keeps from ever being painted, show as black
-// corners; and when the colour key is taken away it drops the shape
-// altogether, leaving a square. So, on Wine only, once a frame is in Image1
-// after the window was shown or its attributes changed: with a colour key,
-// lift the region for one full repaint, frame included (white around the
-// disc, keyed out as on Windows); then set the disc region afresh.
-void Tformmein::RefreshShapeOnWine() {
-    if (!Visible()) return;
-    shapePending_ = false;
-    HWND hwnd = Handle();
-    win::UniqueRegion disc = DiscRegion();
-    if (State.User32Module && (State.LayerMode == 1 || State.LayerMode == 3)) {
-        if (::SetWindowRgn(hwnd, nullptr, FALSE)) State.ClockRegion = nullptr;  // the system deleted it
-        ::RedrawWindow(hwnd, nullptr, nullptr,
-                       RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    }
-    if (::SetWindowRgn(hwnd, disc.get(), TRUE)) State.ClockRegion = disc.release();
-}
-
-void Tformmein::PaintFrameOnWine() {
-    HWND hwnd = Handle();
-    HDC dc = ::GetWindowDC(hwnd);
-    if (!dc) return;
-    RECT window{}, client{};
-    ::GetWindowRect(hwnd, &window);
-    ::GetClientRect(hwnd, &client);
-    ::MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    ::OffsetRect(&client, -window.left, -window.top);
-    ::OffsetRect(&window, -window.left, -window.top);
-    ::ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
-    win::UniqueBrush key(::CreateSolidBrush(win::ColorToRGB(State.KeyColor)));
-    ::FillRect(dc, &window, key.get());
-    ::ReleaseDC(hwnd, dc);
+    wineShape_.FrameShown();
+    if (frameLog_) frameLog_->FrameDone(start, Panel1.Handle());
 }
 
 void Tformmein::NewFaceBitmap() {
@@ -401,12 +294,12 @@ void Tformmein::FormCreate() {
     State.TenthCount = 0;
     State.LastSecond = -999;
     State.IsTransparent = true;  // 6
-    State.LayerMode = 1;
-    ReadSettingsAtStart();                         // 7
-    State.IsTransparent = State.LayerMode == 1;    // 8
-    TaskTrayMini1.SetIcon(0, AppIcon(), TrayTip);  // 9
-    BindLayeredWindows();                          // 10
-    if (!State.User32Module) {                     // 11
+    State.LayerMode = LayerColorKey;
+    ReadSettingsAtStart();                                  // 7
+    State.IsTransparent = State.LayerMode == LayerColorKey;  // 8
+    TaskTrayMini1.SetIcon(0, AppIcon(), TrayTip);           // 9
+    BindLayeredWindows();                                   // 10
+    if (!User32Module) {                                    // 11
         win::ShowMessage(NoLayeredWindowsText);
         if (win::Application* app = win::Application::Current()) app->Terminate();
     }
@@ -438,11 +331,8 @@ void Tformmein::RestartClock() {
 
 void Tformmein::FormDestroy() {
     if (frameLog_) frameLog_->Write();
-    if (State.User32Module) {
-        user32_.reset();
-        State.User32Module = nullptr;
-        State.LayeredProc = nullptr;
-    }
+    LayeredProc = nullptr;
+    User32Module.reset();
     TaskTrayMini1.SetIcon(2, AppIcon(), TrayTip);
 }
 
@@ -461,9 +351,8 @@ LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             if (!wp) RestartClock();
             return 0;
         case WM_NCPAINT:
-            if (!RunningOnWine()) break;
-            PaintFrameOnWine();
-            return 0;
+            if (wineShape_.PaintFrame()) return 0;
+            break;
         case WM_DPICHANGED:
             // Moved onto a monitor of another DPI (or its scale changed).
             ApplyDpi(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));

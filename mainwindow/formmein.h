@@ -15,14 +15,18 @@
 
 #include "clockface/ClockState.h"
 #include "clockface/Frame.h"
+#include "mainwindow/WineShape.h"
 #include "settings/inifile_.h"
 #include "tray/TaskTrayMini.h"
 #include "win32/Form.h"
+#include "win32/Handles.h"
 #include "win32/ImageControl.h"
 #include "win32/Panel.h"
 #include "win32/Timer.h"
 
 namespace vesper {
+
+class FrameLog;
 
 // The face's hint and the tray icon's tip: the title and a credit, within
 // the 63 code-page-932 bytes a tray tip holds.
@@ -60,6 +64,17 @@ public:
     TTaskTrayMini TaskTrayMini1;
     // The popup menu, made by BuildPopupMenu; null until then.
     PopupMenuTarget* PopupMenu1 = nullptr;
+
+    // The run-time binding of the layered-window call: user32 from the
+    // system folder and its SetLayeredWindowAttributes; both null when
+    // layered windows are missing, and after the window is destroyed.
+    win::UniqueModule User32Module;
+    LayeredWindowProc LayeredProc = nullptr;
+    // The disc region handed to the window, which owns it from then on.
+    HRGN ClockRegion = nullptr;
+
+    // The disc region in window coordinates, at the face's DPI.
+    win::UniqueRegion DiscRegion();
 
     // Sizes the window (125x125 at 96 DPI, scaled to the window's DPI) and
     // clips it to the disc.
@@ -107,7 +122,6 @@ private:
     struct MenuPartsDeleter {
         void operator()(MenuParts* parts) const noexcept;
     };
-    struct FrameLog;
 
     // Made in formmein_menu.cpp: the menu with its items and images.
     void BuildPopupMenu();
@@ -117,24 +131,17 @@ private:
     void KeepOnScreen();
     void RestartClock();
     void NewFaceBitmap();
-    // The disc region in window coordinates, at the face's DPI.
-    win::UniqueRegion DiscRegion();
     // The face, image and window at a new DPI, the window at the suggested place.
     void ApplyDpi(int dpi, const RECT& suggested);
     std::filesystem::path RunningSettingsPath() const;
-    // Wine only: see the definition.
-    void RefreshShapeOnWine();
-    void PaintFrameOnWine();
 
     std::unique_ptr<Position> position_;
     std::unique_ptr<WallClock> systemClock_;
-    win::UniqueModule user32_;
     std::unique_ptr<MenuParts, MenuPartsDeleter> menu_;
     std::unique_ptr<FrameLog> frameLog_;
+    WineShapeRepair wineShape_{*this};
     // While Windows asks whether the session may end, nothing modal may show.
     bool endingSession_ = false;
-    // Wine only: the window's shape needs refreshing after the next frame.
-    bool shapePending_ = true;
 };
 
 extern Tformmein* formmein;

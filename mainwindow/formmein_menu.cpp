@@ -16,13 +16,9 @@ namespace vesper {
 struct Tformmein::MenuParts {
     win::ImageList ImageList1;
     TrayMenu Menu;
+    // The items whose pictures follow the state.
     win::MenuItem* pmTomei = nullptr;
-    win::MenuItem* pmSetei = nullptr;
-    win::MenuItem* popColor = nullptr;
     win::MenuItem* pmHihyoji = nullptr;
-    win::MenuItem* popHelp = nullptr;
-    win::MenuItem* N1 = nullptr;
-    win::MenuItem* Exit1 = nullptr;
     win::ColorDialog ColorDialog1;
 };
 
@@ -39,12 +35,12 @@ void Tformmein::BuildPopupMenu() {
     win::PopupMenu& menu = m.Menu.Menu;
     menu.SetImages(&m.ImageList1);
     m.pmTomei = &menu.Add(L"透明/不透明", 4, [this] { pmTomeiClick(); });
-    m.pmSetei = &menu.Add(L"設定(&S)", 3, [this] { pmSeteiClick(); });
-    m.popColor = &menu.Add(L"文字・針の色(&C)", 1, [this] { popColorClick(); });
+    menu.Add(L"設定(&S)", 3, [this] { pmSeteiClick(); });
+    menu.Add(L"文字・針の色(&C)", 1, [this] { popColorClick(); });
     m.pmHihyoji = &menu.Add(L"表示/非表示(&H)", 6, [this] { pmHihyojiClick(); });
-    m.popHelp = &menu.Add(L"バージョン＆ヘルプ(&V)", 2, [this] { popHelpClick(); });
-    m.N1 = &menu.Add(L"-");
-    m.Exit1 = &menu.Add(L"Vesperdialの終了(&X)", 0, [this] { Exit1Click(); });
+    menu.Add(L"バージョン＆ヘルプ(&V)", 2, [this] { popHelpClick(); });
+    menu.Add(L"-");
+    menu.Add(L"Vesperdialの終了(&X)", 0, [this] { Exit1Click(); });
     menu.OnPopup = [this] { PopupMenu1Popup(); };
     PopupMenu1 = &m.Menu;
 }
@@ -56,7 +52,7 @@ void Tformmein::PopupMenu1Popup() {
 
 void Tformmein::pmTomeiClick() {
     State.IsTransparent = !State.IsTransparent;
-    State.LayerMode = State.IsTransparent ? 1 : 2;
+    State.LayerMode = State.IsTransparent ? LayerColorKey : LayerAlpha;
     toumei(State.Alpha, State.KeyColor);
 }
 

@@ -39,7 +39,7 @@ void SettingsFile::WriteInteger(std::string_view section, std::string_view key, 
 
 void ReadLayer(SettingsFile& ini, ClockState& state) {
     state.Alpha = ini.ReadInteger(kForm, "tome", 255);
-    state.LayerMode = ini.ReadInteger(kForm, "tome_zen", 1);
+    state.LayerMode = ini.ReadInteger(kForm, "tome_zen", LayerColorKey);
 }
 
 void WriteLayer(SettingsFile& ini, const ClockState& state) {

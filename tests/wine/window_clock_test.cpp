@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,7 +182,7 @@ TEST_F(ClockWindowTest, RegionIsTheDiscInscribedInFiveToOneHundredFive) {
         EXPECT_EQ(box.top, 5);
         EXPECT_EQ(box.right, 104);  // the ellipse's right and bottom edges are exclusive
         EXPECT_EQ(box.bottom, 104);
-        EXPECT_NE(State().ClockRegion, nullptr);
+        EXPECT_NE(clock.ClockRegion, nullptr);
     }
 }
 
@@ -337,9 +338,25 @@ TEST_F(ClockWindowTest, StartUpCreatesTheFourFormsInOrderWithTheClockAsMainForm)
     EXPECT_TRUE(boxes.empty());
 }
 
+// The clock window with a look at what its destroy handler leaves behind.
+class DestroyWatchedClock final : public Tformmein {
+public:
+    static inline std::optional<HMODULE> moduleAfterDestroy;
+
+protected:
+    void FormDestroy() override {
+        Tformmein::FormDestroy();
+        moduleAfterDestroy = User32Module.get();
+    }
+};
+
 TEST_F(ClockWindowTest, ExitWritesTheSettingsOnceThenDestroyRemovesTheIconAndReleasesTheModule) {
-    Tformmein& clock = CreateClock();
-    ASSERT_NE(State().User32Module, nullptr);
+    DestroyWatchedClock::moduleAfterDestroy.reset();
+    DestroyWatchedClock* watched = nullptr;
+    app->CreateForm(watched);
+    formmein = watched;
+    Tformmein& clock = *watched;
+    ASSERT_NE(clock.User32Module.get(), nullptr);
     clock.Exit1Click();
     EXPECT_FALSE(clock.tmrjikan.Enabled());
     EXPECT_EQ(State().FaceBitmap, nullptr);
@@ -352,7 +369,8 @@ TEST_F(ClockWindowTest, ExitWritesTheSettingsOnceThenDestroyRemovesTheIconAndRel
     fs::remove(ini);
     app->DestroyForms();
     EXPECT_FALSE(fs::exists(ini));  // destroying writes nothing more
-    EXPECT_EQ(State().User32Module, nullptr);
+    ASSERT_TRUE(DestroyWatchedClock::moduleAfterDestroy.has_value());
+    EXPECT_EQ(*DestroyWatchedClock::moduleAfterDestroy, nullptr);
     EXPECT_EQ(tray.Count(NotifyCall::Add), 1);
     EXPECT_EQ(tray.Count(NotifyCall::Delete), 1);
     EXPECT_EQ(tray.calls.back().call, NotifyCall::Delete);
@@ -366,7 +384,7 @@ TEST_F(ClockWindowTest, WithoutLayeredWindowsOneBoxThenTheProgramEndsAndWritesNo
     EXPECT_EQ(boxes[0].text, NoLayeredWindowsText);
     EXPECT_EQ(boxes[0].caption, L"Vesperdial");
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, 0u);
-    EXPECT_EQ(State().User32Module, nullptr);
+    EXPECT_EQ(clock.User32Module.get(), nullptr);
     EXPECT_EQ(::GetWindowLongPtrW(clock.Handle(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
     EXPECT_EQ(clock.GetColor(), 0xFFFFFF);  // toumei still set the colour
     EXPECT_EQ(tray.Count(NotifyCall::Add), 1);
@@ -391,7 +409,7 @@ TEST_F(ClockWindowTest, AColourThatIsNoColourIsReportedAndStartUpFinishesNormall
     EXPECT_EQ(State().LayerMode, 2);
     EXPECT_FALSE(State().IsTransparent);
     EXPECT_EQ(tray.Count(NotifyCall::Add), 1);
-    EXPECT_NE(State().User32Module, nullptr);
+    EXPECT_NE(clock.User32Module.get(), nullptr);
     COLORREF key = 0;
     BYTE alpha = 0;
     DWORD flags = 0;

@@ -1,0 +1,53 @@
+#include "mainwindow/FrameLog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace vesper {
+
+std::unique_ptr<FrameLog> FrameLog::FromEnvironment() {
+    const wchar_t* path = _wgetenv(L"VESPER_FRAME_LOG");
+    if (!path || !*path) return nullptr;
+    auto log = std::make_unique<FrameLog>();
+    log->file_ = path;
+    log->micros_.resize(1 << 17);
+    ::QueryPerformanceFrequency(&log->frequency_);
+    return log;
+}
+
+LONGLONG FrameLog::Now() noexcept {
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+void FrameLog::FrameDone(LONGLONG start, HWND shownIn) {
+    const LONGLONG ticks = Now() - start;
+    if (frames_ == 0 && shownIn) ::UpdateWindow(shownIn);  // count the first frame once it is on screen
+    if (frames_ < micros_.size())
+        micros_[frames_] = 1e6 * static_cast<double>(ticks) / static_cast<double>(frequency_.QuadPart);
+    ++frames_;
+    if (firstFrameMs_ < 0) {
+        FILETIME created{}, exited{}, kernel{}, user{}, now{};
+        ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+        ::GetSystemTimeAsFileTime(&now);
+        auto value = [](FILETIME t) { return (ULONGLONG{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+        firstFrameMs_ = static_cast<double>(value(now) - value(created)) / 1e4;
+    }
+}
+
+void FrameLog::Write() const {
+    const std::size_t n = std::min(frames_, micros_.size());
+    std::vector<double> sorted(micros_.begin(), micros_.begin() + static_cast<std::ptrdiff_t>(n));
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](double q) { return n ? sorted[static_cast<std::size_t>(q * static_cast<double>(n - 1))] : 0.0; };
+    std::ofstream out(file_);
+    char line[256];
+    std::snprintf(line, sizeof line, "frames %zu\nmedian_us %.1f\np90_us %.1f\nmax_us %.1f\nfirst_frame_ms %.1f\n",
+                  frames_, at(0.5), at(0.9), n ? sorted.back() : 0.0, firstFrameMs_);
+    out << line;
+}
+
+}  // namespace vesper

@@ -1,0 +1,38 @@
+// Frame times of the clock window, kept when VESPER_FRAME_LOG names a file
+// and written there when the window goes away (scripts/startup-time and the
+// soak figures read it): median, 90th percentile and longest frame, and the
+// time from process creation to the first frame on screen.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace vesper {
+
+class FrameLog {
+public:
+    // Null when VESPER_FRAME_LOG is unset or empty.
+    static std::unique_ptr<FrameLog> FromEnvironment();
+
+    // A frame starts now.
+    static LONGLONG Now() noexcept;
+    // The frame that started at `start` is done; the first one is counted
+    // once `shownIn` has painted it.
+    void FrameDone(LONGLONG start, HWND shownIn);
+    // Writes the figures to the file.
+    void Write() const;
+
+private:
+    std::filesystem::path file_;
+    // Made once: timing must not allocate per frame.
+    std::vector<double> micros_;
+    std::size_t frames_ = 0;
+    double firstFrameMs_ = -1;  // from process creation to the first frame painted
+    LARGE_INTEGER frequency_{};
+};
+
+}  // namespace vesper

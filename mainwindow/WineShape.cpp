@@ -1,0 +1,46 @@
+#include "mainwindow/WineShape.h"
+
+#include "mainwindow/formmein.h"
+#include "win32/Handles.h"
+
+namespace vesper {
+
+bool RunningOnWine() {
+    static const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+void WineShapeRepair::FrameShown() {
+    if (!pending_ || !RunningOnWine()) return;
+    if (!window_.Visible()) return;
+    pending_ = false;
+    HWND hwnd = window_.Handle();
+    win::UniqueRegion disc = window_.DiscRegion();
+    if (!disc) return;
+    const std::int32_t mode = window_.State.LayerMode;
+    if (window_.User32Module && (mode == LayerColorKey || mode == LayerColorKeyAndAlpha)) {
+        if (::SetWindowRgn(hwnd, nullptr, FALSE)) window_.ClockRegion = nullptr;  // the system deleted it
+        ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    if (::SetWindowRgn(hwnd, disc.get(), TRUE)) window_.ClockRegion = disc.release();
+}
+
+bool WineShapeRepair::PaintFrame() {
+    if (!RunningOnWine()) return false;
+    HWND hwnd = window_.Handle();
+    HDC dc = ::GetWindowDC(hwnd);
+    if (!dc) return true;
+    RECT window{}, client{};
+    ::GetWindowRect(hwnd, &window);
+    ::GetClientRect(hwnd, &client);
+    ::MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    ::OffsetRect(&client, -window.left, -window.top);
+    ::OffsetRect(&window, -window.left, -window.top);
+    ::ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+    win::UniqueBrush key(::CreateSolidBrush(win::ColorToRGB(window_.State.KeyColor)));
+    ::FillRect(dc, &window, key.get());
+    ::ReleaseDC(hwnd, dc);
+    return true;
+}
+
+}  // namespace vesper
