@@ -5,13 +5,15 @@
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 bench_build=${VESPER_BUILD_DIR:-$bench_root/build/windows}
 case $bench_build in /*) ;; *) bench_build=$bench_root/$bench_build ;; esac
+# shellcheck source=scripts/lib/configure.sh
+. "$bench_root/scripts/lib/configure.sh"
+# shellcheck source=scripts/lib/wine-env.sh
+. "$bench_root/scripts/lib/wine-env.sh"
 
 # bench_build_targets TARGET...: installs what is missing and builds them.
 bench_build_targets() {
     "$bench_root/scripts/lib/setup.sh" || return 1
-    if [ ! -f "$bench_build/CMakeCache.txt" ]; then
-        cmake --preset windows -B "$bench_build" >/dev/null || return 1
-    fi
+    (cd "$bench_root" && vesper_configure "$bench_build" --preset windows -B "$bench_build") || return 1
     mkdir -p "$bench_build"
     local log=$bench_build/bench-build.log
     if ! cmake --build "$bench_build" -j "${VESPER_JOBS:-2}" --target "$@" >"$log" 2>&1; then
@@ -36,10 +38,4 @@ bench_prefix() {
     "$bench_root/scripts/lib/wineprefix.sh" "$base" || return 1
     rm -rf "$1"
     cp -a "$base" "$1"
-}
-
-# Wine settings the clock runs with (as scripts/wine-run sets them).
-bench_wine_env() {
-    export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 }

@@ -7,12 +7,11 @@
 #   scripts/lib/test-crashsafe.sh [KILLS]     default 150
 set -u
 cd "$(dirname "$0")/../.."
+. scripts/lib/configure.sh
 
 kills=${1:-${VESPER_CRASHSAFE_KILLS:-150}}
 build=${VESPER_CRASHSAFE_BUILD:-build/crashsafe}
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S fuzz -B "$build" -DVESPER_FUZZ_TARGETS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
-fi
+vesper_configure "$build" -S fuzz -B "$build" -DVESPER_FUZZ_TARGETS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
 cmake --build "$build" -j2 --target settings_saver >/dev/null || {
     echo "crashsafe: build failed" >&2
     exit 1

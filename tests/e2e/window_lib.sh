@@ -8,10 +8,10 @@ set -u
 # shellcheck source=scripts/lib/xvfb.sh
 . "$VESPER_SOURCE_DIR/scripts/lib/xvfb.sh"
 
+# shellcheck source=scripts/lib/wine-env.sh
+. "$VESPER_SOURCE_DIR/scripts/lib/wine-env.sh"
 # A prefix per script: one display per Wine prefix.
-export WINEPREFIX=$VESPER_BUILD_DIR/wineprefix-$(basename "$0" .sh)
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+vesper_wine_env "$VESPER_BUILD_DIR/wineprefix-$(basename "$0" .sh)"
 unset DISPLAY
 start_xvfb || { echo "cannot start Xvfb"; exit 1; }
 
