@@ -1,5 +1,7 @@
 #include "info/VersionText.h"
 
+#include "vesper_version.h"
+
 namespace vesper {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 constexpr std::string_view kAuthor = "(C)2026 Vesperdial開発";
 
 constexpr std::array<std::string_view, kVersionMemoLineCount> kLines = {
-    "Vesperdial V1.3",
+    "Vesperdial V" VESPER_VERSION,
     "",
     "♪ デスクトップに浮かぶ、シンプルな透明アナログ時計です。",
     "",

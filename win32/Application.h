@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "win32/Handles.h"
+#include "win32/MainIcon.h"
 
 namespace vesper::win {
 
 class Form;
 
 // The resource id of the program's main icon.
-inline constexpr int MainIconId = 1;
+inline constexpr int MainIconId = IDI_MAIN_ICON;
 
 class Application {
 public:
