@@ -32,11 +32,6 @@ HINSTANCE CurrentInstance() {
 }
 }  // namespace
 
-COLORREF ColorToRGB(Color color) noexcept {
-    if (IsSystemColor(color)) return ::GetSysColor(static_cast<int>(color & 0xFF));
-    return static_cast<COLORREF>(color) & 0x00FFFFFF;
-}
-
 Form::Form() = default;
 
 Form::~Form() {

@@ -16,14 +16,12 @@
 #include <vector>
 
 #include "clockface/Color.h"
+#include "win32/ColorRef.h"
 #include "win32/Handles.h"
 
 namespace vesper::win {
 
 class Application;
-
-// A colour as RGB: system colours ($80000000 + index) give their current value.
-COLORREF ColorToRGB(Color color) noexcept;
 
 enum class BorderStyle {
     Dialog,  // fixed size, caption with the close button only

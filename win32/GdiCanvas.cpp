@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "win32/ColorRef.h"
 #include "win32/Win32Error.h"
 
 namespace vesper::win {
@@ -146,12 +147,6 @@ std::wstring ResolveFontFace(std::wstring_view requested) {
     return it->second;
 }
 
-COLORREF ToColorRef(Color color) noexcept {
-    if (IsSystemColor(color))
-        return ::GetSysColor(static_cast<int>(static_cast<std::uint32_t>(color) & 0xFF));
-    return static_cast<COLORREF>(color) & 0x00FFFFFF;
-}
-
 // ---------------------------------------------------------------------------
 
 struct GdiCanvas::Impl {
@@ -242,13 +237,13 @@ GdiCanvas::GdiCanvas(HDC dc) : dc_(dc), impl_(std::make_unique<Impl>(dc)) {
 GdiCanvas::~GdiCanvas() = default;
 
 void GdiCanvas::SetBrushColor(Color color) {
-    impl_->brushColor = ToColorRef(color);
+    impl_->brushColor = ColorToRGB(color);
 }
 void GdiCanvas::SetBrushStyle(BrushStyle style) {
     impl_->brushStyle = style;
 }
 void GdiCanvas::SetPenColor(Color color) {
-    impl_->penColor = ToColorRef(color);
+    impl_->penColor = ColorToRGB(color);
 }
 void GdiCanvas::SetPenWidth(int width) {
     impl_->penWidth = std::max(width, 1);
@@ -266,7 +261,7 @@ void GdiCanvas::SetFontStyle(unsigned styleFlags) {
     impl_->fontBold = (styleFlags & fsBold) != 0;
 }
 void GdiCanvas::SetFontColor(Color color) {
-    impl_->fontColor = ToColorRef(color);
+    impl_->fontColor = ColorToRGB(color);
 }
 
 void GdiCanvas::FillRect(const Rect& r) {

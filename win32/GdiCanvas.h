@@ -25,9 +25,6 @@ long LiveGdiObjects() noexcept;
 // Gothic of the same cell heights; the answer is found once per name.
 std::wstring ResolveFontFace(std::wstring_view requested);
 
-// A colour for GDI: system colours ($80000000 + index) become their RGB value.
-COLORREF ToColorRef(Color color) noexcept;
-
 // Draws on a device context it does not own. Pens, brushes and fonts are made
 // when a setting asks for one not seen before and then kept in a small cache,
 // so a frame with the usual settings creates nothing. The canvas puts the DC's
