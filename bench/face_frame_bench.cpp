@@ -21,6 +21,7 @@
 #include "clockface_started_state.h"
 #include "win32/GdiCanvas.h"
 #include "win32/SystemClock.h"
+#include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
 namespace {

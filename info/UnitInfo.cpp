@@ -4,6 +4,7 @@
 
 #include "info/VersionText.h"
 #include "win32/Application.h"
+#include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
 namespace vesper {

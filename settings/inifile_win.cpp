@@ -6,6 +6,7 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsText.h"
 #include "settings/inifile_.h"
+#include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
 namespace vesper {

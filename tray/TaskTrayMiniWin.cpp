@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
 namespace vesper::win {

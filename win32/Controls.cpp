@@ -1,5 +1,6 @@
 #include "win32/Controls.h"
 
+#include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
 namespace vesper::win {

@@ -1,6 +1,7 @@
 #include "win32/ErrorReport.h"
 
 #include "win32/Application.h"
+#include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
 namespace vesper::win {

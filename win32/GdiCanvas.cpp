@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "win32/ColorRef.h"
+#include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
 namespace vesper::win {

@@ -8,6 +8,7 @@
 #include "win32/ErrorReport.h"
 #include "win32/Form.h"
 #include "win32/ImageControl.h"
+#include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
 namespace vesper::win {

@@ -28,8 +28,4 @@ T Check(T value, const char* call) {
     return value;
 }
 
-// UTF-8 <-> UTF-16 for texts that cross into the wide Win32 calls.
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view wide);
-
 }  // namespace vesper::win

@@ -21,6 +21,7 @@
 #include "win32/Handles.h"
 #include "win32/ImageList.h"
 #include "win32/PopupMenu.h"
+#include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
 namespace vesper::win {

@@ -14,6 +14,7 @@
 #include "settings/AtomicReplace.h"
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
+#include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
 namespace fs = std::filesystem;
