@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "clockface/Frame.h"
-#include "clockface_started_state.h"
+#include "tests/support/clockface_started_state.h"
 #include "win32/GdiCanvas.h"
 #include "win32/Handles.h"
 #include "win32/ImageControl.h"

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/IniRoundTrip.h"
-#include "fuzz/MemoryStore.h"
+#include "tests/support/IniRoundTrip.h"
+#include "tests/support/MemoryStore.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsText.h"
 #include "settings/inifile_.h"

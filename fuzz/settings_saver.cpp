@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/FakeWindow.h"
+#include "tests/support/FakeWindow.h"
 #include "settings/AtomicReplace.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsText.h"

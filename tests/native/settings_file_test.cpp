@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/FakeWindow.h"
-#include "fuzz/IniRoundTrip.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/IniRoundTrip.h"
 #include "settings/AtomicReplace.h"
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"

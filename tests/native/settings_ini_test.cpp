@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "fuzz/IniRoundTrip.h"
+#include "tests/support/IniRoundTrip.h"
 #include "settings/IniDocument.h"
 
 namespace vesper {

@@ -11,7 +11,7 @@
 #include "clockface/DialGeometry.h"
 #include "clockface/FaceRenderer.h"
 #include "clockface/Frame.h"
-#include "clockface_started_state.h"
+#include "tests/support/clockface_started_state.h"
 #include "win32/GdiCanvas.h"
 #include "win32/SystemClock.h"
 #include "win32/TextConversion.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "fuzz/FakeWindow.h"
+#include "tests/support/FakeWindow.h"
 #include "settings/AtomicReplace.h"
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
