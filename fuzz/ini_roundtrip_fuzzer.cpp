@@ -12,11 +12,11 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/IniRoundTrip.h"
-#include "tests/support/MemoryStore.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsText.h"
 #include "settings/inifile_.h"
+#include "tests/support/IniRoundTrip.h"
+#include "tests/support/MemoryStore.h"
 
 namespace {
 

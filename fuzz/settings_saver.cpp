@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FakeWindow.h"
 #include "settings/AtomicReplace.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsText.h"
 #include "settings/inifile_.h"
+#include "tests/support/FakeWindow.h"
 
 namespace {
 

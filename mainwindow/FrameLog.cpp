@@ -42,11 +42,14 @@ void FrameLog::Write() const {
     const std::size_t n = std::min(frames_, micros_.size());
     std::vector<double> sorted(micros_.begin(), micros_.begin() + static_cast<std::ptrdiff_t>(n));
     std::sort(sorted.begin(), sorted.end());
-    auto at = [&](double q) { return n ? sorted[static_cast<std::size_t>(q * static_cast<double>(n - 1))] : 0.0; };
+    auto at = [&](double q) {
+        return n ? sorted[static_cast<std::size_t>(q * static_cast<double>(n - 1))] : 0.0;
+    };
     std::ofstream out(file_);
     char line[256];
-    std::snprintf(line, sizeof line, "frames %zu\nmedian_us %.1f\np90_us %.1f\nmax_us %.1f\nfirst_frame_ms %.1f\n",
-                  frames_, at(0.5), at(0.9), n ? sorted.back() : 0.0, firstFrameMs_);
+    std::snprintf(line, sizeof line,
+                  "frames %zu\nmedian_us %.1f\np90_us %.1f\nmax_us %.1f\nfirst_frame_ms %.1f\n", frames_,
+                  at(0.5), at(0.9), n ? sorted.back() : 0.0, firstFrameMs_);
     out << line;
 }
 

@@ -6,7 +6,8 @@
 namespace vesper {
 
 bool RunningOnWine() {
-    static const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    static const bool wine =
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     return wine;
 }
 
@@ -20,7 +21,8 @@ void WineShapeRepair::FrameShown() {
     const std::int32_t mode = window_.State.LayerMode;
     if (window_.User32Module && (mode == LayerColorKey || mode == LayerColorKeyAndAlpha)) {
         if (::SetWindowRgn(hwnd, nullptr, FALSE)) window_.ClockRegion = nullptr;  // the system deleted it
-        ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        ::RedrawWindow(hwnd, nullptr, nullptr,
+                       RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
     if (::SetWindowRgn(hwnd, disc.get(), TRUE)) window_.ClockRegion = disc.release();
 }

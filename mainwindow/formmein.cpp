@@ -295,11 +295,11 @@ void Tformmein::FormCreate() {
     State.LastSecond = -999;
     State.IsTransparent = true;  // 6
     State.LayerMode = LayerColorKey;
-    ReadSettingsAtStart();                                  // 7
+    ReadSettingsAtStart();                                   // 7
     State.IsTransparent = State.LayerMode == LayerColorKey;  // 8
-    TaskTrayMini1.SetIcon(0, AppIcon(), TrayTip);           // 9
-    BindLayeredWindows();                                   // 10
-    if (!User32Module) {                                    // 11
+    TaskTrayMini1.SetIcon(0, AppIcon(), TrayTip);            // 9
+    BindLayeredWindows();                                    // 10
+    if (!User32Module) {                                     // 11
         win::ShowMessage(NoLayeredWindowsText);
         if (win::Application* app = win::Application::Current()) app->Terminate();
     }

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FakeWindow.h"
-#include "tests/support/IniRoundTrip.h"
 #include "settings/AtomicReplace.h"
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/IniRoundTrip.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/IniRoundTrip.h"
 #include "settings/IniDocument.h"
+#include "tests/support/IniRoundTrip.h"
 
 namespace vesper {
 namespace {

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/FakeWindow.h"
 #include "settings/AtomicReplace.h"
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
+#include "tests/support/FakeWindow.h"
 
 namespace fs = std::filesystem;
 

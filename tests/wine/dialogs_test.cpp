@@ -705,7 +705,7 @@ TEST_F(CommandsTest, MenuItemsCaptionsAndPictures) {
         EXPECT_EQ(menu->Item(i).ImageIndex, items[i].second);
     }
     EXPECT_TRUE(menu->Item(5).IsSeparator());
-    EXPECT_EQ(main->TaskTrayMini1.PopupMenuR(), menu);
+    EXPECT_EQ(main->TaskTrayMini1.PopupMenuR(), main->PopupMenu1);  // the tray view of this menu
 }
 
 TEST_F(CommandsTest, PopupMenu1PopupPicksPicturesFromTheState) {

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/FakeWindow.h"
 #include "settings/AtomicReplace.h"
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
+#include "tests/support/FakeWindow.h"
 #include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
