@@ -437,8 +437,8 @@ TEST_F(SeteiTest, ShowModalKeepsTheValuesForTheNextShowing) {
 class CommonControls6 {
 public:
     CommonControls6() {
-        std::wstring path = L"Z:" + Widen(__FILE__);
-        path = path.substr(0, path.rfind(L"/tests/")) + L"/resources/Vesperdial.manifest";
+        // The build makes the manifest (it carries the version).
+        std::wstring path = L"Z:" + Widen(VESPER_MANIFEST_PATH);
         for (wchar_t& c : path)
             if (c == L'/') c = L'\\';
         ACTCTXW ctx{};
