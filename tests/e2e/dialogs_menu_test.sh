@@ -20,11 +20,6 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -w
 xsetroot -solid '#3a6ea5'
 
-# How many pixels of colour $6 lie in the w x h box at (x, y) of a screenshot.
-count_colour() {
-    convert "$shots/$1.png" -crop "$2x$3+$4+$5" -depth 8 txt:- | grep -c "$6"
-}
-
 # Visible windows with exactly this name and size, one id a line.
 windows_named() {
     local name=$1 size=$2 w
@@ -66,7 +61,9 @@ screen=$(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { pr
 check "the dialog is centred on the screen" \
     at_screen_centre "$dialog" "$(((${screen% *} - 293) / 2)),$(((${screen#* } - 153) / 2))"
 shot 02-dialog
-check "no correction: the date box is not red" test "$(count_colour 02-dialog 14 10 268 349 '#FF0000')" -eq 0
+# The date box: image (65, 46) to (79, 56), the clock's corner at (200, 300).
+date_box() { face "$shots/$1.png" 200 300 "${@:2}" 65 46 79 56; }
+check "no correction: the date box is not red" date_box 02-dialog none-of FF0000
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 # UpDown1 at client (102, 8); the dialog's caption and frame take (3, 22).
 for _ in 1 2 3; do
@@ -76,12 +73,12 @@ done
 sleep 0.5
 shot 03-seconds-raised
 check "raising the seconds turns the date box red while the dialog is open" \
-    test "$(count_colour 03-seconds-raised 14 10 268 349 '#FF0000')" -gt 20
+    date_box 03-seconds-raised count-at-least 21 FF0000
 xdotool key alt+b
 sleep 0.5
 shot 04-seconds-reset
 check "Alt+B resets the seconds and the date box loses its red" \
-    test "$(count_colour 04-seconds-reset 14 10 268 349 '#FF0000')" -eq 0
+    date_box 04-seconds-reset none-of FF0000
 xdotool key alt+F4
 check "the dialog closes" wait_for 5 no_window 'Vesperdial 設定' 293x153
 
