@@ -35,7 +35,7 @@ public:
     // Fills left..right-1 and top..bottom-1 with the brush; no outline.
     virtual void FillRect(const Rect& r) = 0;
     // Text cell's top-left at (x, y); a solid brush fills the cell first.
-    virtual void TextOut(int x, int y, std::string_view utf8Text) = 0;
+    virtual void TextAt(int x, int y, std::string_view utf8Text) = 0;
     // Closed outline in the pen, filled with the brush; two points make a line.
     virtual void Polygon(std::span<const Point> points) = 0;
     // Ellipse inscribed in the rectangle, right and bottom exclusive.

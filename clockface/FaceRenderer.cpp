@@ -94,7 +94,7 @@ void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
     SetFaceFont(canvas, hand, ScaleToDpi(NumeralFontHeight, dpi));
     for (const Numeral& n : Numerals) {
         const Point at = ScaledCorner(n.at, dpi);
-        canvas.TextOut(at.x, at.y, n.text);
+        canvas.TextAt(at.x, at.y, n.text);
     }
 
     // A red date box tells the user that the hands show a corrected time.
@@ -120,7 +120,7 @@ void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
     SetFaceFont(canvas, hand,
                 std::min(ScaleToDpi(DayFontHeight, dpi), box.bottom + edge - box.top));
     const Point dayAt = ScaledCorner(DayTextOrigin, dpi);
-    canvas.TextOut(dayAt.x, dayAt.y, dayText);
+    canvas.TextAt(dayAt.x, dayAt.y, dayText);
 
     canvas.SetBrushColor(hand);
     canvas.SetBrushStyle(BrushStyle::Solid);

@@ -3,8 +3,6 @@
 // reset goes into the clock state at once; there is no OK or Cancel.
 #pragma once
 
-// windows.h before the clock face's headers: its TextOut macro must rename
-// the canvas operation everywhere alike.
 #include <windows.h>
 
 #include <cstdint>

@@ -272,7 +272,7 @@ void GdiCanvas::FillRect(const Rect& r) {
     Check(::FillRect(dc_, &rc, brush), "FillRect");
 }
 
-void GdiCanvas::TextOut(int x, int y, std::string_view utf8Text) {
+void GdiCanvas::TextAt(int x, int y, std::string_view utf8Text) {
     impl_->RealizeFont();
     impl_->RealizeBrush();
     ::SetTextColor(dc_, impl_->fontColor);

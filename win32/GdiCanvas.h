@@ -48,7 +48,7 @@ public:
     void SetFontColor(Color color) override;
 
     void FillRect(const Rect& r) override;
-    void TextOut(int x, int y, std::string_view utf8Text) override;
+    void TextAt(int x, int y, std::string_view utf8Text) override;
     void Polygon(std::span<const Point> points) override;
     void Ellipse(int x1, int y1, int x2, int y2) override;
     // The source must be a GdiCanvas too.

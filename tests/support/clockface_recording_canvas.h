@@ -37,7 +37,7 @@ public:
     void FillRect(const Rect& r) override {
         log.push_back("FillRect " + Box(r.left, r.top, r.right, r.bottom));
     }
-    void TextOut(int x, int y, std::string_view t) override {
+    void TextAt(int x, int y, std::string_view t) override {
         log.push_back("TextOut " + Pair(x, y) + " " + std::string(t));
     }
     void Polygon(std::span<const Point> pts) override {

@@ -186,7 +186,7 @@ TEST(FaceFont, ResolvesToAnInstalledGothicWithTheRightCellHeights) {
     canvas.SetFontStyle(fsBold);
     for (int height : {NumeralFontHeight, DayFontHeight}) {
         canvas.SetFontHeight(height);
-        canvas.TextOut(0, 0, "1");  // selects the font
+        canvas.TextAt(0, 0, "1");  // selects the font
         TEXTMETRICW tm{};
         ASSERT_TRUE(GetTextMetricsW(bitmap.Dc(), &tm));
         EXPECT_EQ(tm.tmHeight, height);
@@ -224,7 +224,7 @@ TEST(GdiSurface, FillRectAndEllipseLeaveRightAndBottomOut) {
     EXPECT_EQ(e.Pixel(14, 10), clRed);
 }
 
-TEST(GdiSurface, TextOutFillsItsCellOnlyWithASolidBrush) {
+TEST(GdiSurface, TextAtFillsItsCellOnlyWithASolidBrush) {
     for (BrushStyle style : {BrushStyle::Solid, BrushStyle::Clear}) {
         GdiBitmap b(40, 40);
         Canvas& c = b.GetCanvas();
@@ -237,7 +237,7 @@ TEST(GdiSurface, TextOutFillsItsCellOnlyWithASolidBrush) {
         c.SetFontHeight(NumeralFontHeight);
         c.SetFontStyle(fsBold);
         c.SetFontColor(clLime);
-        c.TextOut(10, 10, "1");
+        c.TextAt(10, 10, "1");
         const Rect cell{10, 10, 14, 10 + NumeralFontHeight};  // the left part of the cell
         EXPECT_GT(Count(b, cell, clLime), 0);
         if (style == BrushStyle::Solid) {
