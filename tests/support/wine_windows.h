@@ -1,0 +1,177 @@
+// Helpers of the Wine tests of menus, dialogs and windows: test pictures,
+// a driver that looks at an open popup menu and answers it with keys, one
+// application for the process, and looks at child windows.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "win32/Application.h"
+#include "win32/Controls.h"
+#include "win32/Form.h"
+#include "win32/Handles.h"
+#include "win32/ImageList.h"
+
+namespace vesper::win {
+
+inline constexpr COLORREF kMask = RGB(255, 0, 255);
+// One distinct colour per test image; none of them is a menu colour.
+inline const COLORREF kImageColors[8] = {RGB(0, 128, 0),   RGB(0, 128, 128), RGB(128, 0, 128),
+                                         RGB(128, 128, 0), RGB(255, 0, 0),   RGB(0, 0, 255),
+                                         RGB(0, 255, 0),   RGB(255, 255, 0)};
+
+// Eight 16 x 16 images: a square of the image's colour on the mask colour.
+inline ImageList MakeTestImages() {
+    ImageList list(16, 16);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 128, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    UniqueBitmap strip(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    auto* px = static_cast<std::uint32_t*>(bits);
+    auto quad = [](COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const bool inside = x % 16 >= 2 && x % 16 < 14 && y >= 2 && y < 14;
+            px[y * 128 + x] = quad(inside ? kImageColors[x / 16] : kMask);
+        }
+    list.AddMasked(strip.get(), kMask);
+    return list;
+}
+
+inline HWND VisibleMenuWindow() {
+    HWND menu = ::FindWindowW(L"#32768", nullptr);
+    return menu && ::IsWindowVisible(menu) ? menu : nullptr;
+}
+
+// What a look at the open menu found.
+struct MenuSight {
+    bool seen = false;
+    RECT rect{};
+    std::vector<COLORREF> colors;  // the distinct test colours found in it
+    bool maskShown = false;
+};
+
+inline bool Contains(const std::vector<COLORREF>& v, COLORREF c) {
+    for (COLORREF x : v)
+        if (x == c) return true;
+    return false;
+}
+
+// While a menu's modal loop runs, a thread timer looks at the open menu and
+// then posts the keys of `keys` to it.
+struct MenuDriver {
+    static inline MenuSight sight;
+    static inline std::vector<WPARAM> keys;
+    static inline int ticks = 0;
+
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+        HWND menu = VisibleMenuWindow();
+        if (!menu) {
+            if (++ticks > 50) ::KillTimer(nullptr, id);  // never hang the test
+            return;
+        }
+        ::KillTimer(nullptr, id);
+        ::UpdateWindow(menu);
+        sight.seen = true;
+        ::GetWindowRect(menu, &sight.rect);
+        HDC dc = ::GetDC(menu);
+        for (int y = 0; y < sight.rect.bottom - sight.rect.top; ++y)
+            for (int x = 0; x < sight.rect.right - sight.rect.left; ++x) {
+                const COLORREF c = ::GetPixel(dc, x, y);
+                if (c == kMask) sight.maskShown = true;
+                for (COLORREF k : kImageColors)
+                    if (c == k && !Contains(sight.colors, k)) sight.colors.push_back(k);
+            }
+        ::ReleaseDC(menu, dc);
+        for (WPARAM key : keys) {
+            ::PostMessageW(menu, WM_KEYDOWN, key, 0);
+            ::PostMessageW(menu, WM_KEYUP, key, 0xC0000000);
+        }
+    }
+
+    static void Arm(std::vector<WPARAM> keysToSend) {
+        sight = {};
+        keys = std::move(keysToSend);
+        ticks = 0;
+        ::SetTimer(nullptr, 0, 100, &Tick);
+    }
+};
+
+// A chosen menu command arrives as a posted message: dispatch what is
+// queued, leaving a quit request where it is.
+inline void DispatchQueued() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {  // PeekMessage hands it out whatever the filter
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+inline Application& App() {
+    static Application app;
+    static const bool ready = (app.Initialize(), true);
+    (void)ready;
+    return app;
+}
+
+inline RECT ClientBounds(HWND hwnd) {
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+inline void ExpectBounds(HWND hwnd, int left, int top, int width, int height) {
+    const RECT r = ClientBounds(hwnd);
+    EXPECT_EQ(r.left, left);
+    EXPECT_EQ(r.top, top);
+    EXPECT_EQ(r.right - r.left, width);
+    EXPECT_EQ(r.bottom - r.top, height);
+}
+
+inline SIZE ClientSize(HWND hwnd) {
+    RECT r{};
+    ::GetClientRect(hwnd, &r);
+    return SIZE{r.right, r.bottom};
+}
+
+inline std::wstring WindowText(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+inline LOGFONTW FontOf(HWND hwnd) {
+    LOGFONTW lf{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    return lf;
+}
+
+// A press of the up-down's upper or lower arrow with the mouse.
+inline void PressArrow(UpDown& upDown, bool up) {
+    const SIZE size = ClientSize(upDown.Handle());
+    const LPARAM at = MAKELPARAM(size.cx / 2, up ? 2 : size.cy - 3);
+    ::SendMessageW(upDown.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(upDown.Handle(), WM_LBUTTONUP, 0, at);
+}
+
+// Alt + letter as the message loop would see it, aimed at the focused control.
+inline void PressAltKey(Form& form, wchar_t letter) {
+    MSG msg{};
+    msg.hwnd = ::GetFocus() ? ::GetFocus() : form.Handle();
+    msg.message = WM_SYSCHAR;
+    msg.wParam = letter;
+    msg.lParam = 0x20000001;  // Alt held
+    if (!Application::PreTranslate(msg)) ::DispatchMessageW(&msg);
+}
+
+}  // namespace vesper::win

@@ -1,0 +1,285 @@
+// The clock's menu commands with all four forms, in-process under Wine.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "info/UnitInfo.h"
+#include "info/Vajon_.h"
+#include "mainwindow/TrayMenu.h"
+#include "mainwindow/formmein.h"
+#include "settings/setei.h"
+#include "tests/support/wine_windows.h"
+#include "win32/ColorDialog.h"
+#include "win32/ErrorReport.h"
+#include "win32/PopupMenu.h"
+
+namespace vesper::win {
+namespace {
+
+class FixedClock final : public WallClock {
+public:
+    LocalDateTime Now() override { return {2026, 12, 5, 10, 10, 30, 0}; }
+};
+
+// The program's four forms on a settings file of their own, with a fixed
+// clock; message boxes are recorded, colour dialogs answered by the test.
+class CommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        boxes_ = SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        dir = std::filesystem::path(temp) / L"vesper_dialogs_commands";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Tformmein::Env().settingsPath = dir / L"Vesperdial.ini";
+        Tformmein::Env().clock = &clock;
+        Application& app = App();
+        app.SetTitle(L"Vesperdial");
+        app.CreateForm(formmein);
+        app.CreateForm(Formvajon);
+        app.CreateForm(FormInfo);
+        app.CreateForm(FormSetei, formmein->State);
+        main = formmein;
+        state = &main->State;
+        if (auto* trayMenu = dynamic_cast<TrayMenu*>(main->PopupMenu1)) menu = &trayMenu->Menu;
+    }
+    void TearDown() override {
+        ColorDialog::SetRunner(nullptr);
+        App().DestroyForms();
+        formmein = nullptr;
+        Formvajon = nullptr;
+        FormInfo = nullptr;
+        FormSetei = nullptr;
+        MSG msg;  // a quit message from a close must not end later tests
+        while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        Tformmein::Env() = {};
+        SetMessageBoxHook(boxes_);
+        std::filesystem::remove_all(dir);
+    }
+
+    // Answers the next colour dialogs with `chosen` (nullopt: cancel) and
+    // records the colours they started at.
+    void AnswerColorDialog(std::optional<COLORREF> chosen) {
+        ColorDialog::SetRunner([this, chosen](HWND, COLORREF& rgb) {
+            dialogStarts.push_back(rgb);
+            if (chosen) rgb = *chosen;
+            return chosen.has_value();
+        });
+    }
+
+    FixedClock clock;
+    std::filesystem::path dir;
+    Tformmein* main = nullptr;
+    ClockState* state = nullptr;
+    PopupMenu* menu = nullptr;
+    std::vector<COLORREF> dialogStarts;
+
+private:
+    MessageBoxHook boxes_;
+};
+
+TEST_F(CommandsTest, MenuItemsCaptionsAndPictures) {
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->Count(), 7u);
+    const std::pair<const wchar_t*, int> items[] = {{L"透明/不透明", 4},
+                                                    {L"設定(&S)", 3},
+                                                    {L"文字・針の色(&C)", 1},
+                                                    {L"表示/非表示(&H)", 6},
+                                                    {L"バージョン＆ヘルプ(&V)", 2},
+                                                    {L"-", -1},
+                                                    {L"Vesperdialの終了(&X)", 0}};
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(menu->Item(i).Caption, items[i].first);
+        EXPECT_EQ(menu->Item(i).ImageIndex, items[i].second);
+    }
+    EXPECT_TRUE(menu->Item(5).IsSeparator());
+    EXPECT_EQ(main->TaskTrayMini1.PopupMenuR(), main->PopupMenu1);  // the tray view of this menu
+}
+
+TEST_F(CommandsTest, PopupMenu1PopupPicksPicturesFromTheState) {
+    struct Case {
+        bool transparent, visible;
+        int tomei, hihyoji;
+    };
+    for (const Case& c : {Case{true, true, 5, 6}, Case{false, true, 4, 6}, Case{true, false, 5, 7},
+                          Case{false, false, 4, 7}}) {
+        state->IsTransparent = c.transparent;
+        if (c.visible)
+            main->Show();
+        else
+            main->Hide();
+        main->PopupMenu1Popup();
+        EXPECT_EQ(menu->Item(0).ImageIndex, c.tomei);
+        EXPECT_EQ(menu->Item(3).ImageIndex, c.hihyoji);
+    }
+}
+
+TEST_F(CommandsTest, TransparencyToggleFromEachMode) {
+    auto flags = [&] {
+        COLORREF key = 0;
+        BYTE alpha = 0;
+        DWORD f = 0;
+        ::GetLayeredWindowAttributes(main->Handle(), &key, &alpha, &f);
+        return f;
+    };
+    struct Case {
+        int startMode;
+        std::vector<int> modes;  // LayerMode after each toggle
+    };
+    for (const Case& c : {Case{1, {2, 1, 2}}, Case{2, {1, 2, 1}}, Case{3, {1, 2, 1}}}) {
+        state->LayerMode = c.startMode;
+        state->IsTransparent = c.startMode == 1;
+        for (int mode : c.modes) {
+            main->pmTomeiClick();
+            EXPECT_EQ(state->LayerMode, mode) << "from " << c.startMode;
+            EXPECT_EQ(state->IsTransparent, mode == 1);
+            EXPECT_EQ(flags(), mode == 1 ? DWORD{LWA_COLORKEY} : DWORD{LWA_ALPHA});
+        }
+    }
+}
+
+TEST_F(CommandsTest, ChosenWhiteIsStoredOneStepDarkerAndDrawnAtOnceAlsoWhileHidden) {
+    for (bool visible : {true, false}) {
+        SCOPED_TRACE(visible);
+        if (visible)
+            main->Show();
+        else
+            main->Hide();
+        state->HandColor = clRed;
+        state->LastSecond = -999;
+        dialogStarts.clear();
+        AnswerColorDialog(RGB(255, 255, 255));
+        main->popColorClick();
+        EXPECT_EQ(dialogStarts, std::vector<COLORREF>{RGB(255, 0, 0)});
+        EXPECT_EQ(state->HandColor, KeySafeWhite);
+        // One frame ran at once: the hub shows the new colour.
+        EXPECT_EQ(state->LastSecond, 30);
+        EXPECT_EQ(main->Image1.Pixel(51, 51), KeySafeWhite);
+    }
+}
+
+TEST_F(CommandsTest, OtherColoursAreStoredAsChosen) {
+    for (COLORREF chosen : {RGB(255, 255, 254), RGB(18, 52, 86), RGB(0, 0, 0)}) {
+        AnswerColorDialog(chosen);
+        main->popColorClick();
+        EXPECT_EQ(state->HandColor, static_cast<Color>(chosen));
+        EXPECT_EQ(main->Image1.Pixel(51, 51), static_cast<Color>(chosen));
+    }
+}
+
+TEST_F(CommandsTest, CancelledColourDialogChangesAndDrawsNothing) {
+    state->HandColor = clNavy;
+    state->LastSecond = -999;
+    AnswerColorDialog(std::nullopt);
+    main->popColorClick();
+    EXPECT_EQ(dialogStarts.size(), 1u);
+    EXPECT_EQ(state->HandColor, clNavy);
+    EXPECT_EQ(state->LastSecond, -999);
+}
+
+TEST_F(CommandsTest, NothingIsDrawnAfterTheCloseQuery) {
+    AnswerColorDialog(RGB(0, 0, 255));
+    main->popColorClick();
+    const Color before = main->Image1.Pixel(51, 51);
+    ASSERT_TRUE(main->CloseQuery());
+    ASSERT_EQ(state->FaceBitmap, nullptr);
+    state->LastSecond = -999;
+    AnswerColorDialog(RGB(0, 255, 0));
+    main->popColorClick();
+    EXPECT_EQ(state->LastSecond, -999);
+    EXPECT_EQ(main->Image1.Pixel(51, 51), before);
+}
+
+TEST_F(CommandsTest, ShowHideAndTheTwoWindows) {
+    main->Show();
+    main->pmHihyojiClick();
+    EXPECT_FALSE(main->Visible());
+    main->pmHihyojiClick();
+    EXPECT_TRUE(main->Visible());
+
+    main->popHelpClick();
+    main->popHelpClick();
+    EXPECT_TRUE(Formvajon->Visible());
+    int versionWindows = 0;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM lp) {
+            if (::IsWindowVisible(hwnd) && WindowText(hwnd) == L"Pixlune") ++*reinterpret_cast<int*>(lp);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&versionWindows));
+    EXPECT_EQ(versionWindows, 1);
+
+    main->TaskTrayMini1MouseDown(main->TaskTrayMini1, TTaskTrayMini::TMouseButton::mbLeft,
+                                 TTaskTrayMini::ssLeft, 0, 0);
+    EXPECT_TRUE(FormInfo->Visible());
+    EXPECT_TRUE(::GetWindowLongPtrW(FormInfo->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+TEST_F(CommandsTest, SettingsCommandShowsTheDialogModally) {
+    main->Show();
+    static bool sawDialog, mainDisabled;
+    sawDialog = mainDisabled = false;
+    ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(nullptr, id);
+        sawDialog = FormSetei->Visible();
+        mainDisabled = !::IsWindowEnabled(formmein->Handle());
+        PressArrow(FormSetei->UpDown2, false);
+        ::PostMessageW(FormSetei->Handle(), WM_CLOSE, 0, 0);
+    });
+    main->pmSeteiClick();
+    EXPECT_TRUE(sawDialog);
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_FALSE(FormSetei->Visible());
+    EXPECT_TRUE(::IsWindowEnabled(main->Handle()));
+    EXPECT_EQ(state->MinOffset, -1);
+}
+
+TEST_F(CommandsTest, RightPressOnTheFaceOpensTheMenuAtThePressPoint) {
+    main->Show();
+    main->SetBounds(300, 200, main->Width(), main->Height());
+    MenuDriver::Arm({VK_ESCAPE});
+    main->Image1MouseDown(MouseButton::Right, ssRight, 40, 50);
+    ASSERT_TRUE(MenuDriver::sight.seen);
+    EXPECT_EQ(MenuDriver::sight.rect.left, 340);
+    EXPECT_EQ(MenuDriver::sight.rect.top, 250);
+    EXPECT_FALSE(MenuDriver::sight.maskShown);
+    EXPECT_TRUE(state->DragArmed);
+    EXPECT_EQ(state->DragStart, (Point{40, 50}));
+}
+
+TEST_F(CommandsTest, ACommandChosenFromTheFaceMenuSeesThePressRecorded) {
+    main->Show();
+    state->DragStart = Point{0, 0};
+    state->DragArmed = false;
+    std::vector<std::pair<Point, bool>> seen;
+    menu->Item(1).OnClick = [&] { seen.emplace_back(state->DragStart, state->DragArmed); };
+    MenuDriver::Arm({'S'});
+    main->Image1MouseDown(MouseButton::Right, ssRight, 40, 50);
+    ASSERT_TRUE(MenuDriver::sight.seen);
+    DispatchQueued();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, (Point{40, 50}));
+    EXPECT_TRUE(seen[0].second);
+}
+
+TEST_F(CommandsTest, ExitClosesWritesTheSettingsAndEndsTheLoop) {
+    main->Show();
+    MenuDriver::Arm({'X'});
+    main->PopupMenu1->Popup(100, 100);
+    DispatchQueued();
+    EXPECT_TRUE(std::filesystem::exists(Tformmein::Env().settingsPath));
+    MSG msg;
+    EXPECT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
+}  // namespace
+}  // namespace vesper::win
