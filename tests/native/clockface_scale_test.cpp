@@ -11,8 +11,8 @@
 #include "clockface/DialGeometry.h"
 #include "clockface/FaceRenderer.h"
 #include "clockface/Frame.h"
-#include "clockface_recording_canvas.h"
-#include "clockface_started_state.h"
+#include "tests/support/clockface_recording_canvas.h"
+#include "tests/support/clockface_started_state.h"
 
 namespace vesper {
 namespace {

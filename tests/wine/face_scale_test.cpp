@@ -8,7 +8,7 @@
 
 #include "clockface/DialGeometry.h"
 #include "clockface/FaceRenderer.h"
-#include "clockface_started_state.h"
+#include "tests/support/clockface_started_state.h"
 #include "win32/GdiCanvas.h"
 
 namespace vesper {
