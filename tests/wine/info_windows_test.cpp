@@ -11,6 +11,7 @@
 #include "info/VersionText.h"
 #include "settings/setei.h"
 #include "tests/support/wine_windows.h"
+#include "win32/TextConversion.h"
 
 namespace vesper::win {
 namespace {
