@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "clockface/Utf8.h"
 #include "settings/inifile_.h"
 
 namespace vesper {
@@ -128,37 +129,10 @@ std::string SanitizeForMessage(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b >= 0x20 && b < 0x7F) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        // A well-formed multi-byte sequence: shortest form, no surrogates,
-        // at most U+10FFFF.
-        std::size_t len = 0;
-        std::uint32_t cp = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            cp = b & 0x07;
-        }
-        bool ok = len != 0 && i + len <= text.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto t = static_cast<unsigned char>(text[i + k]);
-            ok = (t & 0xC0) == 0x80;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        if (ok) {
-            ok = !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) &&
-                 !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) && !(cp >= 0x80 && cp < 0xA0);
-        }
-        if (ok) {
+        const auto [len, cp] = NextUtf8Char(text, i);
+        const bool wellFormed = !(len == 1 && cp == 0xFFFD);
+        // No control characters (C0, DEL, C1).
+        if (wellFormed && cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
             out.append(text.substr(i, len));
             i += len;
         } else {

@@ -4,36 +4,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "clockface/Utf8.h"
+
 namespace vesper {
 
 namespace {
-
-// Length of the UTF-8 sequence starting at s[i] and its code point; a byte
-// that starts no valid sequence counts as one character on its own (U+FFFD).
-std::pair<std::size_t, char32_t> NextChar(std::string_view s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) return {1, b0};
-    std::size_t len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return {1, 0xFFFD};
-    }
-    if (i + len > s.size()) return {1, 0xFFFD};
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return {1, 0xFFFD};
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {1, 0xFFFD};
-    return {len, cp};
-}
 
 std::size_t Cp932Width(char32_t cp) {
     return (cp < 0x80 || (cp >= 0xFF61 && cp <= 0xFF9F)) ? 1 : 2;
@@ -44,7 +19,7 @@ std::size_t Cp932Width(char32_t cp) {
 std::size_t Cp932Length(std::string_view utf8) {
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < utf8.size();) {
-        auto [len, cp] = NextChar(utf8, i);
+        auto [len, cp] = NextUtf8Char(utf8, i);
         bytes += Cp932Width(cp);
         i += len;
     }
@@ -55,7 +30,7 @@ std::string CutTipToCp932(std::string_view utf8, std::size_t maxBytes) {
     std::size_t bytes = 0;
     std::size_t i = 0;
     while (i < utf8.size()) {
-        auto [len, cp] = NextChar(utf8, i);
+        auto [len, cp] = NextUtf8Char(utf8, i);
         if (bytes + Cp932Width(cp) > maxBytes) break;
         bytes += Cp932Width(cp);
         i += len;
@@ -69,9 +44,8 @@ TTaskTrayMini* TrayUnit::Find(std::intptr_t wParam) const {
     // The shell's WParam carries the 32-bit id; compare as the list stores it.
     const auto id =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uintptr_t>(wParam)));
-    const std::string text = std::to_string(id);
     for (const Entry& e : trayList_) {
-        if (e.text == text) return e.object;  // first match; null if that one is gone
+        if (e.id == id) return e.object;  // first match; null if that one is gone
     }
     return nullptr;
 }
@@ -79,12 +53,12 @@ TTaskTrayMini* TrayUnit::Find(std::intptr_t wParam) const {
 std::int32_t TrayUnit::Register(TTaskTrayMini& tray) {
     std::int32_t id = 1;
     if (!trayList_.empty()) {
-        const long long last = std::stoll(trayList_.back().text);
-        if (last >= std::numeric_limits<std::int32_t>::max())
+        const std::int32_t last = trayList_.back().id;
+        if (last == std::numeric_limits<std::int32_t>::max())
             throw std::overflow_error("No tray icon id left");
-        id = static_cast<std::int32_t>(last + 1);
+        id = last + 1;
     }
-    trayList_.push_back(Entry{std::to_string(id), &tray});
+    trayList_.push_back(Entry{id, &tray});
     return id;
 }
 
@@ -145,13 +119,13 @@ void TMyCallback::WMTaskTray(std::intptr_t wParam, std::intptr_t lParam) {
     };
 
     switch (lParam) {
-        case 513:  // WM_LBUTTONDOWN
+        case kTrayLButtonDown:
             raise(tray.OnMouseDown, tray.EnableMouseDown, B::mbLeft, TTaskTrayMini::ssLeft);
             break;
-        case 514:  // WM_LBUTTONUP
+        case kTrayLButtonUp:
             raise(tray.OnMouseUp, tray.EnableMouseUp, B::mbLeft, TTaskTrayMini::ssLeft);
             break;
-        case 517: {  // WM_RBUTTONUP: the menu, whatever the Enable flags say
+        case kTrayRButtonUp: {  // the menu, whatever the Enable flags say
             if (!tray.popupMenuR_) break;
             PopupMenuRef menu = tray.popupMenuR_;
             platform.SetForeground(tray.OwnerHandle());
@@ -159,10 +133,10 @@ void TMyCallback::WMTaskTray(std::intptr_t wParam, std::intptr_t lParam) {
             platform.ProcessMessages();
             break;
         }
-        case 519:  // WM_MBUTTONDOWN
+        case kTrayMButtonDown:
             raise(tray.OnMMouseDown, tray.EnableMMouseDown, B::mbMiddle, TTaskTrayMini::ssMiddle);
             break;
-        case 520:  // WM_MBUTTONUP
+        case kTrayMButtonUp:
             raise(tray.OnMMouseUp, tray.EnableMMouseUp, B::mbMiddle, TTaskTrayMini::ssMiddle);
             break;
         default:  // moves, right press, double clicks

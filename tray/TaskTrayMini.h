@@ -36,6 +36,14 @@ inline constexpr int kAddRetryTries = 30;
 // The tip holds at most this many bytes of code page 932 (plus a zero).
 inline constexpr std::size_t kTrayTipBytes = 63;
 
+// The mouse messages the shell passes in LParam (the values of windows.h's
+// WM_LBUTTONDOWN and so on).
+inline constexpr std::intptr_t kTrayLButtonDown = 0x0201;
+inline constexpr std::intptr_t kTrayLButtonUp = 0x0202;
+inline constexpr std::intptr_t kTrayRButtonUp = 0x0205;
+inline constexpr std::intptr_t kTrayMButtonDown = 0x0207;
+inline constexpr std::intptr_t kTrayMButtonUp = 0x0208;
+
 // The record handed to the shell; the platform turns it into NOTIFYICONDATAW.
 struct NotifyIconRecord {
     static constexpr std::uint32_t kFlagMessage = 0x1, kFlagIcon = 0x2, kFlagTip = 0x4;
@@ -111,7 +119,7 @@ private:
 class TrayUnit {
 public:
     struct Entry {
-        std::string text;                 // IconID in decimal: "1", "2", ...
+        std::int32_t id = 0;              // IconID: 1, 2, ...
         TTaskTrayMini* object = nullptr;  // null once that component is gone
     };
 

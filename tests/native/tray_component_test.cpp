@@ -116,9 +116,9 @@ TEST_F(TrayFixture, IdsCountOnAfterADestroyAndTheDeadIdIsNeverReached) {
     Tray third(kOwner, unit);
     EXPECT_EQ(third.IconID(), 3);
     ASSERT_EQ(unit.TrayList().size(), 3u);
-    EXPECT_EQ(unit.TrayList()[0].text, "1");
-    EXPECT_EQ(unit.TrayList()[1].text, "2");
-    EXPECT_EQ(unit.TrayList()[2].text, "3");
+    EXPECT_EQ(unit.TrayList()[0].id, 1);
+    EXPECT_EQ(unit.TrayList()[1].id, 2);
+    EXPECT_EQ(unit.TrayList()[2].id, 3);
     EXPECT_EQ(unit.TrayList()[1].object, nullptr);  // the entry stays, its component is gone
     EXPECT_EQ(unit.TrayList()[2].object, &third);
 
