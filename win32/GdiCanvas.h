@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "clockface/Canvas.h"
+#include "win32/ColorRef.h"
 #include "win32/Handles.h"
 
 namespace vesper::win {
@@ -54,7 +55,7 @@ public:
     // The source must be a GdiCanvas too.
     void CopyRect(const Rect& dest, Canvas& src, const Rect& srcRect) override;
     // System colours are their current value.
-    Color ToRGB(Color color) const override { return static_cast<Color>(ToColorRef(color)); }
+    Color ToRGB(Color color) const override { return static_cast<Color>(ColorToRGB(color)); }
 
     // Objects this canvas holds in its caches (part of LiveGdiObjects).
     int CachedObjects() const noexcept;
