@@ -1,5 +1,7 @@
 #include "win32/ImageList.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "win32/Handles.h"
@@ -59,6 +61,57 @@ int ImageList::Height() const noexcept {
 void ImageList::Draw(int index, HDC dc, int x, int y) const noexcept {
     if (!list_ || index < 0 || index >= Count()) return;
     ::ImageList_Draw(list_, index, dc, x, y, ILD_TRANSPARENT);
+}
+
+}  // namespace vesper::win
+
+namespace vesper::win {
+
+namespace {
+// A width x height 32-bit top-down DIB section and its pixels.
+UniqueBitmap MakeDib(int width, int height, std::uint32_t*& pixels) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueBitmap dib(
+        Check(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), "CreateDIBSection"));
+    pixels = static_cast<std::uint32_t*>(bits);
+    return dib;
+}
+}  // namespace
+
+UniqueBitmap ImageList::PremultipliedBitmap(int index) const {
+    if (!list_ || index < 0 || index >= Count()) return {};
+    const int w = Width(), h = Height();
+    // The image drawn through its mask once on black and once on white: a
+    // pixel that comes out the same on both is the image's own, one that
+    // differs is background showing through. (Drawing the mask alone with
+    // ILD_MASK leaves the target untouched for lists loaded from a resource
+    // under Wine.)
+    std::uint32_t* onBlack = nullptr;
+    std::uint32_t* onWhite = nullptr;
+    UniqueBitmap result = MakeDib(w, h, onBlack);
+    UniqueBitmap white = MakeDib(w, h, onWhite);
+    std::fill(onBlack, onBlack + w * h, 0x00000000u);
+    std::fill(onWhite, onWhite + w * h, 0x00FFFFFFu);
+    UniqueMemoryDc dc(Check(::CreateCompatibleDC(nullptr), "CreateCompatibleDC"));
+    for (HBITMAP target : {result.get(), white.get()}) {
+        SelectedObject selected(dc.get(), target);
+        Check(::ImageList_Draw(list_, index, dc.get(), 0, 0, ILD_TRANSPARENT), "ImageList_Draw");
+    }
+    ::GdiFlush();  // the pixels are read and written directly below
+    for (int i = 0; i < w * h; ++i) {
+        const std::uint32_t colour = onBlack[i] & 0x00FFFFFFu;
+        const bool transparent = colour != (onWhite[i] & 0x00FFFFFFu);
+        // Opaque pixels carry full alpha, so their colours need no scaling.
+        onBlack[i] = transparent ? 0u : (colour | 0xFF000000u);
+    }
+    return result;
 }
 
 }  // namespace vesper::win

@@ -6,6 +6,8 @@
 // windows.h first: commctrl.h needs its types.
 #include <commctrl.h>
 
+#include "win32/Handles.h"
+
 namespace vesper::win {
 
 class ImageList {
@@ -40,6 +42,11 @@ public:
     // Draws image index with its top-left at (x, y); out-of-range indexes
     // draw nothing.
     void Draw(int index, HDC dc, int x, int y) const noexcept;
+
+    // Image index as a 32-bit top-down DIB section with premultiplied alpha:
+    // transparent (all zero) where the mask says, opaque colours elsewhere.
+    // Themed menus draw such a bitmap as it is and keep their look.
+    UniqueBitmap PremultipliedBitmap(int index) const;
 
 private:
     HIMAGELIST list_ = nullptr;

@@ -31,6 +31,23 @@ MenuItem& PopupMenu::Add(std::wstring caption, int imageIndex, std::function<voi
     return item;
 }
 
+void PopupMenu::SetImages(const ImageList* images) noexcept {
+    if (images != images_) pictures_.clear();
+    images_ = images;
+}
+
+HBITMAP PopupMenu::Picture(int index) {
+    if (!images_ || !*images_ || index < 0 || index >= images_->Count()) return nullptr;
+    // A list that grew since the last showing gets room for its new images.
+    if (pictures_.size() != static_cast<std::size_t>(images_->Count())) {
+        pictures_.clear();
+        pictures_.resize(static_cast<std::size_t>(images_->Count()));
+    }
+    UniqueBitmap& picture = pictures_[static_cast<std::size_t>(index)];
+    if (!picture) picture = images_->PremultipliedBitmap(index);
+    return picture.get();
+}
+
 HWND PopupMenu::OwnerWindow() {
     if (!owner_) {
         HINSTANCE instance = ::GetModuleHandleW(nullptr);
@@ -44,7 +61,7 @@ HWND PopupMenu::OwnerWindow() {
     return owner_.get();
 }
 
-UniqueMenu PopupMenu::Build() const {
+UniqueMenu PopupMenu::Build() {
     UniqueMenu menu(Check(::CreatePopupMenu(), "CreatePopupMenu"));
     UINT position = 0;
     for (const MenuItem& item : items_) {
@@ -58,9 +75,9 @@ UniqueMenu PopupMenu::Build() const {
             info.wID = position + 1;  // 0 means "nothing chosen"
             info.dwItemData = position;
             info.dwTypeData = const_cast<wchar_t*>(item.Caption.c_str());
-            if (images_ && *images_ && item.ImageIndex >= 0) {
+            if (HBITMAP picture = Picture(item.ImageIndex)) {
                 info.fMask |= MIIM_BITMAP;
-                info.hbmpItem = HBMMENU_CALLBACK;
+                info.hbmpItem = picture;
             }
         }
         Check(::InsertMenuItemW(menu.get(), position, TRUE, &info), "InsertMenuItemW");
@@ -96,22 +113,6 @@ LRESULT CALLBACK PopupMenu::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 
 LRESULT PopupMenu::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_MEASUREITEM: {
-            auto& m = *reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-            if (m.CtlType != ODT_MENU || !images_) break;
-            m.itemWidth = static_cast<UINT>(images_->Width());
-            m.itemHeight = static_cast<UINT>(images_->Height());
-            return TRUE;
-        }
-        case WM_DRAWITEM: {
-            const auto& d = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (d.CtlType != ODT_MENU || !images_ || d.itemData >= items_.size()) break;
-            const int w = images_->Width(), h = images_->Height();
-            const RECT& r = d.rcItem;
-            images_->Draw(items_[d.itemData].ImageIndex, d.hDC, r.left + (r.right - r.left - w) / 2,
-                          r.top + (r.bottom - r.top - h) / 2);
-            return TRUE;
-        }
         case WM_COMMAND: {
             const std::size_t chosen = LOWORD(wp);
             if (HIWORD(wp) != 0 || lp != 0 || chosen < 1 || chosen > items_.size()) break;

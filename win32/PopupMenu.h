@@ -3,11 +3,13 @@
 // OnPopup event that runs before each showing, and Popup at a screen point.
 //
 // The menu is rebuilt at every Popup, so captions and image indexes changed
-// by OnPopup show at once. Pictures are drawn by the menu's own hidden
-// window through the image list's mask (HBMMENU_CALLBACK), beside texts the
-// system draws. The chosen item's OnClick runs after the menu has closed and
-// Popup has returned, from a message posted to that window, as a menu's
-// WM_COMMAND arrives: whoever opened the menu finishes first.
+// by OnPopup show at once. Each picture is a 32-bit premultiplied-alpha
+// bitmap made once from the image list and its mask: themed menus draw such
+// bitmaps themselves and keep their look, where owner-drawn pictures
+// (HBMMENU_CALLBACK) would switch the menu to the classic style. The chosen
+// item's OnClick runs after the menu has closed and Popup has returned, from
+// a message posted to the menu's hidden window, as a menu's WM_COMMAND
+// arrives: whoever opened the menu finishes first.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "win32/Handles.h"
 #include "win32/ImageList.h"
@@ -43,7 +46,7 @@ public:
     std::size_t Count() const noexcept { return items_.size(); }
 
     // The pictures; the list must outlive the menu's showings (not owned).
-    void SetImages(const ImageList* images) noexcept { images_ = images; }
+    void SetImages(const ImageList* images) noexcept;
     const ImageList* Images() const noexcept { return images_; }
 
     std::function<void()> OnPopup;
@@ -62,10 +65,15 @@ public:
 private:
     static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    UniqueMenu Build() const;
+    UniqueMenu Build();
+    // The picture of image index, made at the first need and kept.
+    HBITMAP Picture(int index);
 
     std::deque<MenuItem> items_;
     const ImageList* images_ = nullptr;
+    // One bitmap per image of images_ (null until made); menus only borrow
+    // them, so they outlive every menu built from them.
+    std::vector<UniqueBitmap> pictures_;
     UniqueWindow owner_;
 };
 

@@ -54,6 +54,7 @@ struct MenuSight {
     RECT rect{};
     std::vector<COLORREF> colors;  // the distinct test colours found in it
     bool maskShown = false;
+    std::vector<HBITMAP> pictures;  // each item's hbmpItem, in order
 };
 
 inline bool Contains(const std::vector<COLORREF>& v, COLORREF c) {
@@ -88,6 +89,15 @@ struct MenuDriver {
                     if (c == k && !Contains(sight.colors, k)) sight.colors.push_back(k);
             }
         ::ReleaseDC(menu, dc);
+        if (HMENU hmenu = reinterpret_cast<HMENU>(::SendMessageW(menu, MN_GETHMENU, 0, 0))) {
+            for (int i = 0; i < ::GetMenuItemCount(hmenu); ++i) {
+                MENUITEMINFOW info{};
+                info.cbSize = sizeof info;
+                info.fMask = MIIM_BITMAP;
+                ::GetMenuItemInfoW(hmenu, static_cast<UINT>(i), TRUE, &info);
+                sight.pictures.push_back(info.hbmpItem);
+            }
+        }
         for (WPARAM key : keys) {
             ::PostMessageW(menu, WM_KEYDOWN, key, 0);
             ::PostMessageW(menu, WM_KEYUP, key, 0xC0000000);

@@ -251,6 +251,9 @@ TEST_F(CommandsTest, RightPressOnTheFaceOpensTheMenuAtThePressPoint) {
     ASSERT_TRUE(MenuDriver::sight.seen);
     EXPECT_EQ(MenuDriver::sight.rect.left, 340);
     EXPECT_EQ(MenuDriver::sight.rect.top, 250);
+    // The program's own pictures show (red, blue, lime and yellow are among
+    // their colours), with their fuchsia background keyed out.
+    for (int k : {4, 5, 6, 7}) EXPECT_TRUE(Contains(MenuDriver::sight.colors, kImageColors[k])) << k;
     EXPECT_FALSE(MenuDriver::sight.maskShown);
     EXPECT_TRUE(state->DragArmed);
     EXPECT_EQ(state->DragStart, (Point{40, 50}));

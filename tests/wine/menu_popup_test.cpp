@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +78,60 @@ TEST_F(PopupMenuTest, ImagesAreMaskedAndFollowTheIndexSetOnPopup) {
         for (int shown : {0, 1, 2, 3, 6}) EXPECT_TRUE(Contains(seen, kImageColors[shown])) << shown;
         EXPECT_FALSE(Contains(seen, kImageColors[7]));
         EXPECT_FALSE(MenuDriver::sight.maskShown);
+    }
+}
+
+// The pixels of a 32-bit DIB section of width x height as 0xAARRGGBB (top
+// down as the menu makes them); empty when the bitmap is anything else.
+std::vector<std::uint32_t> DibPixels(HBITMAP bitmap, int width, int height) {
+    DIBSECTION dib{};
+    if (::GetObjectW(bitmap, sizeof dib, &dib) != sizeof dib) return {};
+    // Wine reports the height of a top-down section as positive.
+    if (dib.dsBm.bmBitsPixel != 32 || !dib.dsBm.bmBits || std::abs(dib.dsBmih.biHeight) != height ||
+        dib.dsBm.bmWidth != width)
+        return {};
+    const auto* px = static_cast<const std::uint32_t*>(dib.dsBm.bmBits);
+    return {px, px + width * height};
+}
+
+TEST_F(PopupMenuTest, PicturesArePremultipliedBitmapsMadeOnceAndReleasedWithTheMenu) {
+    auto owned = std::make_unique<PopupMenu>();
+    for (int image : {4, 3, -1, 7}) owned->Add(L"item", image);
+    owned->Add(L"-");
+    owned->SetImages(&images);
+    std::vector<HBITMAP> first;
+    for (int showing = 0; showing < 2; ++showing) {
+        MenuDriver::Arm({VK_ESCAPE});
+        owned->Popup(100, 120);
+        ASSERT_TRUE(MenuDriver::sight.seen);
+        const auto& pictures = MenuDriver::sight.pictures;
+        ASSERT_EQ(pictures.size(), 5u);
+        if (showing == 0) first = pictures;
+        // Made once: the second showing lends the same bitmaps.
+        EXPECT_EQ(pictures, first);
+    }
+    EXPECT_EQ(first[2], nullptr);  // no picture
+    EXPECT_EQ(first[4], nullptr);  // separator
+    const std::pair<int, int> shown[] = {{0, 4}, {1, 3}, {3, 7}};
+    for (const auto& [item, image] : shown) {
+        SCOPED_TRACE(item);
+        const HBITMAP picture = first[static_cast<std::size_t>(item)];
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(picture, HBMMENU_CALLBACK);
+        const std::vector<std::uint32_t> px = DibPixels(picture, 16, 16);
+        ASSERT_EQ(px.size(), 256u) << "not a 16 x 16 32-bit top-down DIB section";
+        const COLORREF c = kImageColors[image];
+        const std::uint32_t opaque = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool inside = x >= 2 && x < 14 && y >= 2 && y < 14;
+                ASSERT_EQ(px[static_cast<std::size_t>(y * 16 + x)], inside ? opaque : 0u) << x << "," << y;
+            }
+    }
+    owned.reset();
+    for (HBITMAP picture : first) {
+        if (!picture) continue;
+        EXPECT_EQ(::GetObjectType(picture), 0u) << "picture left behind";
     }
 }
 

@@ -1,0 +1,151 @@
+// The real clock window straight after its creation handler: every field it
+// assigns, the frame timer, and a start from a settings file that asks for
+// both layered modes at once.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "mainwindow/formmein.h"
+#include "win32/Application.h"
+#include "win32/ErrorReport.h"
+#include "win32/PopupMenu.h"
+
+namespace vesper {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ClockStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        dir = fs::path(temp) / ("vesper-start-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Tformmein::Env() = Tformmein::Environment{};
+        Tformmein::Env().settingsPath = dir / "Vesperdial.ini";
+        previousHook = win::SetMessageBoxHook([](const win::MessageBoxRequest&) { return IDOK; });
+        app = std::make_unique<win::Application>();
+        app->Initialize();
+    }
+
+    void TearDown() override {
+        app.reset();
+        formmein = nullptr;
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        win::SetMessageBoxHook(previousHook);
+        Tformmein::Env() = Tformmein::Environment{};
+        ProgramClockState() = ClockState{};
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Leaves values in the state that the creation handler must replace.
+    static void Litter(ClockState& s) {
+        s.SecOffset = 7;
+        s.MinOffset = -8;
+        s.HourOffset = 9;
+        s.HandColor = clRed;
+        s.FaceColor = clLime;
+        s.OffsetDateColor = clNavy;
+        s.KeyColor = clLime;
+        s.Alpha = 3;
+        s.LayerMode = 2;
+        s.IsTransparent = false;
+        s.FaceRect = {1, 2, 3, 4};
+        s.DialCenter = {9, 9};
+        s.TenthStep = 4;
+        s.TenthCount = 6;
+        s.LastSecond = 12;
+    }
+
+    Tformmein& CreateClock() {
+        app->CreateForm(formmein);
+        return *formmein;
+    }
+
+    DWORD LayeredFlags(HWND hwnd) {
+        COLORREF key = 0;
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        EXPECT_TRUE(::GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags));
+        return flags;
+    }
+
+    fs::path dir;
+    std::unique_ptr<win::Application> app;
+    win::MessageBoxHook previousHook;
+};
+
+TEST_F(ClockStartTest, CreationHandlerAssignsEveryFieldAndStartsTheFrameTimer) {
+    ClockState& s = ProgramClockState();
+    Litter(s);
+    Tformmein& clock = CreateClock();
+    EXPECT_EQ(&clock.State, &s);
+    EXPECT_EQ(s.SecOffset, 0);
+    EXPECT_EQ(s.MinOffset, 0);
+    EXPECT_EQ(s.HourOffset, 0);
+    ASSERT_NE(s.FaceBitmap, nullptr);
+    EXPECT_EQ(s.FaceBitmap->Width(), 210);
+    EXPECT_EQ(s.FaceBitmap->Height(), 210);
+    EXPECT_EQ(s.FaceRect, (Rect{0, 0, 210, 210}));
+    EXPECT_EQ(s.DialCenter, (Point{51, 51}));
+    EXPECT_EQ(s.TenthStep, 1);
+    EXPECT_EQ(s.TenthCount, 0);
+    EXPECT_EQ(s.LastSecond, -999);
+    // No settings file: the defaults.
+    EXPECT_EQ(s.LayerMode, 1);
+    EXPECT_TRUE(s.IsTransparent);
+    EXPECT_EQ(s.Alpha, 255);
+    EXPECT_EQ(s.HandColor, clBlack);
+    EXPECT_EQ(s.FaceColor, 0xFFFFFF);
+    EXPECT_EQ(s.OffsetDateColor, clRed);
+    EXPECT_EQ(s.KeyColor, 0xFFFFFF);
+    EXPECT_NE(s.User32Module, nullptr);
+    EXPECT_NE(s.LayeredProc, nullptr);
+    EXPECT_NE(s.ClockRegion, nullptr);
+    EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_COLORKEY});
+    // One frame every 100 ms from creation on.
+    EXPECT_EQ(clock.tmrjikan.Interval(), 100u);
+    EXPECT_TRUE(clock.tmrjikan.Enabled());
+}
+
+TEST_F(ClockStartTest, BothLayeredModesFromTheFileStartOpaqueInTheMenuAndToggleToKeyThenAlpha) {
+    std::ofstream(Tformmein::Env().settingsPath, std::ios::binary)
+        << "[form]\r\ntome=200\r\ntome_zen=3\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n";
+    Tformmein& clock = CreateClock();
+    ClockState& s = clock.State;
+    EXPECT_EQ(s.LayerMode, 3);
+    EXPECT_FALSE(s.IsTransparent);
+    EXPECT_EQ(s.Alpha, 200);
+    EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_COLORKEY | LWA_ALPHA});
+
+    auto* menu = dynamic_cast<win::PopupMenu*>(clock.PopupMenu1);
+    ASSERT_NE(menu, nullptr);
+    clock.PopupMenu1Popup();
+    EXPECT_EQ(menu->Item(0).ImageIndex, 4) << "the opaque picture";
+
+    clock.pmTomeiClick();
+    EXPECT_EQ(s.LayerMode, 1);
+    EXPECT_TRUE(s.IsTransparent);
+    EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_COLORKEY});
+    clock.PopupMenu1Popup();
+    EXPECT_EQ(menu->Item(0).ImageIndex, 5);
+
+    clock.pmTomeiClick();
+    EXPECT_EQ(s.LayerMode, 2);
+    EXPECT_FALSE(s.IsTransparent);
+    EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_ALPHA});
+    clock.PopupMenu1Popup();
+    EXPECT_EQ(menu->Item(0).ImageIndex, 4);
+}
+
+}  // namespace
+}  // namespace vesper
