@@ -11,8 +11,15 @@ bool RunningOnWine() {
     return wine;
 }
 
+namespace {
+// Tests switch the repair off to run the path Windows takes.
+bool RepairOn() {
+    return RunningOnWine() && Tformmein::Env().wineShapeRepair;
+}
+}  // namespace
+
 void WineShapeRepair::FrameShown() {
-    if (!pending_ || !RunningOnWine()) return;
+    if (!pending_ || !RepairOn()) return;
     if (!window_.Visible()) return;
     pending_ = false;
     HWND hwnd = window_.Handle();
@@ -28,7 +35,7 @@ void WineShapeRepair::FrameShown() {
 }
 
 bool WineShapeRepair::PaintFrame() {
-    if (!RunningOnWine()) return false;
+    if (!RepairOn()) return false;
     HWND hwnd = window_.Handle();
     HDC dc = ::GetWindowDC(hwnd);
     if (!dc) return true;

@@ -50,6 +50,9 @@ public:
         const char* layeredProcName = "SetLayeredWindowAttributes";
         TrayUnit* trayUnit = nullptr;  // null: the system tray
         WallClock* clock = nullptr;    // null: the system's local time
+        // false: the Wine-only shape repair stays off under Wine too, so
+        // tests run the path Windows takes.
+        bool wineShapeRepair = true;
     };
     static Environment& Env();
 

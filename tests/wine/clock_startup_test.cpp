@@ -11,6 +11,7 @@
 #include "mainwindow/formmein.h"
 #include "win32/Application.h"
 #include "win32/ErrorReport.h"
+#include "win32/Handles.h"
 #include "win32/PopupMenu.h"
 
 namespace vesper {
@@ -108,9 +109,9 @@ TEST_F(ClockStartTest, CreationHandlerAssignsEveryFieldAndStartsTheFrameTimer) {
     EXPECT_EQ(s.FaceColor, 0xFFFFFF);
     EXPECT_EQ(s.OffsetDateColor, clRed);
     EXPECT_EQ(s.KeyColor, 0xFFFFFF);
-    EXPECT_NE(s.User32Module, nullptr);
-    EXPECT_NE(s.LayeredProc, nullptr);
-    EXPECT_NE(s.ClockRegion, nullptr);
+    EXPECT_TRUE(clock.User32Module);
+    EXPECT_NE(clock.LayeredProc, nullptr);
+    EXPECT_NE(clock.ClockRegion, nullptr);
     EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_COLORKEY});
     // One frame every 100 ms from creation on.
     EXPECT_EQ(clock.tmrjikan.Interval(), 100u);
@@ -145,6 +146,46 @@ TEST_F(ClockStartTest, BothLayeredModesFromTheFileStartOpaqueInTheMenuAndToggleT
     EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_ALPHA});
     clock.PopupMenu1Popup();
     EXPECT_EQ(menu->Item(0).ImageIndex, 4);
+}
+
+// The path Windows runs: the repair Wine needs for its shapes switched off.
+// Its contract is checked through the API alone; how Wine then draws the
+// corners is Wine's own matter.
+TEST_F(ClockStartTest, WithoutTheWineRepairTheRegionIsSetOnceAndKeptWithTheLayeredAttributes) {
+    Tformmein::Env().wineShapeRepair = false;
+    Tformmein& clock = CreateClock();
+    HWND hwnd = clock.Handle();
+    const HRGN region = clock.ClockRegion;
+    ASSERT_NE(region, nullptr);
+    clock.Show();
+    for (int i = 0; i < 3; ++i) {
+        clock.tmrjikanTimer();
+        app->ProcessMessages();
+    }
+    clock.pmTomeiClick();  // alpha only
+    clock.tmrjikanTimer();
+    clock.pmTomeiClick();  // colour key again
+    clock.tmrjikanTimer();
+    app->ProcessMessages();
+    EXPECT_EQ(clock.ClockRegion, region) << "the disc region is set once and kept";
+
+    win::UniqueRegion actual(::CreateRectRgn(0, 0, 0, 0));
+    ASSERT_EQ(::GetWindowRgn(hwnd, actual.get()), COMPLEXREGION);
+    win::UniqueRegion disc(::CreateEllipticRgn(5, 5, 105, 105));
+    win::UniqueRegion difference(::CreateRectRgn(0, 0, 0, 0));
+    EXPECT_EQ(::CombineRgn(difference.get(), actual.get(), disc.get(), RGN_XOR), NULLREGION);
+
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags));
+    EXPECT_EQ(flags, DWORD{LWA_COLORKEY});
+    EXPECT_EQ(key, RGB(255, 255, 255));
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_STYLE)) & ~WS_CLIPSIBLINGS,
+              DWORD{WS_POPUP | WS_VISIBLE});
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE)),
+              static_cast<DWORD>(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_TOPMOST | WS_EX_LAYERED));
+    clock.Hide();
 }
 
 }  // namespace
