@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "mainwindow/TrayMenu.h"
 #include "mainwindow/formmein.h"
 #include "win32/Application.h"
 #include "win32/ErrorReport.h"
@@ -109,7 +110,7 @@ TEST_F(ClockStartTest, CreationHandlerAssignsEveryFieldAndStartsTheFrameTimer) {
     EXPECT_EQ(s.FaceColor, 0xFFFFFF);
     EXPECT_EQ(s.OffsetDateColor, clRed);
     EXPECT_EQ(s.KeyColor, 0xFFFFFF);
-    EXPECT_TRUE(clock.User32Module);
+    EXPECT_NE(clock.User32Module.get(), nullptr);
     EXPECT_NE(clock.LayeredProc, nullptr);
     EXPECT_NE(clock.ClockRegion, nullptr);
     EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_COLORKEY});
@@ -128,8 +129,9 @@ TEST_F(ClockStartTest, BothLayeredModesFromTheFileStartOpaqueInTheMenuAndToggleT
     EXPECT_EQ(s.Alpha, 200);
     EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_COLORKEY | LWA_ALPHA});
 
-    auto* menu = dynamic_cast<win::PopupMenu*>(clock.PopupMenu1);
-    ASSERT_NE(menu, nullptr);
+    auto* trayMenu = dynamic_cast<TrayMenu*>(clock.PopupMenu1);
+    ASSERT_NE(trayMenu, nullptr);
+    win::PopupMenu* menu = &trayMenu->Menu;
     clock.PopupMenu1Popup();
     EXPECT_EQ(menu->Item(0).ImageIndex, 4) << "the opaque picture";
 
