@@ -2,19 +2,14 @@
 
 #include "mainwindow/formmein.h"
 #include "win32/Handles.h"
+#include "win32/Wine.h"
 
 namespace vesper {
-
-bool RunningOnWine() {
-    static const bool wine =
-        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    return wine;
-}
 
 namespace {
 // Tests switch the repair off to run the path Windows takes.
 bool RepairOn() {
-    return RunningOnWine() && Tformmein::Env().wineShapeRepair;
+    return win::RunningOnWine() && Tformmein::Env().wineShapeRepair;
 }
 }  // namespace
 

@@ -18,8 +18,6 @@ namespace vesper {
 
 class Tformmein;
 
-bool RunningOnWine();
-
 class WineShapeRepair {
 public:
     explicit WineShapeRepair(Tformmein& window) : window_(window) {}

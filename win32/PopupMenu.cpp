@@ -2,6 +2,7 @@
 
 #include "win32/ErrorReport.h"
 #include "win32/Win32Error.h"
+#include "win32/WineMenuPictures.h"
 
 namespace vesper::win {
 
@@ -19,7 +20,8 @@ void RegisterOwnerClass(HINSTANCE instance, WNDPROC proc) {
 }
 }  // namespace
 
-PopupMenu::PopupMenu() = default;
+PopupMenu::PopupMenu()
+    : pictureDrawing_(MenuOwnerDrawsPictures() ? Pictures::DrawnByOwner : Pictures::Bitmaps) {}
 
 PopupMenu::~PopupMenu() = default;
 
@@ -36,8 +38,12 @@ void PopupMenu::SetImages(const ImageList* images) noexcept {
     images_ = images;
 }
 
+bool PopupMenu::HasImage(int index) const noexcept {
+    return images_ && *images_ && index >= 0 && index < images_->Count();
+}
+
 HBITMAP PopupMenu::Picture(int index) {
-    if (!images_ || !*images_ || index < 0 || index >= images_->Count()) return nullptr;
+    if (!HasImage(index)) return nullptr;
     // A list that grew since the last showing gets room for its new images.
     if (pictures_.size() != static_cast<std::size_t>(images_->Count())) {
         pictures_.clear();
@@ -75,7 +81,10 @@ UniqueMenu PopupMenu::Build() {
             info.wID = position + 1;  // 0 means "nothing chosen"
             info.dwItemData = position;
             info.dwTypeData = const_cast<wchar_t*>(item.Caption.c_str());
-            if (HBITMAP picture = Picture(item.ImageIndex)) {
+            const HBITMAP picture = pictureDrawing_ == Pictures::Bitmaps ? Picture(item.ImageIndex)
+                                    : HasImage(item.ImageIndex)          ? HBMMENU_CALLBACK
+                                                                         : nullptr;
+            if (picture) {
                 info.fMask |= MIIM_BITMAP;
                 info.hbmpItem = picture;
             }
@@ -113,6 +122,18 @@ LRESULT CALLBACK PopupMenu::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 
 LRESULT PopupMenu::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
+        case WM_MEASUREITEM: {
+            auto& m = *reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            if (m.CtlType != ODT_MENU || !images_) break;
+            MeasureMenuPicture(m, *images_);
+            return TRUE;
+        }
+        case WM_DRAWITEM: {
+            const auto& d = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (d.CtlType != ODT_MENU || !images_ || d.itemData >= items_.size()) break;
+            DrawMenuPicture(d, *images_, items_[d.itemData].ImageIndex);
+            return TRUE;
+        }
         case WM_COMMAND: {
             const std::size_t chosen = LOWORD(wp);
             if (HIWORD(wp) != 0 || lp != 0 || chosen < 1 || chosen > items_.size()) break;

@@ -6,7 +6,8 @@
 // by OnPopup show at once. Each picture is a 32-bit premultiplied-alpha
 // bitmap made once from the image list and its mask: themed menus draw such
 // bitmaps themselves and keep their look, where owner-drawn pictures
-// (HBMMENU_CALLBACK) would switch the menu to the classic style. The chosen
+// (HBMMENU_CALLBACK) would switch the menu to the classic style; only where
+// menus cannot blend such bitmaps (Wine) does the owner draw them. The chosen
 // item's OnClick runs after the menu has closed and Popup has returned, from
 // a message posted to the menu's hidden window, as a menu's WM_COMMAND
 // arrives: whoever opened the menu finishes first.
@@ -49,6 +50,12 @@ public:
     void SetImages(const ImageList* images) noexcept;
     const ImageList* Images() const noexcept { return images_; }
 
+    // How pictures reach the menu: as bitmaps the system draws (Windows), or
+    // drawn by the menu's owner where the system cannot blend them (Wine).
+    // Tests set it to run either path.
+    enum class Pictures { Bitmaps, DrawnByOwner };
+    void SetPictures(Pictures how) noexcept { pictureDrawing_ = how; }
+
     std::function<void()> OnPopup;
 
     // Runs OnPopup, shows the menu with its top-left corner at (x, y) and
@@ -66,6 +73,7 @@ private:
     static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     UniqueMenu Build();
+    bool HasImage(int index) const noexcept;
     // The picture of image index, made at the first need and kept.
     HBITMAP Picture(int index);
 
@@ -74,6 +82,7 @@ private:
     // One bitmap per image of images_ (null until made); menus only borrow
     // them, so they outlive every menu built from them.
     std::vector<UniqueBitmap> pictures_;
+    Pictures pictureDrawing_;
     UniqueWindow owner_;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -55,6 +56,9 @@ struct MenuSight {
     std::vector<COLORREF> colors;  // the distinct test colours found in it
     bool maskShown = false;
     std::vector<HBITMAP> pictures;  // each item's hbmpItem, in order
+    // The distinct colours of the transparent 2-pixel border around each
+    // test square shown: the menu itself must show through there.
+    std::vector<COLORREF> aroundPictures;
 };
 
 inline bool Contains(const std::vector<COLORREF>& v, COLORREF c) {
@@ -81,14 +85,35 @@ struct MenuDriver {
         sight.seen = true;
         ::GetWindowRect(menu, &sight.rect);
         HDC dc = ::GetDC(menu);
-        for (int y = 0; y < sight.rect.bottom - sight.rect.top; ++y)
-            for (int x = 0; x < sight.rect.right - sight.rect.left; ++x) {
+        const int width = sight.rect.right - sight.rect.left, height = sight.rect.bottom - sight.rect.top;
+        std::vector<COLORREF> pixels(static_cast<std::size_t>(width * height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
                 const COLORREF c = ::GetPixel(dc, x, y);
+                pixels[static_cast<std::size_t>(y * width + x)] = c;
                 if (c == kMask) sight.maskShown = true;
                 for (COLORREF k : kImageColors)
                     if (c == k && !Contains(sight.colors, k)) sight.colors.push_back(k);
             }
         ::ReleaseDC(menu, dc);
+        for (COLORREF k : sight.colors) {
+            RECT square{width, height, -1, -1};
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (pixels[static_cast<std::size_t>(y * width + x)] == k) {
+                        square = {std::min<LONG>(square.left, x), std::min<LONG>(square.top, y),
+                                  std::max<LONG>(square.right, x + 1), std::max<LONG>(square.bottom, y + 1)};
+                    }
+            for (int y = std::max<LONG>(0, square.top - 2); y < std::min<LONG>(height, square.bottom + 2);
+                 ++y)
+                for (int x = std::max<LONG>(0, square.left - 2); x < std::min<LONG>(width, square.right + 2);
+                     ++x) {
+                    const POINT p{x, y};
+                    if (::PtInRect(&square, p)) continue;
+                    const COLORREF c = pixels[static_cast<std::size_t>(y * width + x)];
+                    if (!Contains(sight.aroundPictures, c)) sight.aroundPictures.push_back(c);
+                }
+        }
         if (HMENU hmenu = reinterpret_cast<HMENU>(::SendMessageW(menu, MN_GETHMENU, 0, 0))) {
             for (int i = 0; i < ::GetMenuItemCount(hmenu); ++i) {
                 MENUITEMINFOW info{};

@@ -94,8 +94,36 @@ std::vector<std::uint32_t> DibPixels(HBITMAP bitmap, int width, int height) {
     return {px, px + width * height};
 }
 
+TEST_F(PopupMenuTest, TheMenuShowsAroundEachPicture) {
+    // The program's own choice of path for this system (on Wine the owner
+    // draws them: Wine copies a bitmap picture without blending it, and its
+    // transparent pixels would show as a black square).
+    MenuDriver::Arm({VK_ESCAPE});
+    menu.Popup(100, 120);
+    ASSERT_TRUE(MenuDriver::sight.seen);
+    ASSERT_FALSE(MenuDriver::sight.colors.empty());
+    EXPECT_EQ(MenuDriver::sight.aroundPictures, std::vector<COLORREF>{::GetSysColor(COLOR_MENU)});
+}
+
+TEST_F(PopupMenuTest, OwnerDrawnPicturesAreCallbacksOnTheMenuItems) {
+    menu.SetPictures(PopupMenu::Pictures::DrawnByOwner);
+    MenuDriver::Arm({VK_ESCAPE});
+    menu.Popup(100, 120);
+    ASSERT_TRUE(MenuDriver::sight.seen);
+    const std::vector<HBITMAP> expected = {HBMMENU_CALLBACK, HBMMENU_CALLBACK, HBMMENU_CALLBACK,
+                                           HBMMENU_CALLBACK, HBMMENU_CALLBACK, nullptr,
+                                           HBMMENU_CALLBACK};
+    EXPECT_EQ(MenuDriver::sight.pictures, expected);
+    for (int shown : {0, 1, 2, 3, 4, 6})
+        EXPECT_TRUE(Contains(MenuDriver::sight.colors, kImageColors[shown])) << shown;
+    EXPECT_EQ(MenuDriver::sight.aroundPictures, std::vector<COLORREF>{::GetSysColor(COLOR_MENU)});
+}
+
+// The path Windows takes, run here at the API level (Wine copies such a
+// bitmap without blending it, so its pixels on screen are not judged).
 TEST_F(PopupMenuTest, PicturesArePremultipliedBitmapsMadeOnceAndReleasedWithTheMenu) {
     auto owned = std::make_unique<PopupMenu>();
+    owned->SetPictures(PopupMenu::Pictures::Bitmaps);
     for (int image : {4, 3, -1, 7}) owned->Add(L"item", image);
     owned->Add(L"-");
     owned->SetImages(&images);
