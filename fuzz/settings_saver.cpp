@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/AtomicReplace.h"
+#include "settings/FileStore.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsText.h"
 #include "settings/inifile_.h"

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+
+#include "win32/Handles.h"
 
 namespace vesper {
 
@@ -45,12 +46,19 @@ void FrameLog::Write() const {
     auto at = [&](double q) {
         return n ? sorted[static_cast<std::size_t>(q * static_cast<double>(n - 1))] : 0.0;
     };
-    std::ofstream out(file_);
+    // Text lines as Windows writes them (CR LF); plain Win32, since a file
+    // stream would bring the C++ library's locale machinery into the program.
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "frames %zu\nmedian_us %.1f\np90_us %.1f\nmax_us %.1f\nfirst_frame_ms %.1f\n", frames_,
-                  at(0.5), at(0.9), n ? sorted.back() : 0.0, firstFrameMs_);
-    out << line;
+    const int length =
+        std::snprintf(line, sizeof line,
+                      "frames %zu\r\nmedian_us %.1f\r\np90_us %.1f\r\nmax_us %.1f\r\nfirst_frame_ms %.1f\r\n",
+                      frames_, at(0.5), at(0.9), n ? sorted.back() : 0.0, firstFrameMs_);
+    const win::UniqueFileHandle out(::CreateFileW(file_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (out && length > 0)
+        ::WriteFile(out.get(), line, static_cast<DWORD>(std::min<int>(length, sizeof line - 1)), &written,
+                    nullptr);
 }
 
 }  // namespace vesper

@@ -7,8 +7,8 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vesper {
@@ -27,7 +27,7 @@ public:
     void Write() const;
 
 private:
-    std::filesystem::path file_;
+    std::wstring file_;
     // Made once: timing must not allocate per frame.
     std::vector<double> micros_;
     std::size_t frames_ = 0;

@@ -97,11 +97,11 @@ HICON Tformmein::AppIcon() const {
     return app ? app->SmallIcon() : ::LoadIconW(nullptr, IDI_APPLICATION);
 }
 
-std::filesystem::path Tformmein::RunningSettingsPath() const {
+FilePath Tformmein::RunningSettingsPath() const {
     return win::RunningSettingsPath();
 }
 
-std::filesystem::path Tformmein::SettingsPath() const {
+FilePath Tformmein::SettingsPath() const {
     return Env().settingsPath.empty() ? RunningSettingsPath() : Env().settingsPath;
 }
 

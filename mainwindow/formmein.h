@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -46,7 +45,7 @@ public:
     // Where the window's collaborators come from. The program uses the
     // defaults; tests point them elsewhere before creating the window.
     struct Environment {
-        std::filesystem::path settingsPath;  // empty: beside the executable
+        FilePath settingsPath;  // empty: beside the executable
         const char* layeredProcName = "SetLayeredWindowAttributes";
         TrayUnit* trayUnit = nullptr;  // null: the system tray
         WallClock* clock = nullptr;    // null: the system's local time
@@ -103,7 +102,7 @@ public:
                                 TTaskTrayMini::TShiftState Shift, int X, int Y);
 
     // The settings file's path, computed afresh on each call.
-    std::filesystem::path SettingsPath() const;
+    FilePath SettingsPath() const;
     // The program's icon for the tray, at the small-icon size.
     HICON AppIcon() const;
 
@@ -136,7 +135,7 @@ private:
     void NewFaceBitmap();
     // The face, image and window at a new DPI, the window at the suggested place.
     void ApplyDpi(int dpi, const RECT& suggested);
-    std::filesystem::path RunningSettingsPath() const;
+    FilePath RunningSettingsPath() const;
 
     std::unique_ptr<Position> position_;
     std::unique_ptr<WallClock> systemClock_;

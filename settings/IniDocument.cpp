@@ -299,7 +299,7 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
     return out;
 }
 
-IniDocument::IniDocument(std::filesystem::path file, FileStore& store, TextDecoder decoder)
+IniDocument::IniDocument(FilePath file, FileStore& store, TextDecoder decoder)
     : file_(std::move(file)), store_(store), decoder_(decoder) {}
 
 std::string IniDocument::ReadString(std::string_view section, std::string_view key, std::string_view def) {
@@ -326,11 +326,11 @@ void IniDocument::WriteString(std::string_view section, std::string_view key, st
         WriteResult result = WriteResult::Failed;
         {
             const std::unique_ptr<FileLock> lock = store_.Lock(file_, deadline);
-            if (!lock) throw SettingsWriteError(file_);
+            if (!lock) throw WriteRefused();
             const FileRead r = store_.Read(file_);
             // A file that exists but cannot be read must not be replaced: its
             // other lines would be lost.
-            if (r.status == FileRead::Status::Failed) throw SettingsWriteError(file_);
+            if (r.status == FileRead::Status::Failed) throw WriteRefused();
             if (r.status == FileRead::Status::Busy) {
                 result = WriteResult::Busy;
             } else {
@@ -344,10 +344,13 @@ void IniDocument::WriteString(std::string_view section, std::string_view key, st
             }
         }
         if (result == WriteResult::Done) return;
-        if (result != WriteResult::Busy || std::chrono::steady_clock::now() >= deadline)
-            throw SettingsWriteError(file_);
+        if (result != WriteResult::Busy || std::chrono::steady_clock::now() >= deadline) throw WriteRefused();
         std::this_thread::sleep_for(kBusyPause);
     }
+}
+
+SettingsWriteError IniDocument::WriteRefused() const {
+    return SettingsWriteError(file_, store_.FullPathText(file_));
 }
 
 std::string IniDocument::DisplayText(std::string_view raw) const {

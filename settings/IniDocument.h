@@ -17,11 +17,10 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "settings/AtomicReplace.h"
+#include "settings/FileStore.h"
 #include "settings/inifile_.h"
 
 namespace vesper {
@@ -69,16 +68,18 @@ using TextDecoder = std::string (*)(std::string_view);
 class IniDocument : public SettingsFile {
 public:
     // Touches no file.
-    IniDocument(std::filesystem::path file, FileStore& store, TextDecoder decoder = nullptr);
+    IniDocument(FilePath file, FileStore& store, TextDecoder decoder = nullptr);
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) override;
     void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
     std::string DisplayText(std::string_view raw) const override;
 
-    const std::filesystem::path& path() const { return file_; }
+    const FilePath& path() const { return file_; }
 
 private:
-    std::filesystem::path file_;
+    SettingsWriteError WriteRefused() const;
+
+    FilePath file_;
     FileStore& store_;
     TextDecoder decoder_;
     IniEncoding lastRead_ = IniEncoding::Bytes;

@@ -9,21 +9,13 @@ namespace {
 constexpr std::string_view kForm = "form";
 constexpr std::string_view kMainForm = "mainform";
 
-std::string AbsoluteUtf8(const std::filesystem::path& file) {
-    std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(file, ec);
-    if (ec) full = file;
-    const std::u8string u8 = full.u8string();
-    return std::string(u8.begin(), u8.end());
-}
-
 }  // namespace
 
 ColorConversionError::ColorConversionError(std::string rawText, const std::string& displayText)
     : std::runtime_error("'" + displayText + "' は整数ではありません"), raw_(std::move(rawText)) {}
 
-SettingsWriteError::SettingsWriteError(const std::filesystem::path& file)
-    : std::runtime_error(AbsoluteUtf8(file) + " に書き込めません"), path_(file) {}
+SettingsWriteError::SettingsWriteError(FilePath file, const std::string& fullPathText)
+    : std::runtime_error(fullPathText + " に書き込めません"), path_(std::move(file)) {}
 
 std::string SettingsFile::DisplayText(std::string_view raw) const {
     return SanitizeForMessage(raw);

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "clockface/ClockState.h"
 #include "clockface/Color.h"
+#include "settings/FileStore.h"
 
 namespace vesper {
 
@@ -25,14 +25,14 @@ private:
 };
 
 // A settings write the system refused. The message is "<path> に書き込めません"
-// with the file's full path in UTF-8.
+// with the file's full path in UTF-8 (FileStore::FullPathText).
 class SettingsWriteError : public std::runtime_error {
 public:
-    explicit SettingsWriteError(const std::filesystem::path& file);
-    const std::filesystem::path& path() const noexcept { return path_; }
+    SettingsWriteError(FilePath file, const std::string& fullPathText);
+    const FilePath& path() const noexcept { return path_; }
 
 private:
-    std::filesystem::path path_;
+    FilePath path_;
 };
 
 // The main window as the settings see it. Setting Top or Left moves the
@@ -85,8 +85,8 @@ void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPositi
 // The same over the INI file at `ini`, with the platform's file access
 // (atomic replacement of the whole file for each key written). On Windows
 // these live in the Windows layer.
-void LoadSettings(ClockState& state, WindowPosition& window, const std::filesystem::path& ini);
-void SaveSettings(const ClockState& state, const WindowPosition& window, const std::filesystem::path& ini);
+void LoadSettings(ClockState& state, WindowPosition& window, const FilePath& ini);
+void SaveSettings(const ClockState& state, const WindowPosition& window, const FilePath& ini);
 
 // The settings file's path for an executable path (UTF-8): the text from the
 // last "." after the last "\" or ":" is replaced by ".ini", or ".ini" is
@@ -97,7 +97,7 @@ std::string SettingsPathFor(std::string_view exePath);
 namespace win {
 // The running executable's settings path, computed afresh on each call from
 // its module file name (any length).
-std::filesystem::path RunningSettingsPath();
+FilePath RunningSettingsPath();
 // LoadSettings and SaveSettings on RunningSettingsPath(), with error texts
 // decoded from the ANSI code page.
 void LoadSettings(ClockState& state, WindowPosition& window);

@@ -25,19 +25,19 @@ std::string AnsiToUtf8(std::string_view ansi) {
 
 }  // namespace
 
-void LoadSettings(ClockState& state, WindowPosition& window, const std::filesystem::path& ini) {
+void LoadSettings(ClockState& state, WindowPosition& window, const FilePath& ini) {
     IniDocument file(ini, PlatformFileStore(), &AnsiToUtf8);
     LoadSettings(file, state, window);
 }
 
-void SaveSettings(const ClockState& state, const WindowPosition& window, const std::filesystem::path& ini) {
+void SaveSettings(const ClockState& state, const WindowPosition& window, const FilePath& ini) {
     IniDocument file(ini, PlatformFileStore(), &AnsiToUtf8);
     SaveSettings(file, state, window);
 }
 
 namespace win {
 
-std::filesystem::path RunningSettingsPath() {
+FilePath RunningSettingsPath() {
     // Long-path aware systems hand out paths beyond MAX_PATH; grow until the
     // whole name fits.
     std::vector<wchar_t> buf(MAX_PATH);
@@ -47,7 +47,7 @@ std::filesystem::path RunningSettingsPath() {
         if (n == 0) throw Win32Error("GetModuleFileNameW", ::GetLastError());
         if (n < buf.size() && ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
             const std::string exe = Narrow(std::wstring_view(buf.data(), n));
-            return std::filesystem::path(Widen(SettingsPathFor(exe)));
+            return Widen(SettingsPathFor(exe));
         }
         if (buf.size() >= 32768 * 2) throw Win32Error("GetModuleFileNameW", ERROR_INSUFFICIENT_BUFFER);
         buf.resize(buf.size() * 2);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/AtomicReplace.h"
+#include "settings/FileStore.h"
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
 #include "tests/support/FakeWindow.h"
@@ -330,11 +330,17 @@ TEST_F(SettingsFileTest, RefusedTargetFailsAtTheFirstKeyAndWritesNothing) {
 }
 
 TEST_F(SettingsFileTest, ErrorNamesTheFullPath) {
+    fs::create_directory(ini_);  // refuses the write
     const fs::path here = fs::current_path();
     fs::current_path(dir_);
-    const SettingsWriteError e(fs::path("Vesperdial.ini"));
+    std::string message;
+    try {
+        SaveSettings(Defaults(), FakeWindow(), FilePath("Vesperdial.ini"));
+    } catch (const SettingsWriteError& e) {
+        message = e.what();
+    }
     fs::current_path(here);
-    EXPECT_EQ(std::string(e.what()), (dir_ / "Vesperdial.ini").string() + " に書き込めません");
+    EXPECT_EQ(message, (dir_ / "Vesperdial.ini").string() + " に書き込めません");
 }
 
 // Lets files grow to `bytes` only, as a full disk would.

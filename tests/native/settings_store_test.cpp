@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "settings/AtomicReplace.h"
+#include "settings/FileStore.h"
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
 #include "tests/support/FakeWindow.h"
@@ -41,7 +41,7 @@ public:
     std::vector<WriteResult> overwriteResults;  // one per call, then Done
     mutable std::string log;
 
-    FileRead Read(const fs::path&) const override {
+    FileRead Read(const FilePath&) const override {
         log += "read ";
         FileRead r;
         if (busyReads > 0) {
@@ -55,15 +55,16 @@ public:
         }
         return r;
     }
-    WriteResult Replace(const fs::path&, std::string_view bytes) override {
+    WriteResult Replace(const FilePath&, std::string_view bytes) override {
         log += "replace ";
         return Apply(replaceResults, bytes);
     }
-    WriteResult Overwrite(const fs::path&, std::string_view bytes) override {
+    WriteResult Overwrite(const FilePath&, std::string_view bytes) override {
         log += "overwrite ";
         return Apply(overwriteResults, bytes);
     }
-    std::unique_ptr<FileLock> Lock(const fs::path&, std::chrono::steady_clock::time_point) override {
+    std::string FullPathText(const FilePath& file) const override { return file; }
+    std::unique_ptr<FileLock> Lock(const FilePath&, std::chrono::steady_clock::time_point) override {
         log += "lock ";
         if (lockBusy) return nullptr;
         return std::make_unique<Held>(log);

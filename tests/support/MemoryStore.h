@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "settings/AtomicReplace.h"
+#include "settings/FileStore.h"
 
 namespace vesper::check {
 
@@ -15,7 +15,7 @@ public:
     int refuseAtWrite = -1;  // 0-based number of the write to refuse, -1 none
     int writes = 0;
 
-    FileRead Read(const std::filesystem::path&) const override {
+    FileRead Read(const FilePath&) const override {
         FileRead r;
         if (content) {
             r.status = FileRead::Status::Ok;
@@ -23,14 +23,15 @@ public:
         }
         return r;
     }
-    WriteResult Replace(const std::filesystem::path&, std::string_view bytes) override {
+    WriteResult Replace(const FilePath&, std::string_view bytes) override {
         if (writes++ == refuseAtWrite) return WriteResult::Failed;
         content = std::string(bytes);
         return WriteResult::Done;
     }
-    WriteResult Overwrite(const std::filesystem::path& file, std::string_view bytes) override {
+    WriteResult Overwrite(const FilePath& file, std::string_view bytes) override {
         return Replace(file, bytes);
     }
+    std::string FullPathText(const FilePath& file) const override { return file; }
 };
 
 }  // namespace vesper::check

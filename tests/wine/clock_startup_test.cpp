@@ -120,7 +120,7 @@ TEST_F(ClockStartTest, CreationHandlerAssignsEveryFieldAndStartsTheFrameTimer) {
 }
 
 TEST_F(ClockStartTest, BothLayeredModesFromTheFileStartOpaqueInTheMenuAndToggleToKeyThenAlpha) {
-    std::ofstream(Tformmein::Env().settingsPath, std::ios::binary)
+    std::ofstream(Tformmein::Env().settingsPath.c_str(), std::ios::binary)
         << "[form]\r\ntome=200\r\ntome_zen=3\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n";
     Tformmein& clock = CreateClock();
     ClockState& s = clock.State;

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "settings/AtomicReplace.h"
+#include "settings/FileStore.h"
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
 #include "tests/support/FakeWindow.h"
@@ -80,7 +80,7 @@ TEST_F(SettingsWinTest, RunningSettingsPathIsBesideTheExe) {
     const DWORD n = ::GetModuleFileNameW(nullptr, exe, 4096);
     ASSERT_GT(n, 0u);
     const fs::path expected = fs::path(std::wstring(exe, n)).replace_extension(L".ini");
-    EXPECT_EQ(win::RunningSettingsPath().wstring(), expected.wstring());
+    EXPECT_EQ(win::RunningSettingsPath(), expected.wstring());
 }
 
 TEST_F(SettingsWinTest, SaveAndLoadUnderAJapanesePath) {
@@ -129,6 +129,23 @@ TEST_F(SettingsWinTest, RefusedWriteNamesThePathInUtf8) {
     }
     EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
     EXPECT_TRUE(fs::is_empty(ini_));
+}
+
+// A name relative to the current folder is reported as the full path the
+// system makes of it.
+TEST_F(SettingsWinTest, RefusedWriteToARelativeNameNamesTheFullPath) {
+    fs::create_directory(ini_);  // refuses the write
+    wchar_t here[MAX_PATH + 1];
+    ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH + 1, here), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryW(dir_.c_str()));
+    std::string message;
+    try {
+        SaveSettings(Defaults(), FakeWindow(), FilePath(L".\\sub\\..\\\u6642\u8A08.ini"));
+    } catch (const SettingsWriteError& e) {
+        message = e.what();
+    }
+    ::SetCurrentDirectoryW(here);
+    EXPECT_EQ(message, win::Narrow(ini_.wstring()) + " に書き込めません");
 }
 
 TEST_F(SettingsWinTest, ReadOnlyFileIsNotReplaced) {

@@ -1,18 +1,27 @@
-// Whole-file access for the settings file: a read that tells a missing file
-// from an unreadable one, a replacement that never leaves half a file, a
+// The settings file's store: a read of the whole file that tells a missing
+// file from an unreadable one, a replacement that never leaves half a file, a
 // write in place for folders that take no new file, and a lock between the
 // programs that write the file.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vesper {
+
+// A file's name as the system's file calls take it: UTF-16 on Windows, bytes
+// elsewhere. A plain string, not std::filesystem::path, whose library
+// (with the locale machinery its conversions bring) would be most of the
+// program's size; a std::filesystem::path converts to it implicitly.
+#ifdef _WIN32
+using FilePath = std::wstring;
+#else
+using FilePath = std::string;
+#endif
 
 // A settings file larger than this is not ours: it is neither read whole into
 // memory nor replaced.
@@ -46,7 +55,7 @@ public:
 class FileStore {
 public:
     virtual ~FileStore() = default;
-    virtual FileRead Read(const std::filesystem::path& file) const = 0;
+    virtual FileRead Read(const FilePath& file) const = 0;
     // Writes bytes to a new temporary file beside the target, flushes it to
     // the disk and puts it in the target's place. An existing target keeps
     // its permissions, attributes and owner, and a link to it stays a link:
@@ -55,29 +64,37 @@ public:
     // target untouched, save where the system lost the target half-way
     // through: the temporary file then stays, the only copy of the contents.
     // Temporary files left by an earlier, killed writer are removed on the way.
-    virtual WriteResult Replace(const std::filesystem::path& file, std::string_view bytes) = 0;
+    virtual WriteResult Replace(const FilePath& file, std::string_view bytes) = 0;
     // Writes bytes over the existing file itself (through a link): the whole
     // new contents, flushed, then cut to their length. For where Replace
     // cannot work; a failure part-way can leave part of the old contents.
-    virtual WriteResult Overwrite(const std::filesystem::path& file, std::string_view bytes) = 0;
+    virtual WriteResult Overwrite(const FilePath& file, std::string_view bytes) = 0;
     // The lock that the writers of `file` take around reading, changing and
     // writing it; waits for another holder until `deadline`, then gives
     // nullptr. Where no lock can be had for other reasons, a lock that holds
     // nothing: the write goes on as it would without one.
-    virtual std::unique_ptr<FileLock> Lock(const std::filesystem::path& file,
+    virtual std::unique_ptr<FileLock> Lock(const FilePath& file,
                                            std::chrono::steady_clock::time_point deadline);
+    // The file's full name in UTF-8, for messages: made absolute against the
+    // current folder the way the system does; the name as given where it
+    // cannot.
+    virtual std::string FullPathText(const FilePath& file) const = 0;
 };
 
 // The platform's store (POSIX in the core, Win32 in the Windows layer).
 FileStore& PlatformFileStore();
 
+// Where the file's own name begins in `file`: after its folder (and on
+// Windows after a drive without folder, "C:clock.ini").
+std::size_t FileNameStart(const FilePath& file);
+
 // Temporary files of `file` are "<file name>.<16 hex digits>.tmp" in its
 // folder, so that a later writer can find the ones a killed writer left.
-std::filesystem::path TemporaryPathFor(const std::filesystem::path& file, std::uint64_t unique);
-bool IsTemporaryPathOf(const std::filesystem::path& file, const std::filesystem::path& candidate);
+FilePath TemporaryPathFor(const FilePath& file, std::uint64_t unique);
+bool IsTemporaryPathOf(const FilePath& file, const FilePath& candidate);
 // A fresh value for TemporaryPathFor, different in every call and process.
 std::uint64_t NextTemporaryUnique();
-// The temporary files of `file` present now.
-std::vector<std::filesystem::path> TemporariesOf(const std::filesystem::path& file);
+// The temporary files of `file` present now (platform's file access).
+std::vector<FilePath> TemporariesOf(const FilePath& file);
 
 }  // namespace vesper

@@ -10,8 +10,9 @@
 #include <cwchar>
 #include <utility>
 
-#include "settings/AtomicReplace.h"
+#include "settings/FileStore.h"
 #include "win32/Handles.h"
+#include "win32/TextConversion.h"
 
 namespace vesper {
 
@@ -28,7 +29,7 @@ bool IsBusy(DWORD error) {
 // The file that `file` leads to, links and junctions followed, as the system
 // names it; the path itself when the file does not exist or has no such
 // name (some network drives).
-std::filesystem::path LinkTarget(const std::filesystem::path& file) {
+FilePath LinkTarget(const FilePath& file) {
     UniqueFileHandle h(::CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h) return file;
@@ -39,7 +40,7 @@ std::filesystem::path LinkTarget(const std::filesystem::path& file) {
         if (n == 0) return file;
         if (n < name.size()) {
             name.resize(n);
-            return std::filesystem::path(name);
+            return name;
         }
         name.resize(n);
     }
@@ -49,22 +50,25 @@ bool ReadOnly(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-// The mutex name for a file: one per file whatever the case of its name.
-std::wstring LockName(const std::filesystem::path& file) {
+// The file's full name as the system makes it from the current folder; the
+// name as given where it cannot.
+std::wstring FullPath(const FilePath& file) {
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n =
             ::GetFullPathNameW(file.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (n == 0) {
-            full = file.wstring();
-            break;
-        }
+        if (n == 0) return file;
         if (n < full.size()) {
             full.resize(n);
-            break;
+            return full;
         }
         full.resize(n);
     }
+}
+
+// The mutex name for a file: one per file whatever the case of its name.
+std::wstring LockName(const FilePath& file) {
+    std::wstring full = FullPath(file);
     // The same file named with and without the "\\?\" prefix that the
     // system's final names carry (before and after the file exists).
     if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) {
@@ -101,15 +105,15 @@ bool WriteAll(HANDLE h, std::string_view bytes) {
     return true;
 }
 
-void RemoveStaleTemporaries(const std::filesystem::path& file) {
+void RemoveStaleTemporaries(const FilePath& file) {
     // A live writer's file is open without delete sharing, so this fails
     // for it and succeeds only for what a killed writer left.
-    for (const std::filesystem::path& tmp : TemporariesOf(file)) ::DeleteFileW(tmp.c_str());
+    for (const FilePath& tmp : TemporariesOf(file)) ::DeleteFileW(tmp.c_str());
 }
 
 class Win32FileStore : public FileStore {
 public:
-    FileRead Read(const std::filesystem::path& file) const override {
+    FileRead Read(const FilePath& file) const override {
         FileRead r;
         UniqueFileHandle h(::CreateFileW(file.c_str(), GENERIC_READ,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -145,8 +149,8 @@ public:
         return r;
     }
 
-    WriteResult Replace(const std::filesystem::path& link, std::string_view bytes) override {
-        const std::filesystem::path file = LinkTarget(link);
+    WriteResult Replace(const FilePath& link, std::string_view bytes) override {
+        const FilePath file = LinkTarget(link);
         // A read-only settings file is the user's way of saying "keep it";
         // Windows refuses to replace it and so do we, on any system.
         const DWORD attributes = ::GetFileAttributesW(file.c_str());
@@ -154,7 +158,7 @@ public:
         if (exists && (ReadOnly(attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY)))
             return WriteResult::Failed;
         RemoveStaleTemporaries(file);
-        std::filesystem::path tmp;
+        FilePath tmp;
         HANDLE created = INVALID_HANDLE_VALUE;
         for (int attempt = 0; attempt < 16 && created == INVALID_HANDLE_VALUE; ++attempt) {
             tmp = TemporaryPathFor(file, NextTemporaryUnique());
@@ -205,8 +209,8 @@ public:
         return e == ERROR_ACCESS_DENIED ? WriteResult::NoReplacement : WriteResult::Failed;
     }
 
-    WriteResult Overwrite(const std::filesystem::path& link, std::string_view bytes) override {
-        const std::filesystem::path file = LinkTarget(link);
+    WriteResult Overwrite(const FilePath& link, std::string_view bytes) override {
+        const FilePath file = LinkTarget(link);
         if (ReadOnly(::GetFileAttributesW(file.c_str()))) return WriteResult::Failed;
         UniqueFileHandle h(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -229,7 +233,9 @@ public:
         return WriteResult::Done;
     }
 
-    std::unique_ptr<FileLock> Lock(const std::filesystem::path& file,
+    std::string FullPathText(const FilePath& file) const override { return win::Narrow(FullPath(file)); }
+
+    std::unique_ptr<FileLock> Lock(const FilePath& file,
                                    std::chrono::steady_clock::time_point deadline) override {
         UniqueKernelHandle mutex(::CreateMutexW(nullptr, FALSE, LockName(LinkTarget(file)).c_str()));
         if (!mutex) return std::make_unique<FileLock>();
@@ -252,6 +258,21 @@ public:
 FileStore& PlatformFileStore() {
     static Win32FileStore store;
     return store;
+}
+
+std::vector<FilePath> TemporariesOf(const FilePath& file) {
+    std::vector<FilePath> found;
+    // Names only (no short 8.3 names), each checked in full below.
+    WIN32_FIND_DATAW data;
+    HANDLE find =
+        ::FindFirstFileExW((file + L".*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return found;
+    do {
+        FilePath candidate = file.substr(0, FileNameStart(file)) + data.cFileName;
+        if (IsTemporaryPathOf(file, candidate)) found.push_back(std::move(candidate));
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    return found;
 }
 
 }  // namespace vesper

@@ -9,9 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <thread>
 
-#include "settings/AtomicReplace.h"
+#include "settings/FileStore.h"
 
 namespace vesper {
 
@@ -48,8 +49,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-void RemoveStaleTemporaries(const std::filesystem::path& file) {
-    for (const std::filesystem::path& tmp : TemporariesOf(file)) {
+void RemoveStaleTemporaries(const FilePath& file) {
+    for (const FilePath& tmp : TemporariesOf(file)) {
         Fd fd(::open(tmp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         if (!fd) continue;
         // A live writer holds the lock; only a dead one's file is free.
@@ -65,7 +66,7 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
 
 // Creates and locks a new temporary file for `file`; -1 with errno set when
 // it cannot.
-int CreateTemporary(const std::filesystem::path& file, mode_t mode, std::filesystem::path* tmp) {
+int CreateTemporary(const FilePath& file, mode_t mode, FilePath* tmp) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         *tmp = TemporaryPathFor(file, NextTemporaryUnique());
         const int fd = ::open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -84,7 +85,7 @@ int CreateTemporary(const std::filesystem::path& file, mode_t mode, std::filesys
 
 // The file that `file` leads to: links followed, a relative link taken from
 // its own folder. A link to nowhere leads to the file it names.
-std::filesystem::path LinkTarget(std::filesystem::path file) {
+FilePath LinkTarget(std::filesystem::path file) {
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
         if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return file;
@@ -109,8 +110,8 @@ private:
     Fd fd_;  // closing it drops the lock
 };
 
-void SyncFolder(const std::filesystem::path& file) {
-    std::filesystem::path dir = file.parent_path();
+void SyncFolder(const FilePath& file) {
+    std::filesystem::path dir = std::filesystem::path(file).parent_path();
     if (dir.empty()) dir = ".";
     Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd) ::fsync(fd.get());
@@ -118,7 +119,7 @@ void SyncFolder(const std::filesystem::path& file) {
 
 class PosixFileStore : public FileStore {
 public:
-    FileRead Read(const std::filesystem::path& file) const override {
+    FileRead Read(const FilePath& file) const override {
         FileRead r;
         Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (!fd) {
@@ -151,13 +152,13 @@ public:
         return r;
     }
 
-    WriteResult Replace(const std::filesystem::path& link, std::string_view bytes) override {
-        const std::filesystem::path file = LinkTarget(link);
+    WriteResult Replace(const FilePath& link, std::string_view bytes) override {
+        const FilePath file = LinkTarget(link);
         struct stat old {};
         const bool exists = ::stat(file.c_str(), &old) == 0;
         if (exists && (!S_ISREG(old.st_mode) || ReadOnly(old))) return WriteResult::Failed;
         RemoveStaleTemporaries(file);
-        std::filesystem::path tmp;
+        FilePath tmp;
         // Private until it has the old file's permissions, so that the
         // contents of a private file are never readable on the way.
         Fd fd(CreateTemporary(file, exists ? 0600 : 0644, &tmp));
@@ -184,8 +185,8 @@ public:
         return WriteResult::Done;
     }
 
-    WriteResult Overwrite(const std::filesystem::path& link, std::string_view bytes) override {
-        const std::filesystem::path file = LinkTarget(link);
+    WriteResult Overwrite(const FilePath& link, std::string_view bytes) override {
+        const FilePath file = LinkTarget(link);
         Fd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
         if (!fd) return WriteResult::Failed;
         struct stat st {};
@@ -203,9 +204,15 @@ public:
         return WriteResult::Done;
     }
 
-    std::unique_ptr<FileLock> Lock(const std::filesystem::path& file,
+    std::string FullPathText(const FilePath& file) const override {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(file, ec);
+        return ec ? file : full.string();
+    }
+
+    std::unique_ptr<FileLock> Lock(const FilePath& file,
                                    std::chrono::steady_clock::time_point deadline) override {
-        std::filesystem::path dir = LinkTarget(file).parent_path();
+        std::filesystem::path dir = std::filesystem::path(LinkTarget(file)).parent_path();
         if (dir.empty()) dir = ".";
         const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return std::make_unique<FileLock>();
@@ -224,6 +231,17 @@ public:
 FileStore& PlatformFileStore() {
     static PosixFileStore store;
     return store;
+}
+
+std::vector<FilePath> TemporariesOf(const FilePath& file) {
+    std::vector<FilePath> found;
+    std::filesystem::path dir = std::filesystem::path(file).parent_path();
+    if (dir.empty()) dir = ".";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (IsTemporaryPathOf(file, it->path())) found.push_back(it->path());
+    return found;
 }
 
 }  // namespace vesper
