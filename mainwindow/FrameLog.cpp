@@ -13,7 +13,10 @@ std::unique_ptr<FrameLog> FrameLog::FromEnvironment() {
     if (!path || !*path) return nullptr;
     auto log = std::make_unique<FrameLog>();
     log->file_ = path;
-    log->micros_.resize(1 << 17);
+    // Reserved, not filled: only the pages that frames reach become memory
+    // of the process, so the log does not inflate the private memory that
+    // scripts/idle-cost measures with it on.
+    log->micros_.reserve(1 << 17);
     ::QueryPerformanceFrequency(&log->frequency_);
     return log;
 }
@@ -27,8 +30,8 @@ LONGLONG FrameLog::Now() noexcept {
 void FrameLog::FrameDone(LONGLONG start, HWND shownIn) {
     const LONGLONG ticks = Now() - start;
     if (frames_ == 0 && shownIn) ::UpdateWindow(shownIn);  // count the first frame once it is on screen
-    if (frames_ < micros_.size())
-        micros_[frames_] = 1e6 * static_cast<double>(ticks) / static_cast<double>(frequency_.QuadPart);
+    if (micros_.size() < micros_.capacity())               // never grows: no allocation per frame
+        micros_.push_back(1e6 * static_cast<double>(ticks) / static_cast<double>(frequency_.QuadPart));
     ++frames_;
     if (firstFrameMs_ < 0) {
         FILETIME created{}, exited{}, kernel{}, user{}, now{};
@@ -40,8 +43,8 @@ void FrameLog::FrameDone(LONGLONG start, HWND shownIn) {
 }
 
 void FrameLog::Write() const {
-    const std::size_t n = std::min(frames_, micros_.size());
-    std::vector<double> sorted(micros_.begin(), micros_.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::size_t n = micros_.size();
+    std::vector<double> sorted(micros_);
     std::sort(sorted.begin(), sorted.end());
     auto at = [&](double q) {
         return n ? sorted[static_cast<std::size_t>(q * static_cast<double>(n - 1))] : 0.0;
