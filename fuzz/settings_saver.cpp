@@ -34,7 +34,7 @@ struct Values {
 constexpr Values kA{255, 1, clBlack, 0, 0};
 constexpr Values kB{128, 22, 0x563412, 312, -20};
 
-void Save(const std::filesystem::path& file, const Values& v) {
+void Save(const FilePath& file, const Values& v) {
     ClockState state;
     state.Alpha = v.alpha;
     state.LayerMode = v.mode;
@@ -77,7 +77,7 @@ std::string Image(unsigned fromB) {
     return text;
 }
 
-int Check(const std::filesystem::path& file) {
+int Check(const FilePath& file) {
     const FileRead r = PlatformFileStore().Read(file);
     if (r.status != FileRead::Status::Ok) {
         std::printf("state=unreadable\n");
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string mode = argv[1];
-    const std::filesystem::path file = argv[2];
+    const FilePath file = argv[2];
     try {
         if (mode == "init") {
             std::string text = kExtraLines;
