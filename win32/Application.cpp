@@ -44,7 +44,7 @@ Application::Application(HINSTANCE instance) : instance_(instance) {
 
 Application::~Application() {
     DestroyForms();
-    window_.reset();
+    window_.Destroy();
     if (current == this) current = nullptr;
 }
 
@@ -56,28 +56,20 @@ void Application::Initialize() {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&icc);
     if (window_) return;
-    WNDCLASSEXW wc{};
-    if (!::GetClassInfoExW(instance_, kApplicationClass, &wc)) {
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &Application::StaticProc;
-        wc.hInstance = instance_;
-        wc.hIcon = icon_;
-        wc.hIconSm = SmallIcon();
-        wc.lpszClassName = kApplicationClass;
-        Check(::RegisterClassExW(&wc), "RegisterClassExW");
-    }
+    WindowClass cls{kApplicationClass};
+    cls.icon = icon_;
+    cls.smallIcon = SmallIcon();
     // Never shown: it only owns the forms, so that none of them gets a
     // taskbar button of its own.
-    window_.reset(
-        Check(::CreateWindowExW(0, kApplicationClass, title_.c_str(),
-                                WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
-                                0, 0, nullptr, nullptr, instance_, nullptr),
-              "CreateWindowExW"));
+    WindowSpec spec;
+    spec.caption = title_.c_str();
+    spec.style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
+    window_.Create(*this, instance_, cls, spec);
 }
 
 void Application::SetTitle(std::wstring title) {
     title_ = std::move(title);
-    if (window_) ::SetWindowTextW(window_.get(), title_.c_str());
+    if (window_) ::SetWindowTextW(window_.Handle(), title_.c_str());
 }
 
 void Application::AdoptForm(std::unique_ptr<Form> form) {
@@ -179,14 +171,12 @@ void Application::SetMessageHandler(UINT message, MessageHandler handler) {
         handlers_.erase(message);
 }
 
-LRESULT CALLBACK Application::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (current) {
-        if (auto it = current->handlers_.find(msg); it != current->handlers_.end()) {
-            MessageHandler handler = it->second;  // a handler may replace itself
-            std::optional<LRESULT> result;
-            Guarded([&] { result = handler(wp, lp); });
-            if (result) return *result;
-        }
+LRESULT Application::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (auto it = handlers_.find(msg); it != handlers_.end()) {
+        MessageHandler handler = it->second;  // a handler may replace itself
+        std::optional<LRESULT> result;
+        Guarded([&] { result = handler(wp, lp); });
+        if (result) return *result;
     }
     return ::DefWindowProcW(hwnd, msg, wp, lp);
 }

@@ -15,6 +15,7 @@
 
 #include "win32/Handles.h"
 #include "win32/MainIcon.h"
+#include "win32/WindowBinding.h"
 
 namespace vesper::win {
 
@@ -23,7 +24,7 @@ class Form;
 // The resource id of the program's main icon.
 inline constexpr int MainIconId = IDI_MAIN_ICON;
 
-class Application {
+class Application : private MessageTarget {
 public:
     explicit Application(HINSTANCE instance = ::GetModuleHandleW(nullptr));
     ~Application();
@@ -41,7 +42,7 @@ public:
 
     HINSTANCE Instance() const noexcept { return instance_; }
     // The application's own window: hidden, the owner of every form.
-    HWND Handle() const noexcept { return window_.get(); }
+    HWND Handle() const noexcept { return window_.Handle(); }
     // The program's main icon (shared, never destroyed), or the stock
     // application icon when the module has none.
     HICON Icon() const noexcept { return icon_; }
@@ -102,13 +103,13 @@ private:
     void QuitArrived(int exitCode);
     // Closes the open system dialogs and any tracked menu.
     static void EndModalLoops() noexcept;
-    static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
 
     HINSTANCE instance_;
     std::wstring title_;
     HICON icon_ = nullptr;
     UniqueIcon smallIcon_;
-    UniqueWindow window_;
+    BoundWindow window_;
     std::vector<std::unique_ptr<Form>> forms_;
     std::map<UINT, MessageHandler> handlers_;
     Form* mainForm_ = nullptr;

@@ -12,20 +12,6 @@ namespace vesper::win {
 namespace {
 constexpr wchar_t kFormClass[] = L"VesperForm";
 
-void RegisterFormClass(HINSTANCE instance, HICON icon, HICON smallIcon, WNDPROC proc) {
-    WNDCLASSEXW wc{};
-    if (::GetClassInfoExW(instance, kFormClass, &wc)) return;
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    wc.hIcon = icon;
-    wc.hIconSm = smallIcon;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kFormClass;
-    Check(::RegisterClassExW(&wc), "RegisterClassExW");
-}
-
 HINSTANCE CurrentInstance() {
     Application* app = Application::Current();
     return app ? app->Instance() : ::GetModuleHandleW(nullptr);
@@ -36,29 +22,29 @@ Form::Form() = default;
 
 Form::~Form() {
     for (auto& [msg, handler] : handlers_) handler = nullptr;
-    hwnd_.reset();
+    window_.Destroy();
 }
 
 HWND Form::Handle() {
-    if (!hwnd_) CreateHandle();
-    return hwnd_.get();
+    if (!window_) CreateHandle();
+    return window_.Handle();
 }
 
 Form* Form::FromHandle(HWND hwnd) noexcept {
     if (!hwnd) return nullptr;
     wchar_t name[32];
     if (!::GetClassNameW(hwnd, name, 32) || std::wstring_view(name) != kFormClass) return nullptr;
-    return reinterpret_cast<Form*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return static_cast<Form*>(BoundWindow::TargetOf(hwnd));
 }
 
 void Form::SetCaption(std::wstring caption) {
     caption_ = std::move(caption);
-    if (hwnd_) ::SetWindowTextW(hwnd_.get(), caption_.c_str());
+    if (window_) ::SetWindowTextW(window_.Handle(), caption_.c_str());
 }
 
 void Form::SetFormStyle(FormStyle style) {
     formStyle_ = style;
-    if (hwnd_) ApplyTopmost();
+    if (window_) ApplyTopmost();
 }
 
 int Form::ScreenDpi() noexcept {
@@ -76,7 +62,7 @@ int Form::Scale(int designed) const noexcept {
 void Form::ApplyDpi(int dpi, const RECT* suggested) {
     dpi_ = dpi;
     if (!scaled_) return;
-    HWND hwnd = hwnd_.get();
+    HWND hwnd = window_.Handle();
     if (suggested)
         ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                        suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -94,7 +80,7 @@ void Form::ApplyDpi(int dpi, const RECT* suggested) {
 void Form::SetColor(Color color) {
     color_ = color;
     brush_.reset();
-    if (hwnd_) ::InvalidateRect(hwnd_.get(), nullptr, TRUE);
+    if (window_) ::InvalidateRect(window_.Handle(), nullptr, TRUE);
 }
 
 void Form::SetFont(const FontSpec& font) {
@@ -120,30 +106,30 @@ UniqueFont Form::MakeFont(const FontSpec& font) const {
 }
 
 int Form::Left() {
-    if (!hwnd_) return designedLeft_ == CW_USEDEFAULT ? 0 : designedLeft_;
+    if (!window_) return designedLeft_ == CW_USEDEFAULT ? 0 : designedLeft_;
     RECT r{};
-    ::GetWindowRect(hwnd_.get(), &r);
+    ::GetWindowRect(window_.Handle(), &r);
     return r.left;
 }
 
 int Form::Top() {
-    if (!hwnd_) return designedTop_ == CW_USEDEFAULT ? 0 : designedTop_;
+    if (!window_) return designedTop_ == CW_USEDEFAULT ? 0 : designedTop_;
     RECT r{};
-    ::GetWindowRect(hwnd_.get(), &r);
+    ::GetWindowRect(window_.Handle(), &r);
     return r.top;
 }
 
 int Form::Width() {
-    if (!hwnd_) return designedWidth_ == CW_USEDEFAULT ? 0 : designedWidth_;
+    if (!window_) return designedWidth_ == CW_USEDEFAULT ? 0 : designedWidth_;
     RECT r{};
-    ::GetWindowRect(hwnd_.get(), &r);
+    ::GetWindowRect(window_.Handle(), &r);
     return r.right - r.left;
 }
 
 int Form::Height() {
-    if (!hwnd_) return designedHeight_ == CW_USEDEFAULT ? 0 : designedHeight_;
+    if (!window_) return designedHeight_ == CW_USEDEFAULT ? 0 : designedHeight_;
     RECT r{};
-    ::GetWindowRect(hwnd_.get(), &r);
+    ::GetWindowRect(window_.Handle(), &r);
     return r.bottom - r.top;
 }
 
@@ -160,7 +146,7 @@ void Form::SetSize(int width, int height) {
 }
 
 void Form::SetBounds(int left, int top, int width, int height) {
-    if (!hwnd_) {
+    if (!window_) {
         designedLeft_ = left;
         designedTop_ = top;
         designedWidth_ = width;
@@ -168,16 +154,16 @@ void Form::SetBounds(int left, int top, int width, int height) {
         designedClient_.reset();
         return;
     }
-    ::SetWindowPos(hwnd_.get(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(window_.Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::SetClientSize(int width, int height) {
     designedClient_ = SIZE{width, height};
-    if (!hwnd_) return;
+    if (!window_) return;
     RECT r{0, 0, Scale(width), Scale(height)};
-    ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_.get(), GWL_STYLE)), FALSE,
-                         static_cast<DWORD>(::GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE)));
-    ::SetWindowPos(hwnd_.get(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+    ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongPtrW(window_.Handle(), GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(window_.Handle(), GWL_EXSTYLE)));
+    ::SetWindowPos(window_.Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -228,15 +214,15 @@ void Form::CreateHandle() {
     }
     HINSTANCE instance = CurrentInstance();
     Application* app = Application::Current();
-    RegisterFormClass(instance, app ? app->Icon() : nullptr, app ? app->SmallIcon() : nullptr,
-                      &Form::StaticProc);
-    HWND hwnd =
-        ::CreateWindowExW(params.ExStyle, kFormClass, params.Caption.c_str(), params.Style, params.X,
-                          params.Y, params.Width, params.Height, params.WndParent, nullptr, instance, this);
-    Check(hwnd, "CreateWindowExW");
+    WindowClass cls{kFormClass, CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW)};
+    cls.icon = app ? app->Icon() : nullptr;
+    cls.smallIcon = app ? app->SmallIcon() : nullptr;
+    WindowSpec spec{params.ExStyle, params.Caption.c_str(), params.Style,  params.X,
+                    params.Y,       params.Width,           params.Height, params.WndParent};
+    window_.Create(*this, instance, cls, spec);
     // Made at the screen's DPI; a window on a monitor of another takes its
     // own before any control is made.
-    const int windowDpi = WindowDpi(hwnd);
+    const int windowDpi = WindowDpi(window_.Handle());
     if (windowDpi != Dpi())
         ApplyDpi(windowDpi, nullptr);
     else
@@ -246,8 +232,8 @@ void Form::CreateHandle() {
 }
 
 void Form::ApplyTopmost() {
-    ::SetWindowPos(hwnd_.get(), formStyle_ == FormStyle::StayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
-                   0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SetWindowPos(window_.Handle(), formStyle_ == FormStyle::StayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0,
+                   0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Form::Show() {
@@ -277,11 +263,11 @@ void Form::Show() {
 }
 
 void Form::Hide() {
-    if (hwnd_) ::ShowWindow(hwnd_.get(), SW_HIDE);
+    if (window_) ::ShowWindow(window_.Handle(), SW_HIDE);
 }
 
 bool Form::Visible() const noexcept {
-    return hwnd_ && ::IsWindowVisible(hwnd_.get());
+    return window_ && ::IsWindowVisible(window_.Handle());
 }
 
 bool Form::CloseQuery() {
@@ -349,7 +335,7 @@ int Form::ShowModal() {
 }
 
 void Form::SetFocus() {
-    if (hwnd_) ::SetFocus(hwnd_.get());
+    if (window_) ::SetFocus(window_.Handle());
 }
 
 void Form::RegisterControl(ChildControl& control) {
@@ -384,7 +370,7 @@ void Form::DoCreate() {
 
 void Form::DoDestroy() {
     Guarded([&] { FormDestroy(); });
-    hwnd_.reset();
+    window_.Destroy();
 }
 
 ChildControl* Form::FindControl(HWND child) const noexcept {
@@ -399,21 +385,22 @@ void Form::PaintBackground(HDC dc) {
     int saved = ::SaveDC(dc);
     // Child windows paint themselves; painting under them would show the
     // form's colour for a moment, as on every change of the clock's colour.
-    for (HWND child = ::GetWindow(handle_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = ::GetWindow(window_.Handle(), GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (!::IsWindowVisible(child)) continue;
         RECT c{};
         ::GetWindowRect(child, &c);
-        ::MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&c), 2);
+        ::MapWindowPoints(nullptr, window_.Handle(), reinterpret_cast<POINT*>(&c), 2);
         ::ExcludeClipRect(dc, c.left, c.top, c.right, c.bottom);
     }
     RECT r{};
-    ::GetClientRect(handle_, &r);
+    ::GetClientRect(window_.Handle(), &r);
     ::FillRect(dc, &r, brush_.get());
     ::RestoreDC(dc, saved);
 }
 
 LRESULT Form::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
-    return ::DefWindowProcW(handle_, msg, wp, lp);
+    return ::DefWindowProcW(window_.Handle(), msg, wp, lp);
 }
 
 LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -437,11 +424,12 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ACTIVATE:
             if (LOWORD(wp) == WA_INACTIVE) {
                 HWND focus = ::GetFocus();
-                if (focus && ::IsChild(handle_, focus)) savedFocus_ = focus;
+                if (focus && ::IsChild(window_.Handle(), focus)) savedFocus_ = focus;
             } else if (!controls_.empty()) {
-                HWND target = savedFocus_ && ::IsWindow(savedFocus_) && ::IsChild(handle_, savedFocus_)
-                                  ? savedFocus_
-                                  : ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+                HWND target =
+                    savedFocus_ && ::IsWindow(savedFocus_) && ::IsChild(window_.Handle(), savedFocus_)
+                        ? savedFocus_
+                        : ::GetNextDlgTabItem(window_.Handle(), nullptr, FALSE);
                 if (target) {
                     ::SetFocus(target);
                     return 0;
@@ -486,7 +474,8 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_MEASUREITEM: {
             auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (item->CtlType != ODT_MENU)
-                if (ChildControl* c = FindControl(::GetDlgItem(handle_, static_cast<int>(item->CtlID))))
+                if (ChildControl* c =
+                        FindControl(::GetDlgItem(window_.Handle(), static_cast<int>(item->CtlID))))
                     if (c->OnMeasureItem(*item)) return TRUE;
             break;
         }
@@ -494,28 +483,6 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             break;
     }
     return DefaultProc(msg, wp, lp);
-}
-
-LRESULT CALLBACK Form::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    Form* self = nullptr;
-    if (msg == WM_NCCREATE) {
-        self = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->handle_ = hwnd;
-        self->hwnd_.reset(hwnd);
-    } else {
-        self = reinterpret_cast<Form*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    }
-    if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        (void)self->hwnd_.release();
-        self->handle_ = nullptr;
-        return ::DefWindowProcW(hwnd, msg, wp, lp);
-    }
-    LRESULT result = 0;
-    if (!Guarded([&] { result = self->WndProc(msg, wp, lp); })) return ::DefWindowProcW(hwnd, msg, wp, lp);
-    return result;
 }
 
 }  // namespace vesper::win

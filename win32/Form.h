@@ -18,6 +18,7 @@
 #include "clockface/Color.h"
 #include "win32/ColorRef.h"
 #include "win32/Handles.h"
+#include "win32/WindowBinding.h"
 
 namespace vesper::win {
 
@@ -84,7 +85,7 @@ inline constexpr int mrNone = 0;
 inline constexpr int mrOk = 1;
 inline constexpr int mrCancel = 2;
 
-class Form {
+class Form : private MessageTarget {
 public:
     Form();
     virtual ~Form();
@@ -93,7 +94,7 @@ public:
 
     // The window handle, created on first use.
     HWND Handle();
-    bool HandleAllocated() const noexcept { return static_cast<bool>(hwnd_); }
+    bool HandleAllocated() const noexcept { return static_cast<bool>(window_); }
     // The form bound to a window of ours, or null.
     static Form* FromHandle(HWND hwnd) noexcept;
 
@@ -196,10 +197,8 @@ private:
     void ApplyTopmost();
     void PaintBackground(HDC dc);
     ChildControl* FindControl(HWND child) const noexcept;
-    static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(HWND, UINT msg, WPARAM wp, LPARAM lp) final { return WndProc(msg, wp, lp); }
 
-    UniqueWindow hwnd_;
-    HWND handle_ = nullptr;  // valid from WM_NCCREATE to WM_NCDESTROY, also while destroying
     HWND savedFocus_ = nullptr;
     std::wstring caption_;
     BorderStyle borderStyle_ = BorderStyle::Dialog;
@@ -222,6 +221,7 @@ private:
     UniqueFont font_;
     std::vector<ChildControl*> controls_;
     std::map<UINT, MessageHandler> handlers_;
+    BoundWindow window_;  // last: destroyed first
 };
 
 }  // namespace vesper::win

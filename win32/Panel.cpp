@@ -22,40 +22,36 @@ Panel::Panel(int left, int top, int width, int height, Color color)
 
 Panel::~Panel() {
     tooltip_.reset();
-    hwnd_.reset();
+    window_.Destroy();
     for (ImageControl* image : images_) image->parent_ = nullptr;
 }
 
 void Panel::Create(HWND parent) {
-    if (hwnd_) return;
-    HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    if (!::GetClassInfoExW(instance, kPanelClass, &wc)) {
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &Panel::StaticProc;
-        wc.hInstance = instance;
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kPanelClass;
-        Check(::RegisterClassExW(&wc), "RegisterClassExW");
-    }
-    Check(::CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, bounds_.left,
-                            bounds_.top, bounds_.right - bounds_.left, bounds_.bottom - bounds_.top, parent,
-                            nullptr, instance, this),
-          "CreateWindowExW");
+    if (window_) return;
+    WindowClass cls{kPanelClass};
+    cls.cursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    WindowSpec spec;
+    spec.style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    spec.x = bounds_.left;
+    spec.y = bounds_.top;
+    spec.width = bounds_.right - bounds_.left;
+    spec.height = bounds_.bottom - bounds_.top;
+    spec.parent = parent;
+    window_.Create(*this, ::GetModuleHandleW(nullptr), cls, spec);
     UpdateHints();
 }
 
 void Panel::SetBounds(int left, int top, int width, int height) {
     bounds_ = RECT{left, top, left + width, top + height};
-    if (!handle_) return;
-    ::MoveWindow(handle_, left, top, width, height, TRUE);
+    if (!window_.Handle()) return;
+    ::MoveWindow(window_.Handle(), left, top, width, height, TRUE);
     UpdateHints();  // the tooltip's rectangles follow the images
 }
 
 void Panel::SetColor(Color color) {
     color_ = color;
     brush_.reset();
-    if (handle_) ::InvalidateRect(handle_, nullptr, FALSE);
+    if (window_.Handle()) ::InvalidateRect(window_.Handle(), nullptr, FALSE);
 }
 
 void Panel::Add(ImageControl& image) {
@@ -74,7 +70,7 @@ void Panel::Remove(ImageControl& image) noexcept {
 }
 
 void Panel::UpdateHints() {
-    if (!handle_) return;
+    if (!window_.Handle()) return;
     bool any = std::any_of(images_.begin(), images_.end(),
                            [](const ImageControl* i) { return i->ShowHint() && !i->Hint().empty(); });
     if (!any && !tooltip_) return;
@@ -83,8 +79,8 @@ void Panel::UpdateHints() {
         tooltip_.reset(
             Check(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                     WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, ::GetAncestor(handle_, GA_ROOT), nullptr,
-                                    ::GetModuleHandleW(nullptr), nullptr),
+                                    CW_USEDEFAULT, CW_USEDEFAULT, ::GetAncestor(window_.Handle(), GA_ROOT),
+                                    nullptr, ::GetModuleHandleW(nullptr), nullptr),
                   "CreateWindowExW"));
         // The form owns the tooltip and destroys it before its children, this
         // panel among them: hear of it, so the handle is never destroyed twice.
@@ -93,7 +89,7 @@ void Panel::UpdateHints() {
     for (std::size_t i = 0; i < images_.size(); ++i) {
         TTTOOLINFOW tool{};
         tool.cbSize = TTTOOLINFOW_V2_SIZE;
-        tool.hwnd = handle_;
+        tool.hwnd = window_.Handle();
         tool.uId = i + 1;
         ::SendMessageW(tooltip_.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         const ImageControl& image = *images_[i];
@@ -117,7 +113,7 @@ ImageControl* Panel::ImageAt(int x, int y) const noexcept {
 }
 
 void Panel::Paint() {
-    PaintDc paint(handle_);
+    PaintDc paint(window_.Handle());
     HDC dc = paint.get();
     // Pictures first, then the colour around them: nothing is drawn twice,
     // so a new frame never flickers.
@@ -129,14 +125,14 @@ void Panel::Paint() {
     }
     if (!brush_) brush_.reset(::CreateSolidBrush(ColorToRGB(color_)));
     RECT client{};
-    ::GetClientRect(handle_, &client);
+    ::GetClientRect(window_.Handle(), &client);
     ::FillRect(dc, &client, brush_.get());
 }
 
 void Panel::RelayToTooltip(UINT msg, WPARAM wp, LPARAM lp) const noexcept {
     if (!tooltip_) return;
     MSG relayed{};
-    relayed.hwnd = handle_;
+    relayed.hwnd = window_.Handle();
     relayed.message = msg;
     relayed.wParam = wp;
     relayed.lParam = lp;
@@ -146,7 +142,7 @@ void Panel::RelayToTooltip(UINT msg, WPARAM wp, LPARAM lp) const noexcept {
     ::SendMessageW(tooltip_.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
-LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT Panel::HandleMessage(HWND, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_MOUSEMOVE || (msg >= WM_LBUTTONDOWN && msg <= WM_MBUTTONUP)) RelayToTooltip(msg, wp, lp);
     switch (msg) {
         case WM_ERASEBKGND:
@@ -163,7 +159,7 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             if (!image) return 0;
             if (msg == WM_LBUTTONDOWN) {
                 // A left press keeps the mouse until release, as a drag needs.
-                ::SetCapture(handle_);
+                ::SetCapture(window_.Handle());
                 captured_ = image;
             }
             MouseButton button = msg == WM_LBUTTONDOWN   ? MouseButton::Left
@@ -188,7 +184,7 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             int x = GET_X_LPARAM(lp);
             int y = GET_Y_LPARAM(lp);
             ImageControl* image = captured_ ? captured_ : ImageAt(x, y);
-            if (msg == WM_LBUTTONUP && ::GetCapture() == handle_) ::ReleaseCapture();
+            if (msg == WM_LBUTTONUP && ::GetCapture() == window_.Handle()) ::ReleaseCapture();
             if (image && image->OnMouseUp) {
                 MouseButton button = msg == WM_LBUTTONUP   ? MouseButton::Left
                                      : msg == WM_RBUTTONUP ? MouseButton::Right
@@ -204,8 +200,11 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CAPTURECHANGED:
             captured_ = nullptr;
             return 0;
+        case WM_NCDESTROY:
+            captured_ = nullptr;
+            return ::DefWindowProcW(window_.Handle(), msg, wp, lp);
         default:
-            return ::DefWindowProcW(handle_, msg, wp, lp);
+            return ::DefWindowProcW(window_.Handle(), msg, wp, lp);
     }
 }
 
@@ -215,29 +214,6 @@ LRESULT CALLBACK Panel::TooltipProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, U
         (void)reinterpret_cast<Panel*>(self)->tooltip_.release();
     }
     return ::DefSubclassProc(hwnd, msg, wp, lp);
-}
-
-LRESULT CALLBACK Panel::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    Panel* self = nullptr;
-    if (msg == WM_NCCREATE) {
-        self = static_cast<Panel*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->handle_ = hwnd;
-        self->hwnd_.reset(hwnd);
-    } else {
-        self = reinterpret_cast<Panel*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    }
-    if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        (void)self->hwnd_.release();
-        self->handle_ = nullptr;
-        self->captured_ = nullptr;
-        return ::DefWindowProcW(hwnd, msg, wp, lp);
-    }
-    LRESULT result = 0;
-    if (!Guarded([&] { result = self->WndProc(msg, wp, lp); })) return ::DefWindowProcW(hwnd, msg, wp, lp);
-    return result;
 }
 
 }  // namespace vesper::win

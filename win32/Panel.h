@@ -9,12 +9,13 @@
 
 #include "clockface/Color.h"
 #include "win32/Handles.h"
+#include "win32/WindowBinding.h"
 
 namespace vesper::win {
 
 class ImageControl;
 
-class Panel {
+class Panel : private MessageTarget {
 public:
     Panel(int left, int top, int width, int height, Color color);
     ~Panel();
@@ -23,7 +24,7 @@ public:
 
     // Creates the window as a child of parent (once).
     void Create(HWND parent);
-    HWND Handle() const noexcept { return handle_; }
+    HWND Handle() const noexcept { return window_.Handle(); }
     // Moves and sizes the panel (pixels of its parent's client area).
     void SetBounds(int left, int top, int width, int height);
 
@@ -39,24 +40,22 @@ public:
 
 private:
     friend class ImageControl;
-    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
     void Paint();
     // Hands a mouse message to the tooltip, which shows the hint of the
     // image under the mouse once it rests.
     void RelayToTooltip(UINT msg, WPARAM wp, LPARAM lp) const noexcept;
     ImageControl* ImageAt(int x, int y) const noexcept;
-    static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK TooltipProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                         DWORD_PTR self);
 
     RECT bounds_;
     Color color_;
     UniqueBrush brush_;
-    UniqueWindow hwnd_;
-    HWND handle_ = nullptr;
     UniqueWindow tooltip_;
     std::vector<ImageControl*> images_;
     ImageControl* captured_ = nullptr;
+    BoundWindow window_;  // last: destroyed first
 };
 
 }  // namespace vesper::win

@@ -9,15 +9,6 @@ namespace vesper::win {
 namespace {
 constexpr wchar_t kOwnerClass[] = L"VesperdialPopupMenuOwner";
 
-void RegisterOwnerClass(HINSTANCE instance, WNDPROC proc) {
-    WNDCLASSEXW wc{};
-    if (::GetClassInfoExW(instance, kOwnerClass, &wc)) return;
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kOwnerClass;
-    Check(::RegisterClassExW(&wc), "RegisterClassExW");
-}
 }  // namespace
 
 PopupMenu::PopupMenu()
@@ -56,15 +47,14 @@ HBITMAP PopupMenu::Picture(int index) {
 
 HWND PopupMenu::OwnerWindow() {
     if (!owner_) {
-        HINSTANCE instance = ::GetModuleHandleW(nullptr);
-        RegisterOwnerClass(instance, &PopupMenu::StaticProc);
         // A hidden top-level tool window: it can take the foreground for the
         // menu but never shows and never gets a taskbar button.
-        owner_.reset(Check(::CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0,
-                                             nullptr, nullptr, instance, this),
-                           "CreateWindowExW"));
+        WindowSpec spec;
+        spec.exStyle = WS_EX_TOOLWINDOW;
+        spec.style = WS_POPUP;
+        owner_.Create(*this, ::GetModuleHandleW(nullptr), WindowClass{kOwnerClass}, spec);
     }
-    return owner_.get();
+    return owner_.Handle();
 }
 
 UniqueMenu PopupMenu::Build() {
@@ -110,17 +100,7 @@ void PopupMenu::Popup(int x, int y) {
         Check(::PostMessageW(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0), "PostMessageW");
 }
 
-LRESULT CALLBACK PopupMenu::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<PopupMenu*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self) return self->Proc(hwnd, msg, wp, lp);
-    return ::DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-LRESULT PopupMenu::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT PopupMenu::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_MEASUREITEM: {
             auto& m = *reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
@@ -139,13 +119,9 @@ LRESULT PopupMenu::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (HIWORD(wp) != 0 || lp != 0 || chosen < 1 || chosen > items_.size()) break;
             // Copy first: the handler may change the item.
             auto onClick = items_[chosen - 1].OnClick;
-            if (onClick) Guarded([&] { onClick(); });
+            if (onClick) onClick();  // inside the binding's error boundary
             return 0;
         }
-        case WM_NCDESTROY:
-            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-            (void)owner_.release();  // gone already: never destroy it twice
-            break;
     }
     return ::DefWindowProcW(hwnd, msg, wp, lp);
 }

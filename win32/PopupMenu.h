@@ -22,6 +22,7 @@
 
 #include "win32/Handles.h"
 #include "win32/ImageList.h"
+#include "win32/WindowBinding.h"
 
 namespace vesper::win {
 
@@ -34,7 +35,7 @@ public:
     bool IsSeparator() const { return Caption == L"-"; }
 };
 
-class PopupMenu final {
+class PopupMenu final : private MessageTarget {
 public:
     PopupMenu();
     ~PopupMenu();
@@ -70,8 +71,7 @@ public:
     HWND OwnerWindow();
 
 private:
-    static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    LRESULT Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
     UniqueMenu Build();
     bool HasImage(int index) const noexcept;
     // The picture of image index, made at the first need and kept.
@@ -83,7 +83,7 @@ private:
     // them, so they outlive every menu built from them.
     std::vector<UniqueBitmap> pictures_;
     Pictures pictureDrawing_;
-    UniqueWindow owner_;
+    BoundWindow owner_;  // last: destroyed first
 };
 
 }  // namespace vesper::win

@@ -1,6 +1,5 @@
 #include "win32/Timer.h"
 
-#include "win32/ErrorReport.h"
 #include "win32/Win32Error.h"
 
 namespace vesper::win {
@@ -11,23 +10,14 @@ constexpr UINT_PTR kTimerId = 1;
 }  // namespace
 
 Timer::Timer(UINT interval, bool enabled) : interval_(interval), enabled_(enabled) {
-    HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    if (!::GetClassInfoExW(instance, kTimerClass, &wc)) {
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &Timer::StaticProc;
-        wc.hInstance = instance;
-        wc.lpszClassName = kTimerClass;
-        Check(::RegisterClassExW(&wc), "RegisterClassExW");
-    }
-    window_.reset(
-        Check(::CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this),
-              "CreateWindowExW"));
+    WindowSpec spec;
+    spec.parent = HWND_MESSAGE;
+    window_.Create(*this, ::GetModuleHandleW(nullptr), WindowClass{kTimerClass}, spec);
     Update();
 }
 
 Timer::~Timer() {
-    if (window_) ::KillTimer(window_.get(), kTimerId);
+    if (window_) ::KillTimer(window_.Handle(), kTimerId);
 }
 
 void Timer::SetInterval(UINT interval) {
@@ -43,21 +33,15 @@ void Timer::SetEnabled(bool enabled) {
 }
 
 void Timer::Update() {
-    ::KillTimer(window_.get(), kTimerId);
-    if (enabled_ && interval_ > 0) Check(::SetTimer(window_.get(), kTimerId, interval_, nullptr), "SetTimer");
+    ::KillTimer(window_.Handle(), kTimerId);
+    if (enabled_ && interval_ > 0)
+        Check(::SetTimer(window_.Handle(), kTimerId, interval_, nullptr), "SetTimer");
 }
 
-LRESULT CALLBACK Timer::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<Timer*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else if (msg == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    }
+LRESULT Timer::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_TIMER && wp == kTimerId) {
-        auto* self = reinterpret_cast<Timer*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         // A tick already queued when the timer was stopped must not run.
-        if (self && self->enabled_ && self->OnTimer) Guarded([&] { self->OnTimer(); });
+        if (enabled_ && OnTimer) OnTimer();
         return 0;
     }
     return ::DefWindowProcW(hwnd, msg, wp, lp);

@@ -7,11 +7,11 @@
 
 #include <functional>
 
-#include "win32/Handles.h"
+#include "win32/WindowBinding.h"
 
 namespace vesper::win {
 
-class Timer {
+class Timer : private MessageTarget {
 public:
     explicit Timer(UINT interval = 1000, bool enabled = true);
     ~Timer();
@@ -26,15 +26,15 @@ public:
     // Runs on every tick inside the error report boundary.
     std::function<void()> OnTimer;
 
-    HWND Handle() const noexcept { return window_.get(); }
+    HWND Handle() const noexcept { return window_.Handle(); }
 
 private:
     void Update();
-    static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
 
     UINT interval_;
     bool enabled_;
-    UniqueWindow window_;
+    BoundWindow window_;  // last: destroyed first
 };
 
 }  // namespace vesper::win
