@@ -23,55 +23,23 @@ namespace {
 
 constexpr wchar_t kCallbackClass[] = L"VesperdialTrayCallback";
 
-void RegisterCallbackClass(HINSTANCE instance, WNDPROC proc) {
-    static const bool registered = [&] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = proc;
-        wc.hInstance = instance;
-        wc.lpszClassName = kCallbackClass;
-        if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-            throw Win32Error("RegisterClassExW", ::GetLastError());
-        return true;
-    }();
-    (void)registered;
-}
-
 }  // namespace
 
 // --- TMyCallbackWindow -------------------------------------------------------
 
 HWND TMyCallbackWindow::Handle(HWND owner) {
-    if (hwnd_) return hwnd_.get();
-    HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    RegisterCallbackClass(instance, &StaticProc);
+    if (window_) return window_.Handle();
     // A child of the owner, as small as can be and never shown. Without an
     // owner a message-only window still receives the shell's messages.
     HWND parent = owner ? owner : HWND_MESSAGE;
     DWORD style = owner ? WS_CHILD : 0;
-    HWND made = ::CreateWindowExW(0, kCallbackClass, L"", style, 0, 0, 0, 0, parent, nullptr, instance, this);
-    Check(made, "CreateWindowExW");
-    return made;
+    WindowSpec spec;
+    spec.style = style;
+    spec.parent = parent;
+    return window_.Create(*this, ::GetModuleHandleW(nullptr), WindowClass{kCallbackClass}, spec);
 }
 
-LRESULT CALLBACK TMyCallbackWindow::StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<TMyCallbackWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCCREATE) {
-        self = static_cast<TMyCallbackWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->hwnd_.reset(hwnd);
-    }
-    if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        // The window is going away on its own (usually with its parent).
-        (void)self->hwnd_.release();
-        return ::DefWindowProcW(hwnd, msg, wp, lp);
-    }
-    return self->Proc(hwnd, msg, wp, lp);
-}
-
-LRESULT TMyCallbackWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT TMyCallbackWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     const bool retry = msg == WM_TIMER && wp == kTrayRetryTimerId;
     if (msg != WM_TASKTRAY && !retry) return ::DefWindowProcW(hwnd, msg, wp, lp);
     try {

@@ -23,6 +23,7 @@
 
 #include "tray/TaskTrayMini.h"
 #include "win32/Handles.h"
+#include "win32/WindowBinding.h"
 
 namespace vesper::win {
 
@@ -31,7 +32,7 @@ namespace vesper::win {
 // Handle() makes a new one.
 class ShellTrayPlatform;
 
-class TMyCallbackWindow {
+class TMyCallbackWindow final : private MessageTarget {
 public:
     TMyCallbackWindow(TMyCallback& target, ShellTrayPlatform& platform)
         : target_(target), platform_(platform) {}
@@ -42,16 +43,15 @@ public:
     // message-only window when owner is null). Throws Win32Error on failure.
     HWND Handle(HWND owner);
     // The window if it exists, else null.
-    HWND get() const noexcept { return hwnd_.get(); }
+    HWND get() const noexcept { return window_.Handle(); }
     TMyCallback& Target() const noexcept { return target_; }
 
 private:
-    static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    LRESULT Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
 
     TMyCallback& target_;
     ShellTrayPlatform& platform_;
-    UniqueWindow hwnd_;  // let go at WM_NCDESTROY when the parent takes it down
+    BoundWindow window_;  // gone at WM_NCDESTROY when the parent takes it down
 };
 
 // The shell's record for one call: the first (V1) layout, zero-filled,
