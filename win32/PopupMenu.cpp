@@ -1,6 +1,5 @@
 #include "win32/PopupMenu.h"
 
-#include "win32/ErrorReport.h"
 #include "win32/Win32Error.h"
 #include "win32/WineMenuPictures.h"
 
