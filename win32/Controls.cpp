@@ -125,11 +125,9 @@ void Label::ApplyFontAndSize() {
 
 HBRUSH Label::OnCtlColor(HDC dc) {
     if (!ownFont_ || !Owner()) return nullptr;  // the form's colours
-    const COLORREF back = ColorToRGB(Owner()->GetColor());
-    if (!background_) background_.reset(::CreateSolidBrush(back));
     ::SetTextColor(dc, ColorToRGB(ownFont_->FontColor));
-    ::SetBkColor(dc, back);
-    return background_.get();
+    ::SetBkColor(dc, ColorToRGB(Owner()->GetColor()));
+    return Owner()->BackgroundBrush();
 }
 
 // ---------------------------------------------------------------- ReadOnlyEdit
@@ -243,8 +241,7 @@ void StaticImage::Create(Form& form, const Bounds& designed, UniqueIcon icon) {
 
 bool StaticImage::OnDrawItem(const DRAWITEMSTRUCT& item) {
     if (!Owner()) return false;
-    if (!background_) background_.reset(::CreateSolidBrush(ColorToRGB(Owner()->GetColor())));
-    ::FillRect(item.hDC, &item.rcItem, background_.get());
+    ::FillRect(item.hDC, &item.rcItem, Owner()->BackgroundBrush());
     // Unscaled, at the top-left corner: the icon's own size.
     if (icon_)
         ::DrawIconEx(item.hDC, item.rcItem.left, item.rcItem.top, icon_.get(), 0, 0, 0, nullptr, DI_NORMAL);

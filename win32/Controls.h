@@ -81,7 +81,6 @@ private:
 
     std::optional<FontSpec> ownFont_;
     UniqueFont font_;
-    UniqueBrush background_;
     bool autoSize_ = true;
 };
 
@@ -158,7 +157,6 @@ public:
 
 private:
     UniqueIcon icon_;
-    UniqueBrush background_;
 };
 
 }  // namespace vesper::win

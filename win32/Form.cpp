@@ -83,6 +83,11 @@ void Form::SetColor(Color color) {
     if (window_) ::InvalidateRect(window_.Handle(), nullptr, TRUE);
 }
 
+HBRUSH Form::BackgroundBrush() {
+    if (!brush_) brush_.reset(Check(::CreateSolidBrush(ColorToRGB(color_)), "CreateSolidBrush"));
+    return brush_.get();
+}
+
 void Form::SetFont(const FontSpec& font) {
     fontSpec_ = font;
     font_.reset();
@@ -381,7 +386,7 @@ ChildControl* Form::FindControl(HWND child) const noexcept {
 }
 
 void Form::PaintBackground(HDC dc) {
-    if (!brush_) brush_.reset(::CreateSolidBrush(ColorToRGB(color_)));
+    HBRUSH brush = BackgroundBrush();
     int saved = ::SaveDC(dc);
     // Child windows paint themselves; painting under them would show the
     // form's colour for a moment, as on every change of the clock's colour.
@@ -395,7 +400,7 @@ void Form::PaintBackground(HDC dc) {
     }
     RECT r{};
     ::GetClientRect(window_.Handle(), &r);
-    ::FillRect(dc, &r, brush_.get());
+    ::FillRect(dc, &r, brush);
     ::RestoreDC(dc, saved);
 }
 
@@ -457,10 +462,9 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
                 if (HBRUSH b = c->OnCtlColor(dc)) return reinterpret_cast<LRESULT>(b);
             if (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) {
                 // Labels and buttons sit on the form's own colour.
-                if (!brush_) brush_.reset(::CreateSolidBrush(ColorToRGB(color_)));
                 ::SetBkColor(dc, ColorToRGB(color_));
                 ::SetTextColor(dc, ColorToRGB(fontSpec_.FontColor));
-                return reinterpret_cast<LRESULT>(brush_.get());
+                return reinterpret_cast<LRESULT>(BackgroundBrush());
             }
             break;
         }

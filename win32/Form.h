@@ -119,6 +119,10 @@ public:
     // The window's background colour.
     void SetColor(Color color);
     Color GetColor() const noexcept { return color_; }
+    // A solid brush of that colour, made at the first need after each
+    // change; the form and the controls on its colour all paint with it, so
+    // none keeps a stale copy.
+    HBRUSH BackgroundBrush();
 
     // The font of the form's controls (WM_SETFONT to each registered one).
     void SetFont(const FontSpec& font);
