@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "clockface/DialGeometry.h"
+
 namespace vesper {
 
 namespace {
@@ -30,6 +32,10 @@ std::int32_t ClampAxis(std::int32_t start, std::int32_t length, std::int32_t lo,
 }
 }  // namespace
 
+Rect ClockDiscBounds(int dpi, Point clientOffset) noexcept {
+    return Offset(FaceLayoutAt(dpi).Disc, clientOffset);
+}
+
 bool ShowsEnoughOf(const Rect& square, const Rect& area) {
     const std::int64_t width =
         std::int64_t{std::min(square.right, area.right)} - std::max(square.left, area.left);
@@ -38,9 +44,9 @@ bool ShowsEnoughOf(const Rect& square, const Rect& area) {
     return width >= MinShownSide && height >= MinShownSide;
 }
 
-Point KeepDiscOnScreen(Point stored, std::span<const MonitorArea> monitors) {
+Point KeepDiscOnScreen(Point stored, const Rect& discInWindow, std::span<const MonitorArea> monitors) {
     if (monitors.empty()) return stored;
-    const Rect disc = Offset(ClockDiscBounds, stored);
+    const Rect disc = Offset(discInWindow, stored);
     for (const MonitorArea& m : monitors)
         if (ShowsEnoughOf(disc, m.monitor)) return stored;
     const MonitorArea* nearest = &monitors.front();
@@ -53,9 +59,8 @@ Point KeepDiscOnScreen(Point stored, std::span<const MonitorArea> monitors) {
         }
     }
     const Rect& wa = nearest->workArea;
-    const std::int32_t size = ClockDiscBounds.right - ClockDiscBounds.left;
-    const std::int32_t left = ClampAxis(disc.left, size, wa.left, wa.right) - ClockDiscBounds.left;
-    const std::int32_t top = ClampAxis(disc.top, size, wa.top, wa.bottom) - ClockDiscBounds.top;
+    const std::int32_t left = ClampAxis(disc.left, disc.Width(), wa.left, wa.right) - discInWindow.left;
+    const std::int32_t top = ClampAxis(disc.top, disc.Height(), wa.top, wa.bottom) - discInWindow.top;
     return Point{left, top};
 }
 

@@ -12,8 +12,11 @@
 
 namespace vesper {
 
-// The visible disc in window coordinates: the window region (5,5)-(105,105).
-inline constexpr Rect ClockDiscBounds{5, 5, 105, 105};
+// The visible disc in window coordinates at dpi: the face's disc, laid out in
+// image coordinates, moved by where the client area (and so the image) starts
+// inside the window's frame. The window region is this same disc:
+// (5,5)-(105,105) at 96 DPI behind the 3-pixel frame.
+Rect ClockDiscBounds(int dpi, Point clientOffset) noexcept;
 
 // The least part of the disc's square, in pixels each way, that a monitor
 // must show for a stored position to be kept.
@@ -27,10 +30,11 @@ struct MonitorArea {
 // Whether area shows at least MinShownSide x MinShownSide pixels of square.
 bool ShowsEnoughOf(const Rect& square, const Rect& area);
 
-// The window position (left, top) to use for a window stored at `stored`:
-// unchanged when one monitor shows enough of its disc's square; otherwise
-// moved the shortest way so that the whole disc lies in the work area of the
-// monitor nearest to it. With no monitors at all the position is kept.
-Point KeepDiscOnScreen(Point stored, std::span<const MonitorArea> monitors);
+// The window position (left, top) to use for a window stored at `stored`
+// whose disc is discInWindow (ClockDiscBounds): unchanged
+// when one monitor shows enough of the disc's square; otherwise moved the
+// shortest way so that the whole disc lies in the work area of the monitor
+// nearest to it. With no monitors at all the position is kept.
+Point KeepDiscOnScreen(Point stored, const Rect& discInWindow, std::span<const MonitorArea> monitors);
 
 }  // namespace vesper

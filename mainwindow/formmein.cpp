@@ -14,6 +14,17 @@
 
 namespace vesper {
 
+namespace {
+// Where the client area, and so the face image, starts inside the window.
+Point ClientOffset(HWND hwnd) {
+    RECT window{};
+    POINT client{0, 0};
+    ::GetWindowRect(hwnd, &window);
+    ::ClientToScreen(hwnd, &client);
+    return Point{client.x - window.left, client.y - window.top};
+}
+}  // namespace
+
 Tformmein* formmein = nullptr;
 
 ClockState& ProgramClockState() {
@@ -114,18 +125,10 @@ void Tformmein::waidsinpl() {
 }
 
 win::UniqueRegion Tformmein::DiscRegion() {
-    // The disc is laid out in image coordinates; the image starts at the
-    // client area's corner, inside the frame ((5,5)-(105,105) at 96 DPI).
-    HWND hwnd = Handle();
-    RECT window{};
-    POINT client{0, 0};
-    ::GetWindowRect(hwnd, &window);
-    ::ClientToScreen(hwnd, &client);
-    const int dx = client.x - window.left, dy = client.y - window.top;
-    const Rect disc = FaceLayoutAt(State.Dpi).Disc;
+    // The same disc the placement keeps on screen.
+    const Rect disc = ClockDiscBounds(State.Dpi, ClientOffset(Handle()));
     return win::UniqueRegion(
-        win::Check(::CreateEllipticRgn(disc.left + dx, disc.top + dy, disc.right + dx, disc.bottom + dy),
-                   "CreateEllipticRgn"));
+        win::Check(::CreateEllipticRgn(disc.left, disc.top, disc.right, disc.bottom), "CreateEllipticRgn"));
 }
 
 void Tformmein::ApplyDpi(int dpi, const RECT& suggested) {
@@ -274,7 +277,7 @@ void Tformmein::KeepOnScreen() {
     };
     ::EnumDisplayMonitors(nullptr, nullptr, collect, reinterpret_cast<LPARAM>(&monitors));
     Point stored{Left(), Top()};
-    Point placed = KeepDiscOnScreen(stored, monitors);
+    Point placed = KeepDiscOnScreen(stored, ClockDiscBounds(State.Dpi, ClientOffset(Handle())), monitors);
     if (!(placed == stored)) SetBounds(placed.x, placed.y, Width(), Height());
 }
 

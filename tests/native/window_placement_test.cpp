@@ -20,6 +20,9 @@ const std::vector<MonitorArea> kTwoMonitors = {
 // One 1024x768 monitor with a 40-pixel taskbar at the bottom.
 const std::vector<MonitorArea> kOneMonitor = {{{0, 0, 1024, 768}, {0, 0, 1024, 728}}};
 
+// The designed window: the 96-DPI disc behind a 3-pixel frame.
+const Rect kDisc96 = ClockDiscBounds(96, {3, 3});
+
 struct Case {
     const char* what;
     Point stored;
@@ -36,7 +39,8 @@ TEST(ClockPlacement, KeepsPositionsShowingAtLeastThirtyByThirtyOfTheDisc) {
         {"exactly 30 x 30 at the bottom-right corner", {994 - 5, 738 - 5}, {989, 733}},
         {"30 columns at the right edge, whole height", {989, 300}, {989, 300}},
     };
-    for (const Case& c : cases) EXPECT_EQ(KeepDiscOnScreen(c.stored, kOneMonitor), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(KeepDiscOnScreen(c.stored, kDisc96, kOneMonitor), c.expected) << c.what;
 }
 
 TEST(ClockPlacement, MovesASliverOntoTheWorkArea) {
@@ -49,7 +53,8 @@ TEST(ClockPlacement, MovesASliverOntoTheWorkArea) {
         {"negative, 25 columns of the square at the left edge", {-80, -60}, {-5, -5}},
         {"wholly off to the left", {-500, 300}, {-5, 300}},
     };
-    for (const Case& c : cases) EXPECT_EQ(KeepDiscOnScreen(c.stored, kOneMonitor), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(KeepDiscOnScreen(c.stored, kDisc96, kOneMonitor), c.expected) << c.what;
 }
 
 TEST(ClockPlacement, KeepsPositionsShowingEnoughOnOneOfTwoMonitors) {
@@ -59,7 +64,8 @@ TEST(ClockPlacement, KeepsPositionsShowingEnoughOnOneOfTwoMonitors) {
         {"below the work area but 30 rows on the monitor", {600, 989}, {600, 989}},
         {"30 columns on the second monitor's right edge", {2304 - 35, 100}, {2269, 100}},
     };
-    for (const Case& c : cases) EXPECT_EQ(KeepDiscOnScreen(c.stored, kTwoMonitors), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(KeepDiscOnScreen(c.stored, kDisc96, kTwoMonitors), c.expected) << c.what;
 }
 
 TEST(ClockPlacement, MovesAPositionShowingTooLittleOntoTheNearestWorkArea) {
@@ -75,7 +81,35 @@ TEST(ClockPlacement, MovesAPositionShowingTooLittleOntoTheNearestWorkArea) {
         {"a sliver at the second monitor's right edge", {2304 - 10, 100}, {2304 - 105, 100}},
         {"a sliver below the second monitor, beside the first", {1900, 740}, {1900, 768 - 105}},
     };
-    for (const Case& c : cases) EXPECT_EQ(KeepDiscOnScreen(c.stored, kTwoMonitors), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(KeepDiscOnScreen(c.stored, kDisc96, kTwoMonitors), c.expected) << c.what;
+}
+
+TEST(ClockPlacement, TheDiscIsTheFacesDiscBehindTheFrame) {
+    // The window region of the designed window.
+    EXPECT_EQ(kDisc96, (Rect{5, 5, 105, 105}));
+    // 150 pixels across at 144 DPI, behind a 5-pixel frame.
+    EXPECT_EQ(ClockDiscBounds(144, {5, 5}), (Rect{8, 8, 158, 158}));
+    EXPECT_EQ(ClockDiscBounds(192, {4, 6}), (Rect{8, 10, 208, 210}));
+}
+
+// At 144 DPI the disc spans window pixels 8..157 (a 5-pixel frame): the rule
+// judges and moves that disc, not the designed 100-pixel one.
+TEST(ClockPlacement, JudgesAndMovesTheDiscAtTheWindowsDpi) {
+    const Rect disc = ClockDiscBounds(144, {5, 5});
+    // Whole disc inside the work area: left in [-8, 1024 - 158], top in [-8, 728 - 158].
+    const Case cases[] = {
+        {"inside", {400, 300}, {400, 300}},
+        {"negative, 60 columns of the disc on screen", {-98, 300}, {-98, 300}},
+        {"negative, exactly 30 x 30 at the top-left corner", {-128, -128}, {-128, -128}},
+        {"negative, 29 x 30 at the top-left corner", {-129, -128}, {-8, -8}},
+        {"30 columns at the right edge", {1024 - 38, 300}, {986, 300}},
+        {"29 columns at the right edge", {1024 - 37, 300}, {866, 300}},
+        {"wholly off to the right", {3000, 300}, {866, 300}},
+        {"far below", {100, 5000}, {100, 570}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeepDiscOnScreen(c.stored, disc, kOneMonitor), c.expected) << c.what;
 }
 
 TEST(ClockPlacement, ShowsEnoughOfNeedsThirtyPixelsEachWay) {
@@ -89,7 +123,7 @@ TEST(ClockPlacement, ShowsEnoughOfNeedsThirtyPixelsEachWay) {
 }
 
 TEST(ClockPlacement, NoMonitorsKeepsThePosition) {
-    EXPECT_EQ(KeepDiscOnScreen({-9000, 9000}, {}), (Point{-9000, 9000}));
+    EXPECT_EQ(KeepDiscOnScreen({-9000, 9000}, kDisc96, {}), (Point{-9000, 9000}));
 }
 
 }  // namespace
