@@ -158,6 +158,40 @@ TEST_F(ClockDpiTest, ADpiChangeAfterTheCloseQueryKeepsTheClockStopped) {
     EXPECT_EQ(formmein->Width(), FaceLayoutAt(144).WindowSize);
 }
 
+TEST_F(ClockDpiTest, PlacementJudgesAndMovesTheDiscTheRegionShows) {
+    Tformmein& clock = *formmein;
+    clock.Show();
+    if (State().Dpi != 192) SendDpiChanged(192, RECT{100, 100, 101, 101});
+    // The disc in window coordinates, as the window region cuts it.
+    win::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
+    ASSERT_EQ(::GetWindowRgn(clock.Handle(), region.get()), COMPLEXREGION);
+    RECT disc{};
+    ::GetRgnBox(region.get(), &disc);
+    // An elliptic region's box is a pixel short of the rectangle it was made
+    // from, at its right and bottom (Wine 8).
+    ASSERT_EQ(disc.right - disc.left, FaceLayoutAt(192).Disc.Width() - 1);
+    disc.right += 1;
+    disc.bottom += 1;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi);
+    auto settle = [&](int left) {
+        clock.SetBounds(left, 300, clock.Width(), clock.Height());
+        ::SendMessageW(clock.Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    };
+
+    // 60 columns of the disc at the left edge: enough to see and grab.
+    const int kept = mi.rcMonitor.left - disc.right + 60;
+    settle(kept);
+    EXPECT_EQ(clock.Left(), kept);
+    EXPECT_EQ(clock.Top(), 300);
+
+    // 29 columns at the right edge: the whole disc comes into the work area.
+    settle(mi.rcMonitor.right - disc.left - 29);
+    EXPECT_EQ(clock.Left() + disc.right, mi.rcWork.right);
+    EXPECT_EQ(clock.Top(), 300);
+}
+
 SIZE ClientSize(HWND hwnd) {
     RECT r{};
     ::GetClientRect(hwnd, &r);
