@@ -2,9 +2,9 @@
 # XVFB_PID. VESPER_SCREEN sets the geometry (default 1280x1024x24).
 start_xvfb() {
     local fifo dir num
-    dir=$(mktemp -d)
+    dir=$(mktemp -d) || return 1  # never a fifo left at /displayfd
     fifo=$dir/displayfd
-    mkfifo "$fifo"
+    mkfifo "$fifo" || { rm -rf "$dir"; return 1; }
     Xvfb -displayfd 3 -screen 0 "${VESPER_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
         3>"$fifo" >/dev/null 2>&1 </dev/null &
     XVFB_PID=$!
