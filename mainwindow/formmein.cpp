@@ -15,6 +15,10 @@
 namespace vesper {
 
 namespace {
+// Posted by the creation handler: the message loop is running and has shown
+// the window.
+constexpr UINT kFinishStartMessage = WM_APP + 1;
+
 // Where the client area, and so the face image, starts inside the window.
 Point ClientOffset(HWND hwnd) {
     RECT window{};
@@ -300,9 +304,9 @@ void Tformmein::FormCreate() {
     State.LayerMode = LayerColorKey;
     ReadSettingsAtStart();                                   // 7
     State.IsTransparent = State.LayerMode == LayerColorKey;  // 8
-    TaskTrayMini1.SetIcon(0, AppIcon(), TrayTip);            // 9
-    BindLayeredWindows();                                    // 10
-    if (!User32Module) {                                     // 11
+    // 9, the tray icon: once the first frame is on screen (FinishStart).
+    BindLayeredWindows();  // 10
+    if (!User32Module) {   // 11
         win::ShowMessage(NoLayeredWindowsText);
         if (win::Application* app = win::Application::Current()) app->Terminate();
     }
@@ -310,6 +314,17 @@ void Tformmein::FormCreate() {
     State.OffsetDateColor = clRed;
     State.KeyColor = State.FaceColor;
     toumei(State.Alpha, State.KeyColor);  // 13
+    if (!::PostMessageW(Handle(), kFinishStartMessage, 0, 0)) FinishStart();  // a full queue: now
+}
+
+void Tformmein::FinishStart() {
+    // The face at once, rather than a timer interval after the window was
+    // made, and painted before anything else can hold up the thread.
+    tmrjikanTimer();  // draws nothing once a close query has run
+    ::UpdateWindow(Panel1.Handle());
+    // Adding the icon waits on the shell, for long while Explorer is still
+    // starting at log-on: the face need not wait with it.
+    TaskTrayMini1.SetIcon(0, AppIcon(), TrayTip);
 }
 
 void Tformmein::FormCloseQuery(bool& CanClose) {
@@ -370,6 +385,9 @@ LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_MOUSEWHEEL:
             FormMouseWheel();
+            return 0;
+        case kFinishStartMessage:
+            FinishStart();
             return 0;
         default:
             break;

@@ -129,6 +129,8 @@ private:
     void BuildPopupMenu();
     void FormMouseWheel() {}
     void BindLayeredWindows();
+    // The rest of the start, run by the first turn of the message loop.
+    void FinishStart();
     void ReadSettingsAtStart();
     void KeepOnScreen();
     void RestartClock();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -37,6 +38,7 @@ public:
     };
     bool NotifyIcon(NotifyCall call, const NotifyIconRecord& record) override {
         calls.push_back({call, record});
+        if (onNotify) onNotify(call);
         return true;
     }
     TrayPoint CursorPos() override { return shell.CursorPos(); }
@@ -53,6 +55,7 @@ public:
 
     win::ShellTrayPlatform shell;
     std::vector<Call> calls;
+    std::function<void(NotifyCall)> onNotify;  // runs at each call
 };
 
 // A menu that only records where it was asked to open.
@@ -114,6 +117,14 @@ protected:
     Tformmein& CreateClock() {
         app->CreateForm(formmein);
         return *formmein;
+    }
+
+    // The clock as the message loop's first turn leaves it: first frame
+    // drawn, tray icon added.
+    Tformmein& CreateStartedClock() {
+        Tformmein& clock = CreateClock();
+        app->ProcessMessages();
+        return clock;
     }
 
     // Lets queued messages run until the quit message arrives (or a bound).
@@ -310,6 +321,31 @@ TEST_F(ClockWindowTest, PanelShowsLimeUntilTheFirstTickPutsTheFaceIntoImage1) {
     EXPECT_EQ(clock.Image1.Pixel(149, 149), 0xFFFFFF);  // beyond the bitmap's copy: the picture's own white
 }
 
+// The first turn of the message loop draws the face, without waiting for
+// the frame timer, and only then adds the tray icon, whose round trip to the
+// shell must not keep the face off the screen.
+TEST_F(ClockWindowTest, TheLoopsFirstTurnShowsTheFaceAndThenAddsTheTrayIcon) {
+    Tformmein& clock = CreateClock();
+    clock.tmrjikan.SetEnabled(false);  // no tick can draw it
+    EXPECT_FALSE(clock.Image1.HasPicture());
+    EXPECT_EQ(tray.Count(NotifyCall::Add), 0);
+    std::optional<bool> faceAtAdd;
+    tray.onNotify = [&](NotifyCall call) {
+        if (call == NotifyCall::Add && !faceAtAdd) faceAtAdd = clock.Image1.HasPicture();
+    };
+    clock.Show();
+    app->ProcessMessages();
+    tray.onNotify = nullptr;
+    EXPECT_TRUE(clock.Image1.HasPicture());
+    EXPECT_EQ(clock.Image1.Pixel(51, 4), clBlack);  // tick 0
+    ASSERT_EQ(tray.Count(NotifyCall::Add), 1);
+    EXPECT_EQ(tray.calls[0].record.szTip, std::string(TrayTip));
+    EXPECT_EQ(faceAtAdd, std::optional<bool>(true));
+    app->ProcessMessages();
+    EXPECT_EQ(tray.Count(NotifyCall::Add), 1) << "once";
+    clock.Hide();
+}
+
 TEST_F(ClockWindowTest, StartUpCreatesTheFourFormsInOrderWithTheClockAsMainForm) {
     CreateProgramForms(*app);
     HideFromTaskbar(*app);
@@ -331,6 +367,8 @@ TEST_F(ClockWindowTest, StartUpCreatesTheFourFormsInOrderWithTheClockAsMainForm)
     EXPECT_EQ(State().LastSecond, -999);
     EXPECT_TRUE(State().IsTransparent);
     EXPECT_EQ(State().Alpha, 255);
+    EXPECT_EQ(tray.Count(NotifyCall::Add), 0) << "the icon waits for the message loop";
+    app->ProcessMessages();
     ASSERT_EQ(tray.Count(NotifyCall::Add), 1);
     EXPECT_EQ(tray.calls[0].record.szTip, std::string(TrayTip));
     EXPECT_EQ(tray.calls[0].record.uFlags, 7u);
@@ -387,9 +425,9 @@ TEST_F(ClockWindowTest, WithoutLayeredWindowsOneBoxThenTheProgramEndsAndWritesNo
     EXPECT_EQ(clock.User32Module.get(), nullptr);
     EXPECT_EQ(::GetWindowLongPtrW(clock.Handle(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
     EXPECT_EQ(clock.GetColor(), 0xFFFFFF);  // toumei still set the colour
-    EXPECT_EQ(tray.Count(NotifyCall::Add), 1);
-    app->Run();  // shows the clock, takes the pending quit and ends
+    app->Run();  // shows the clock, adds the icon, takes the pending quit and ends
     EXPECT_TRUE(app->Terminated());
+    EXPECT_EQ(tray.Count(NotifyCall::Add), 1);
     app->DestroyForms();
     EXPECT_EQ(tray.Count(NotifyCall::Delete), 1);
     EXPECT_FALSE(fs::exists(ini));
@@ -397,7 +435,7 @@ TEST_F(ClockWindowTest, WithoutLayeredWindowsOneBoxThenTheProgramEndsAndWritesNo
 
 TEST_F(ClockWindowTest, AColourThatIsNoColourIsReportedAndStartUpFinishesNormally) {
     WriteFile(ini, "[form]\r\ntome=200\r\ntome_zen=2\r\nColor=Black\r\n[mainform]\r\ntop=33\r\nleft=44\r\n");
-    Tformmein& clock = CreateClock();
+    Tformmein& clock = CreateStartedClock();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"'Black' は整数ではありません.");
     EXPECT_EQ(boxes[0].caption, L"Vesperdial");
@@ -469,7 +507,7 @@ TEST_F(ClockWindowTest, ACancelledLogOffRestartsTheClockOnANewBitmap) {
 
 TEST_F(ClockWindowTest, TheIconComesBackWhenTheTaskbarIsRecreated) {
     ConnectShellMessages(*app);
-    Tformmein& clock = CreateClock();
+    Tformmein& clock = CreateStartedClock();
     ASSERT_EQ(tray.Count(NotifyCall::Add), 1);
     // Windows promises the message to unowned top-level windows such as the
     // application's own; the clock is an owned pop-up.
@@ -487,7 +525,7 @@ TEST_F(ClockWindowTest, TheIconComesBackWhenTheTaskbarIsRecreated) {
 
 TEST_F(ClockWindowTest, TheEndOfTheSessionRemovesTheIcon) {
     ConnectShellMessages(*app);
-    Tformmein& clock = CreateClock();
+    Tformmein& clock = CreateStartedClock();
     ::SendMessageW(app->Handle(), WM_ENDSESSION, FALSE, 0);  // the session goes on
     EXPECT_EQ(tray.Count(NotifyCall::Delete), 0);
     EXPECT_TRUE(clock.TaskTrayMini1.IconAdded());
