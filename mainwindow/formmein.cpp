@@ -314,7 +314,8 @@ void Tformmein::FormCreate() {
     State.OffsetDateColor = clRed;
     State.KeyColor = State.FaceColor;
     toumei(State.Alpha, State.KeyColor);  // 13
-    if (!::PostMessageW(Handle(), kFinishStartMessage, 0, 0)) FinishStart();  // a full queue: now
+    // The rest once the loop runs; with a full queue, now.
+    if (!::PostMessageW(Handle(), kFinishStartMessage, 0, 0)) FinishStart();
 }
 
 void Tformmein::FinishStart() {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "win32/Handles.h"
 #include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
@@ -75,9 +76,29 @@ NOTIFYICONDATAW MakeNotifyIconData(const NotifyIconRecord& record) {
 ShellTrayPlatform::ShellTrayPlatform() = default;
 ShellTrayPlatform::~ShellTrayPlatform() = default;
 
+namespace {
+// shell32 (with the DLLs it brings) is loaded when the first icon is added,
+// after the clock's first frame, rather than before the program's first
+// line runs; from the system folder only, and kept for the run. Null when
+// it cannot be had.
+using ShellNotifyIconFn = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAW);
+ShellNotifyIconFn SystemShellNotifyIcon() {
+    static UniqueModule shell32;
+    static ShellNotifyIconFn proc = nullptr;
+    if (!shell32) {
+        shell32.reset(::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        FARPROC found = shell32 ? ::GetProcAddress(shell32.get(), "Shell_NotifyIconW") : nullptr;
+        proc = reinterpret_cast<ShellNotifyIconFn>(reinterpret_cast<void*>(found));
+    }
+    return proc;
+}
+}  // namespace
+
 bool ShellTrayPlatform::NotifyIcon(NotifyCall call, const NotifyIconRecord& record) {
     NOTIFYICONDATAW data = MakeNotifyIconData(record);
-    return ::Shell_NotifyIconW(static_cast<DWORD>(call), &data) != FALSE;
+    // Without the call the icon counts as refused, and is tried again.
+    ShellNotifyIconFn notify = SystemShellNotifyIcon();
+    return notify && notify(static_cast<DWORD>(call), &data) != FALSE;
 }
 
 TrayPoint ShellTrayPlatform::CursorPos() {

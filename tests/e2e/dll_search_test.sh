@@ -4,10 +4,12 @@
 # dialog first opens, and then from the system folder: with a stand-in
 # comdlg32.dll beside the exe, the clock starts without comdlg32, opens the
 # colour dialog through its menu, ends, and the stand-in was never loaded.
+# shell32 likewise: loaded for the tray icon once the first frame shows,
+# from the system folder, never a shell32.dll beside the exe.
 #
 # Wine prefers its own built-in DLLs whatever lies beside the exe, so the
-# test tells it to take the first comdlg32.dll file found on the search path
-# ("n,b"), as Windows does (it has no built-ins). version.dll cannot be
+# test tells it to take the first comdlg32.dll (and shell32.dll) file found on
+# the search path ("n,b"), as Windows does (it has no built-ins). version.dll cannot be
 # tested so: Wine's own user32 imports it, so with "n,b" a stand-in beside
 # the exe is loaded with user32, before any of the program's code runs.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -24,11 +26,12 @@ mkdir -p "$dir"
 check "the stand-in DLL builds" x86_64-w64-mingw32-gcc-posix -O2 -shared -o "$work/planted.dll" \
     "$here/planted_dll.c"
 cp "$work/planted.dll" "$dir/comdlg32.dll"
+cp "$work/planted.dll" "$dir/shell32.dll"
 # The clock at a known place: its hub at screen (254, 354).
 printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=300\r\nleft=200\r\n' \
     >"$dir/Vesperdial.ini"
 
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32=n,b"
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32=n,b;shell32=n,b"
 start_clock "$dir"
 check "the clock starts beside the stand-ins" wait_for 60 clock_visible
 sleep 1
@@ -50,6 +53,8 @@ dialog_gone() { ! dialog_shown; }
 comdlg32_loaded() { grep '/comdlg32\.dll$' "/proc/$app_pid/maps" | grep -qv -F "$dir/"; }
 check "comdlg32 is not loaded at start" test ! -e "$dir/comdlg32.loaded" -a -r "/proc/$app_pid/maps"
 check "nor Wine's own" eval '! comdlg32_loaded'
+shell32_loaded() { grep '/shell32\.dll$' "/proc/$app_pid/maps" | grep -qv -F "$dir/"; }
+check "the tray icon brings the system's shell32" wait_for 10 shell32_loaded
 check "C in its menu opens the colour dialog" menu_command 254 354 c
 check "the colour dialog shows" wait_for 10 dialog_shown
 shot 01-colour-dialog
@@ -60,5 +65,6 @@ check "X in its menu ends the program" menu_command 254 354 x
 check "it ends" wait_for 15 app_ended
 
 check "the comdlg32.dll beside the exe was never loaded" test ! -e "$dir/comdlg32.loaded"
+check "nor the shell32.dll" test ! -e "$dir/shell32.loaded"
 
 finish

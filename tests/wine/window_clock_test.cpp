@@ -425,7 +425,8 @@ TEST_F(ClockWindowTest, WithoutLayeredWindowsOneBoxThenTheProgramEndsAndWritesNo
     EXPECT_EQ(clock.User32Module.get(), nullptr);
     EXPECT_EQ(::GetWindowLongPtrW(clock.Handle(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
     EXPECT_EQ(clock.GetColor(), 0xFFFFFF);  // toumei still set the colour
-    app->Run();  // shows the clock, adds the icon, takes the pending quit and ends
+    // Shows the clock, adds the icon, takes the pending quit and ends.
+    app->Run();
     EXPECT_TRUE(app->Terminated());
     EXPECT_EQ(tray.Count(NotifyCall::Add), 1);
     app->DestroyForms();
