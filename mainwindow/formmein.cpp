@@ -326,6 +326,8 @@ void Tformmein::FinishStart() {
     // Adding the icon waits on the shell, for long while Explorer is still
     // starting at log-on: the face need not wait with it.
     TaskTrayMini1.SetIcon(0, AppIcon(), TrayTip);
+    // Told when the session locks or the display goes off, the clock rests.
+    sightNotifications_.Start(Handle());
 }
 
 void Tformmein::FormCloseQuery(bool& CanClose) {
@@ -345,11 +347,24 @@ void Tformmein::FormCloseQuery(bool& CanClose) {
 void Tformmein::RestartClock() {
     if (State.FaceBitmap) return;
     NewFaceBitmap();
+    if (sight_.Seen()) tmrjikan.SetEnabled(true);
+}
+
+void Tformmein::SightChanged(SightChange change) {
+    // After the close query the clock stays stopped, seen or not.
+    if (change == SightChange::None || ClockStopped()) return;
+    if (change == SightChange::Lost) {
+        tmrjikan.SetEnabled(false);
+        return;
+    }
+    StartTenthsAfresh(State);
+    tmrjikanTimer();
     tmrjikan.SetEnabled(true);
 }
 
 void Tformmein::FormDestroy() {
     if (frameLog_) frameLog_->Write();
+    sightNotifications_.Stop();
     LayeredProc = nullptr;
     User32Module.reset();
     TaskTrayMini1.SetIcon(2, AppIcon(), TrayTip);
@@ -383,6 +398,16 @@ LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_SETTINGCHANGE:
             if (wp == SPI_SETWORKAREA) KeepOnScreen();
+            break;
+        case WM_WTSSESSION_CHANGE:
+            if (const std::optional<bool> locked = SessionLockEvent(wp))
+                SightChanged(sight_.SetLocked(*locked));
+            return 0;
+        case WM_POWERBROADCAST:
+            if (const std::optional<DisplayState> display = ConsoleDisplayEvent(wp, lp)) {
+                SightChanged(sight_.SetDisplay(*display));
+                return TRUE;
+            }
             break;
         case WM_MOUSEWHEEL:
             FormMouseWheel();

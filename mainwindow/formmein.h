@@ -14,6 +14,8 @@
 
 #include "clockface/ClockState.h"
 #include "clockface/Frame.h"
+#include "mainwindow/ClockSight.h"
+#include "mainwindow/SightNotifications.h"
 #include "mainwindow/WineShape.h"
 #include "settings/inifile_.h"
 #include "tray/TaskTrayMini.h"
@@ -134,6 +136,9 @@ private:
     void ReadSettingsAtStart();
     void KeepOnScreen();
     void RestartClock();
+    // Stops the frame timer when nobody can see the clock; draws the
+    // current time at once and starts it again when it can be seen.
+    void SightChanged(SightChange change);
     void NewFaceBitmap();
     // The face, image and window at a new DPI, the window at the suggested place.
     void ApplyDpi(int dpi, const RECT& suggested);
@@ -144,6 +149,8 @@ private:
     std::unique_ptr<MenuParts, MenuPartsDeleter> menu_;
     std::unique_ptr<FrameLog> frameLog_;
     WineShapeRepair wineShape_{*this};
+    ClockSight sight_;
+    SightNotifications sightNotifications_;
     // While Windows asks whether the session may end, nothing modal may show.
     bool endingSession_ = false;
 };

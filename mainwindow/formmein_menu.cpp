@@ -70,10 +70,14 @@ void Tformmein::popColorClick() {
 }
 
 void Tformmein::pmHihyojiClick() {
-    if (Visible())
+    if (Visible()) {
         Hide();
-    else
+        SightChanged(sight_.SetHidden(true));
+    } else {
+        // The face is brought up to date before the window shows it again.
+        SightChanged(sight_.SetHidden(false));
         Show();
+    }
 }
 
 void Tformmein::popHelpClick() {

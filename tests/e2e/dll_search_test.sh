@@ -6,9 +6,11 @@
 # colour dialog through its menu, ends, and the stand-in was never loaded.
 # shell32 likewise: loaded for the tray icon once the first frame shows,
 # from the system folder, never a shell32.dll beside the exe.
+# wtsapi32 (the session's lock and unlock) too: loaded after the first
+# frame, from the system folder, never a wtsapi32.dll beside the exe.
 #
 # Wine prefers its own built-in DLLs whatever lies beside the exe, so the
-# test tells it to take the first comdlg32.dll (and shell32.dll) file found on
+# test tells it to take the first comdlg32.dll (shell32.dll, wtsapi32.dll) file found on
 # the search path ("n,b"), as Windows does (it has no built-ins). version.dll cannot be
 # tested so: Wine's own user32 imports it, so with "n,b" a stand-in beside
 # the exe is loaded with user32, before any of the program's code runs.
@@ -27,11 +29,12 @@ check "the stand-in DLL builds" x86_64-w64-mingw32-gcc-posix -O2 -shared -o "$wo
     "$here/planted_dll.c"
 cp "$work/planted.dll" "$dir/comdlg32.dll"
 cp "$work/planted.dll" "$dir/shell32.dll"
+cp "$work/planted.dll" "$dir/wtsapi32.dll"
 # The clock at a known place: its hub at screen (254, 354).
 printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=300\r\nleft=200\r\n' \
     >"$dir/Vesperdial.ini"
 
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32=n,b;shell32=n,b"
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32=n,b;shell32=n,b;wtsapi32=n,b"
 start_clock "$dir"
 check "the clock starts beside the stand-ins" wait_for 60 clock_visible
 sleep 1
@@ -55,6 +58,8 @@ check "comdlg32 is not loaded at start" test ! -e "$dir/comdlg32.loaded" -a -r "
 check "nor Wine's own" eval '! comdlg32_loaded'
 shell32_loaded() { grep '/shell32\.dll$' "/proc/$app_pid/maps" | grep -qv -F "$dir/"; }
 check "the tray icon brings the system's shell32" wait_for 10 shell32_loaded
+wtsapi32_loaded() { grep '/wtsapi32\.dll$' "/proc/$app_pid/maps" | grep -qv -F "$dir/"; }
+check "the session notifications bring the system's wtsapi32" wait_for 10 wtsapi32_loaded
 check "C in its menu opens the colour dialog" menu_command 254 354 c
 check "the colour dialog shows" wait_for 10 dialog_shown
 shot 01-colour-dialog
@@ -66,5 +71,6 @@ check "it ends" wait_for 15 app_ended
 
 check "the comdlg32.dll beside the exe was never loaded" test ! -e "$dir/comdlg32.loaded"
 check "nor the shell32.dll" test ! -e "$dir/shell32.loaded"
+check "nor the wtsapi32.dll" test ! -e "$dir/wtsapi32.loaded"
 
 finish

@@ -1,0 +1,50 @@
+// Whether anyone can see the clock, and so whether its frame timer should
+// run. Three things take it out of sight: the user's show/hide command, a
+// locked session (the lock screen covers every window) and a display that
+// is switched off. A dimmed display still shows it. While it is out of sight
+// the clock draws nothing and its timer is off, so the process does not wake
+// ten times a second for nobody; when it comes back into sight it draws the
+// current time at once and ticks on.
+#pragma once
+
+#include <cstdint>
+
+#include "clockface/ClockState.h"
+
+namespace vesper {
+
+// What one event did to the clock's sight.
+enum class SightChange {
+    None,      // seen before and after, or unseen before and after
+    Lost,      // seen before, unseen now: stop the timer
+    Regained,  // unseen before, seen now: draw at once, start the timer
+};
+
+// The console display's state as the power notification reports it.
+enum class DisplayState : std::uint32_t { Off = 0, On = 1, Dimmed = 2 };
+
+class ClockSight {
+public:
+    SightChange SetHidden(bool hidden) { return Set(hidden_, hidden); }
+    SightChange SetLocked(bool locked) { return Set(locked_, locked); }
+    // Any value other than Off counts as showing: a state this program does
+    // not know must not stop the clock for good.
+    SightChange SetDisplay(DisplayState state) { return Set(displayOff_, state == DisplayState::Off); }
+
+    bool Seen() const noexcept { return !hidden_ && !locked_ && !displayOff_; }
+    bool Hidden() const noexcept { return hidden_; }
+
+private:
+    SightChange Set(bool& flag, bool value) noexcept;
+
+    bool hidden_ = false;
+    bool locked_ = false;
+    bool displayOff_ = false;
+};
+
+// Before the first frame after a time out of sight: the tenths start afresh,
+// as at start, so that the second shown first counts as a new one even when
+// the clock went out of sight in the same second of an earlier minute.
+void StartTenthsAfresh(ClockState& state) noexcept;
+
+}  // namespace vesper

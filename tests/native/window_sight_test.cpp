@@ -1,0 +1,171 @@
+// When the clock can be seen, and so ticks: the show/hide command, a locked
+// session and a display switched off each take it out of sight; only when
+// none of them holds does it tick. And the first frame back in sight shows
+// the time as a fresh start would.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clockface/Frame.h"
+#include "mainwindow/ClockSight.h"
+#include "tests/support/clockface_recording_canvas.h"
+#include "tests/support/clockface_started_state.h"
+
+namespace vesper {
+namespace {
+
+using testing::RecordingBitmap;
+using testing::StartedState;
+
+enum class Event { Hide, Show, Lock, Unlock, DisplayOff, DisplayOn, DisplayDimmed, DisplayUnknown };
+
+SightChange Apply(ClockSight& sight, Event e) {
+    switch (e) {
+        case Event::Hide:
+            return sight.SetHidden(true);
+        case Event::Show:
+            return sight.SetHidden(false);
+        case Event::Lock:
+            return sight.SetLocked(true);
+        case Event::Unlock:
+            return sight.SetLocked(false);
+        case Event::DisplayOff:
+            return sight.SetDisplay(DisplayState::Off);
+        case Event::DisplayOn:
+            return sight.SetDisplay(DisplayState::On);
+        case Event::DisplayDimmed:
+            return sight.SetDisplay(DisplayState::Dimmed);
+        case Event::DisplayUnknown:
+            return sight.SetDisplay(static_cast<DisplayState>(7));
+    }
+    return SightChange::None;
+}
+
+struct Step {
+    Event event;
+    SightChange change;
+};
+
+struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    bool seenAtEnd;
+    bool hiddenAtEnd;
+};
+
+constexpr SightChange kNone = SightChange::None;
+constexpr SightChange kLost = SightChange::Lost;
+constexpr SightChange kBack = SightChange::Regained;
+
+TEST(ClockSight, EachReasonAloneAndTogether) {
+    const Case cases[] = {
+        {"hide and show", {{Event::Hide, kLost}, {Event::Show, kBack}}, true, false},
+        {"lock and unlock", {{Event::Lock, kLost}, {Event::Unlock, kBack}}, true, false},
+        {"display off and on", {{Event::DisplayOff, kLost}, {Event::DisplayOn, kBack}}, true, false},
+        {"a dimmed display still shows the clock", {{Event::DisplayDimmed, kNone}}, true, false},
+        {"dimmed after off is seen again",
+         {{Event::DisplayOff, kLost}, {Event::DisplayDimmed, kBack}},
+         true,
+         false},
+        {"an unknown display state counts as on",
+         {{Event::DisplayOff, kLost}, {Event::DisplayUnknown, kBack}},
+         true,
+         false},
+        {"hidden, then locked and unlocked: still hidden, no tick",
+         {{Event::Hide, kLost}, {Event::Lock, kNone}, {Event::Unlock, kNone}},
+         false,
+         true},
+        {"locked, hidden meanwhile, unlocked: still hidden",
+         {{Event::Lock, kLost}, {Event::Hide, kNone}, {Event::Unlock, kNone}, {Event::Show, kBack}},
+         true,
+         false},
+        {"locked with the display off: back only when both end",
+         {{Event::Lock, kLost},
+          {Event::DisplayOff, kNone},
+          {Event::DisplayOn, kNone},
+          {Event::Unlock, kBack}},
+         true,
+         false},
+        {"display off then locked, unlocked first",
+         {{Event::DisplayOff, kLost},
+          {Event::Lock, kNone},
+          {Event::Unlock, kNone},
+          {Event::DisplayOn, kBack}},
+         true,
+         false},
+        {"the same event twice changes nothing the second time",
+         {{Event::Lock, kLost}, {Event::Lock, kNone}, {Event::Unlock, kBack}, {Event::Unlock, kNone}},
+         true,
+         false},
+        {"an unlock without a lock (registered while locked) changes nothing",
+         {{Event::Unlock, kNone}, {Event::DisplayOn, kNone}, {Event::Show, kNone}},
+         true,
+         false},
+        {"all three, undone in another order",
+         {{Event::Hide, kLost},
+          {Event::Lock, kNone},
+          {Event::DisplayOff, kNone},
+          {Event::Show, kNone},
+          {Event::DisplayOn, kNone},
+          {Event::Unlock, kBack}},
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClockSight sight;
+        EXPECT_TRUE(sight.Seen());
+        for (std::size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(Apply(sight, c.steps[i].event), c.steps[i].change) << "step " << i;
+        EXPECT_EQ(sight.Seen(), c.seenAtEnd);
+        EXPECT_EQ(sight.Hidden(), c.hiddenAtEnd);
+    }
+}
+
+class SetClock : public WallClock {
+public:
+    LocalDateTime now{};
+    LocalDateTime Now() override { return now; }
+};
+
+std::vector<std::string> FrameAt(ClockState& state, SetClock& clock, const LocalDateTime& t) {
+    auto bitmap = std::make_unique<RecordingBitmap>();
+    RecordingBitmap* raw = bitmap.get();
+    state.FaceBitmap = std::move(bitmap);
+    clock.now = t;
+    EXPECT_TRUE(DrawFrame(state, clock));
+    return raw->canvas.log;
+}
+
+// Out of sight in one second, back in the same second of a later minute (and
+// of the corrected time): the first frame back is the one a fresh start
+// draws, the second with no tenths, not the tenths it had reached before.
+TEST(ClockSight, TheFirstFrameBackInSightIsTheFrameOfAFreshStart) {
+    const LocalDateTime before{2026, 12, 5, 10, 15, 30, 0};
+    const LocalDateTime after{2026, 12, 5, 10, 21, 30, 0};
+    for (int secOffset : {0, 7}) {
+        SCOPED_TRACE(secOffset);
+        SetClock clock;
+        ClockState running = StartedState();
+        running.SecOffset = secOffset;
+        for (int i = 0; i < 4; ++i) FrameAt(running, clock, before);
+        ASSERT_EQ(running.TenthCount, 3);
+
+        ClockSight sight;
+        ASSERT_EQ(sight.SetLocked(true), SightChange::Lost);
+        ASSERT_EQ(sight.SetLocked(false), SightChange::Regained);
+        StartTenthsAfresh(running);
+        const std::vector<std::string> back = FrameAt(running, clock, after);
+
+        ClockState fresh = StartedState();
+        fresh.SecOffset = secOffset;
+        EXPECT_EQ(back, FrameAt(fresh, clock, after));
+        EXPECT_EQ(running.TenthCount, 0);
+        EXPECT_EQ(running.LastSecond, fresh.LastSecond);
+    }
+}
+
+}  // namespace
+}  // namespace vesper
