@@ -48,8 +48,10 @@ protected:
         App().SetTitle(L"Vesperdial");
         App().CreateForm(formmein);
         main = formmein;
+        DispatchQueued();  // the rest of the start, which asks for the notifications
         main->Show();
         // A running clock some tenths into its second.
+        main->State.LastSecond = -999;
         for (int i = 0; i < 4; ++i) main->tmrjikanTimer();
         ASSERT_EQ(main->State.TenthCount, 3);
     }
