@@ -10,15 +10,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
 
-shots=$VESPER_BUILD_DIR/e2e-dialogs
-rm -rf "$shots"
-mkdir -p "$shots"
-
-# The windows here draw their own captions (no window manager on the virtual
-# display), which the other tests do not want: their prefixes are their own.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-wineserver -w
-xsetroot -solid '#3a6ea5'
+e2e_shots dialogs
+# The windows here draw their own captions.
+unmanaged_windows
 
 # Visible windows with exactly this name and size, one id a line.
 windows_named() {
@@ -29,7 +23,6 @@ windows_named() {
 }
 has_window() { [ -n "$(windows_named "$1" "$2")" ]; }
 no_window() { [ -z "$(windows_named "$1" "$2")" ]; }
-clock_hidden() { ! clock_visible; }
 
 # The program carries its version, its pictures and its manifest.
 resources=$(x86_64-w64-mingw32-windres -J coff -O rc -i "$VESPER_EXE" 2>/dev/null)
@@ -42,9 +35,7 @@ check "the menu and button pictures" has_resource '^202 2 '
 # The clock at a known place: window (200, 300); the hub (image 51, 51) lies
 # at screen (254, 354), the date box (image 65..78, 46..55) from (268, 349).
 dir=$work/run
-mkdir -p "$dir"
-printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=300\r\nleft=200\r\n' \
-    >"$dir/Vesperdial.ini"
+write_clock_settings "$dir" clBlack 200 300
 start_clock "$dir"
 check "the clock shows" wait_for 20 clock_visible
 sleep 1
@@ -97,13 +88,12 @@ close_button "$(windows_named Pixlune 540x569)"
 check "the version window hides on close" wait_for 5 no_window Pixlune 540x569
 
 # The tray icon: Wine shows it in its own small tray window.
-tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' | head -1)
-check "the tray icon is there" test -n "$tray"
-eval "$(xdotool getwindowgeometry --shell "$tray")"
-icon_x=$((X + 11))
-icon_y=$((Y + HEIGHT - 12))
+check "the tray icon is there" has_tray_icon
+icon=$(tray_icon)
+icon_x=${icon% *}
+icon_y=${icon#* }
 
-xdotool mousemove $icon_x $icon_y click 1
+xdotool mousemove "$icon_x" "$icon_y" click 1
 check "a left press on the tray icon shows the information window" wait_for 5 has_window Vesper 237x113
 shot 06-information
 close_button "$(windows_named Vesper 237x113)"
@@ -112,16 +102,16 @@ check "the information window hides on close" wait_for 5 no_window Vesper 237x11
 # H hides the clock; the tray icon's menu brings it back.
 menu_command 254 354 h
 check "H hides the clock" wait_for 5 clock_hidden
-xdotool mousemove $icon_x $icon_y click 3
-check "a right release on the tray icon opens the menu at the cursor" wait_for 5 menu_near $icon_x $icon_y
+xdotool mousemove "$icon_x" "$icon_y" click 3
+check "a right release on the tray icon opens the menu at the cursor" wait_for 5 menu_near "$icon_x" "$icon_y"
 shot 07-tray-menu
 xdotool mousemove 700 700 click 1
 no_menu_at() { ! menu_near "$1" "$2"; }
-check "a click elsewhere closes the tray menu" wait_for 5 no_menu_at $icon_x $icon_y
+check "a click elsewhere closes the tray menu" wait_for 5 no_menu_at "$icon_x" "$icon_y"
 # The keyboard stays where that click left it, so choose with the mouse:
 # the fourth item, 表示/非表示, of rows about 18 pixels high.
-xdotool mousemove $icon_x $icon_y click 3
-wait_for 5 menu_near $icon_x $icon_y
+xdotool mousemove "$icon_x" "$icon_y" click 3
+wait_for 5 menu_near "$icon_x" "$icon_y"
 xdotool mousemove $((icon_x + 40)) $((icon_y + 3 + 18 * 3 + 9)) click 1
 check "H in the tray menu shows the clock again" wait_for 5 clock_visible
 shot 08-shown-again
@@ -131,6 +121,6 @@ rm -f "$dir/Vesperdial.ini"
 menu_command 254 354 x
 check "X ends the program" wait_for 15 app_ended
 check "the settings file is written" grep -q '^left=200' "$dir/Vesperdial.ini"
-check "with every key" test "$(tr -d '\r' <"$dir/Vesperdial.ini" | grep -c -E '^(tome|tome_zen|Color|top|left)=')" -eq 5
+check "with every key" has_every_key "$dir/Vesperdial.ini"
 
 finish

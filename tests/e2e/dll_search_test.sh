@@ -18,10 +18,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
 
-shots=$VESPER_BUILD_DIR/e2e-dll-search
-rm -rf "$shots"
-mkdir -p "$shots"
-xsetroot -solid '#3a6ea5'
+e2e_shots dll-search
 
 dir=$work/Downloads
 mkdir -p "$dir"
@@ -31,8 +28,7 @@ cp "$work/planted.dll" "$dir/comdlg32.dll"
 cp "$work/planted.dll" "$dir/shell32.dll"
 cp "$work/planted.dll" "$dir/wtsapi32.dll"
 # The clock at a known place: its hub at screen (254, 354).
-printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=300\r\nleft=200\r\n' \
-    >"$dir/Vesperdial.ini"
+write_clock_settings "$dir" clBlack 200 300
 
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32=n,b;shell32=n,b;wtsapi32=n,b"
 start_clock "$dir"

@@ -8,10 +8,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
 
-shots=$VESPER_BUILD_DIR/e2e-release-zip
-rm -rf "$shots"
-mkdir -p "$shots"
-xsetroot -solid '#3a6ea5'
+e2e_shots release-zip
 
 zips=("$VESPER_BUILD_DIR"/dist/Vesperdial-*-win64.zip)
 check "the build made one zip" test ${#zips[@]} -eq 1 -a -f "${zips[0]}"
@@ -64,6 +61,6 @@ shot 01-started
 check "X in its menu ends the program" menu_command 54 54 x
 check "it ends" wait_for 15 app_ended
 check "the settings file is written beside the exe" grep -q '^left=0' "$dir/Vesperdial.ini"
-check "with every key" test "$(tr -d '\r' <"$dir/Vesperdial.ini" | grep -c -E '^(tome|tome_zen|Color|top|left)=')" -eq 5
+check "with every key" has_every_key "$dir/Vesperdial.ini"
 
 finish

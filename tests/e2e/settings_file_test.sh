@@ -10,13 +10,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
 
-shots=$VESPER_BUILD_DIR/e2e-settings-file
-rm -rf "$shots"
-mkdir -p "$shots"
-
-desk=3A6EA5
+e2e_shots settings-file
 red=FF0000
-xsetroot -solid "#$desk"
 
 # utf16 FILE: standard input as UTF-16LE with a byte order mark, LF turned
 # into CR LF as Notepad writes it.
@@ -48,7 +43,7 @@ clock_menu() {
     sleep 0.5
     read -r left top <<<"$(clock_position)"
     shot "$name"
-    n=$(face "$shots/$name.png" "$left" "$top" disc-pixel "$colour" 2 40 7 60 24 | tail -1)
+    n=$(numeral_pixel "$shots/$name.png" "$left" "$top" "$colour")
     [ -n "$n" ] || return 1
     read -r nx ny <<<"$n"
     menu_open $((left + 3 + nx)) $((top + 3 + ny)) && xdotool key "$@"
@@ -100,10 +95,12 @@ check "with its comment and the new values" diff "$work/expected.txt" "$work/sav
 
 # Opaque and back is no change; opaque once is: tome_zen 1 becomes 2.
 ascii_settings() {
-    printf '; kept\r\n[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clRed\r\n[mainform]\r\ntop=300\r\nleft=400\r\n'
+    printf '; kept\r\n'
+    clock_settings clRed 400 300
 }
 opaque_settings() {
-    printf '; kept\r\n[form]\r\ntome=255\r\ntome_zen=2\r\nColor=clRed\r\n[mainform]\r\ntop=300\r\nleft=400\r\n'
+    printf '; kept\r\n'
+    clock_settings clRed 400 300 2
 }
 opaque_settings >"$work/expected.ini"
 # run_and_close NAME DIR: starts the clock in DIR, switches it to opaque and

@@ -9,24 +9,15 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
 
-shots=$VESPER_BUILD_DIR/e2e-tray-exit
-rm -rf "$shots"
-mkdir -p "$shots"
-
+e2e_shots tray-exit
 # Hidden windows really unmap with Wine drawing the frames itself.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-wineserver -w
-xsetroot -solid '#3a6ea5'
+unmanaged_windows
 
 # The clock's hub lies at (54, 54) of its window, placed at (200, 300).
 hub_x=254
 hub_y=354
 dir=$work/run
-mkdir -p "$dir"
-write_settings() {
-    printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=300\r\nleft=200\r\n' \
-        >"$dir/Vesperdial.ini"
-}
+write_settings() { write_clock_settings "$dir" clBlack 200 300; }
 
 # Every write that lands on the settings file is counted.
 counter=$work/writes
@@ -42,36 +33,17 @@ program_windows() {
 }
 no_program_window() { [ -z "$(program_windows)" ]; }
 
-# The popup menu's outer rectangle "x y w h" when one is open near x,y.
-menu_rect() {
-    xwininfo -root -tree | grep '(has no name): ("vesperdial.exe"' |
-        grep -o ' [0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]* ' |
-        awk -v x="$1" -v y="$2" -F'[x+]' '
-            $1 > 40 && $2 > 40 { dx = $3 - x; dy = $4 - y
-                if (dx <= 0 && dx >= -4 && dy <= 0 && dy >= -4) { print $3, $4, $1, $2; exit } }'
-}
-menu_shown() { [ -n "$(menu_rect "$1" "$2")" ]; }
-
-tray_icon() {  # "x y" of the icon in Wine's own tray window
-    local tray
-    tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' | head -1)
-    [ -n "$tray" ] || return 1
-    eval "$(xdotool getwindowgeometry --shell "$tray")"
-    echo "$((X + 11)) $((Y + HEIGHT - 12))"
-}
-has_tray_icon() { tray_icon >/dev/null; }
-
 # Right release on the tray icon, then a left click on the menu's last item,
 # "Vesperdialの終了": its middle lies 12 pixels above the menu's bottom edge
 # (3 pixels of frame, rows about 18 high). Nothing else is sent afterwards.
 exit_from_tray() {
-    local name=$1 icon x y rect i
+    local name=$1 icon x y rect
     icon=$(tray_icon) || return 1
     x=${icon% *}
     y=${icon#* }
-    for i in 1 2 3; do
+    for _ in 1 2 3; do
         xdotool mousemove "$x" "$y" click 3
-        wait_for 5 menu_shown "$x" "$y" && break
+        wait_for 5 menu_near "$x" "$y" && break
         xdotool key Escape
         sleep 0.5
     done
@@ -100,8 +72,7 @@ ended_cleanly() {
     app_ended && echo "     ended $((($(date +%s%N) - clicked_at) / 1000000)) ms after the click (polled every 100 ms)"
     check "$name: no window of the program stays" no_program_window
     app_ended || { shot "$name-still-running"; kill "$app_pid"; wait_for 10 app_ended; }
-    check "$name: the settings file holds every key" \
-        test "$(tr -d '\r' <"$dir/Vesperdial.ini" | grep -c -E '^(tome|tome_zen|Color|top|left)=')" -eq 5
+    check "$name: the settings file holds every key" has_every_key "$dir/Vesperdial.ini"
     wineserver -w
     check "$name: the settings are written once" test $(($(writes) - started_writes)) -eq "$once"
 }

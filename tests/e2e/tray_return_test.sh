@@ -8,13 +8,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
 
-shots=$VESPER_BUILD_DIR/e2e-tray-return
-rm -rf "$shots"
-mkdir -p "$shots"
-
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-wineserver -w
-xsetroot -solid '#3a6ea5'
+e2e_shots tray-return
+unmanaged_windows
 
 # The shell's side, built with the cross compiler of the program's build.
 helper=$work/shell_events.exe
@@ -22,21 +17,10 @@ x86_64-w64-mingw32-gcc -O1 -o "$helper" "$here/shell_events.c" -lshell32 -luser3
     { echo "cannot build the shell helper"; exit 1; }
 shell_events() { wine "$helper" "$1" </dev/null >/dev/null 2>&1; }
 
-tray_icon() {  # "x y" of the icon in Wine's own tray window, shown only with icons
-    local tray
-    tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' | head -1)
-    [ -n "$tray" ] || return 1
-    eval "$(xdotool getwindowgeometry --shell "$tray")"
-    echo "$((X + 11)) $((Y + HEIGHT - 12))"
-}
-has_tray_icon() { tray_icon >/dev/null; }
 no_tray_icon() { ! has_tray_icon; }
-clock_hidden() { ! clock_visible; }
 
 dir=$work/run
-mkdir -p "$dir"
-printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=300\r\nleft=200\r\n' \
-    >"$dir/Vesperdial.ini"
+write_clock_settings "$dir" clBlack 200 300
 start_clock "$dir"
 check "the clock shows" wait_for 20 clock_visible
 check "with its tray icon" wait_for 10 has_tray_icon

@@ -8,39 +8,24 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
 
-shots=$VESPER_BUILD_DIR/e2e-dpi
-rm -rf "$shots"
-mkdir -p "$shots"
+e2e_shots dpi
 
 # Read by Wine when a program starts.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f </dev/null >/dev/null 2>&1
 wineserver -w
 
-desk=3A6EA5
 blue=0000FF  # "Color=clBlue"
 white=FFFFFF
-xsetroot -solid "#$desk"
-
-# The 250 x 250 clock window (the scaled 125).
-big_clock() {
-    local w
-    for w in $(visible_named Vesper); do
-        xdotool getwindowgeometry "$w" | grep -q "Geometry: 250x250$" && echo "$w" && return 0
-    done
-    return 1
-}
-big_clock_visible() { big_clock >/dev/null; }
 
 dir=$work/run
-mkdir -p "$dir"
 left=200
 top=150
-printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlue\r\n[mainform]\r\ntop=%d\r\nleft=%d\r\n' $top $left \
-    >"$dir/Vesperdial.ini"
+write_clock_settings "$dir" clBlue $left $top
 # A frozen wall clock: 03:00:40 on the 17th.
 start_clock "$dir" env FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 faketime -f '2024-05-17 03:00:40'
-check "the clock shows at twice its size" wait_for 60 big_clock_visible
-eval "$(xdotool getwindowgeometry --shell "$(big_clock)")"
+# The 250 x 250 clock window (the scaled 125).
+check "the clock shows at twice its size" wait_for 60 clock_visible 250x250
+eval "$(xdotool getwindowgeometry --shell "$(clock_window 250x250)")"
 check "at the stored place" test "$X $Y" = "$left $top"
 xdotool mousemove 5 700
 sleep 2

@@ -11,19 +11,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
 
-shots=$VESPER_BUILD_DIR/e2e-window-findable
-rm -rf "$shots"
-mkdir -p "$shots"
-
-desk=3A6EA5
+e2e_shots window-findable
 white=FFFFFF
 nearwhite=FEFFFF  # $FFFFFE as a screenshot reads it (RRGGBB)
-xsetroot -solid "#$desk"
 
 dir=$work/run
-mkdir -p "$dir"
-printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clWhite\r\n[mainform]\r\ntop=300\r\nleft=1018\r\n' \
-    >"$dir/Vesperdial.ini"
+write_clock_settings "$dir" clWhite 1018 300
 start_clock "$dir"
 check "the clock shows" wait_for 60 clock_visible
 # The whole disc inside the screen: window left 1024 - 105, top as stored.
@@ -44,22 +37,8 @@ menu_shown() {
     xwininfo -root -tree | grep '(has no name): ("vesperdial.exe"' |
         grep -qE ' ([4-9][0-9]|[1-9][0-9]{2,})x([4-9][0-9]|[1-9][0-9]{2,})\+'
 }
-# As menu_open: the first press may come before the window takes input.
-press_opens_menu() {
-    local i
-    for i in 1 2 3; do
-        xdotool mousemove "$1" "$2" mousedown 3
-        if wait_for 3 menu_shown; then
-            xdotool mouseup 3
-            return 0
-        fi
-        xdotool mouseup 3
-        xdotool key Escape
-        sleep 0.5
-    done
-    return 1
-}
-n=$(face "$s" "$left" "$top" disc-pixel $nearwhite 2 40 7 60 24 | tail -1)
+press_opens_menu() { press_until_menu "$1" "$2" menu_shown; }
+n=$(numeral_pixel "$s" "$left" "$top" $nearwhite)
 check "a block of the numeral 12 is drawn" test -n "$n"
 read -r nx ny <<<"$n"
 no_menu() { ! menu_shown; }

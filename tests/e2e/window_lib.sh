@@ -33,6 +33,42 @@ trap cleanup EXIT
 "$VESPER_SOURCE_DIR/scripts/lib/wineprefix.sh" "$WINEPREFIX" || exit 1
 wineserver -w
 
+# The screen's background colour (RRGGBB) behind every test's windows.
+desk=3A6EA5
+
+# e2e_shots NAME: screenshots go to $VESPER_BUILD_DIR/e2e-NAME, emptied first,
+# taken over a background of the colour $desk.
+e2e_shots() {
+    shots=$VESPER_BUILD_DIR/e2e-$1
+    rm -rf "$shots"
+    mkdir -p "$shots"
+    xsetroot -solid "#$desk"
+}
+
+# Wine draws the frames and captions itself (no window manager on the
+# virtual display), and hidden windows really unmap. The prefix is the
+# script's own, so the other tests do not get this.
+unmanaged_windows() {
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver -w
+}
+
+# clock_settings COLOUR LEFT TOP [TOME_ZEN]: a settings file as the program
+# writes it (CR LF), on standard output.
+clock_settings() {
+    printf '[form]\r\ntome=255\r\ntome_zen=%d\r\nColor=%s\r\n[mainform]\r\ntop=%d\r\nleft=%d\r\n' \
+        "${4:-1}" "$1" "$3" "$2"
+}
+# write_clock_settings DIR COLOUR LEFT TOP: DIR/Vesperdial.ini so.
+write_clock_settings() {
+    mkdir -p "$1"
+    clock_settings "$2" "$3" "$4" >"$1/Vesperdial.ini"
+}
+# The settings file FILE holds each of the five keys once.
+has_every_key() {
+    test "$(tr -d '\r' <"$1" | grep -c -E '^(tome|tome_zen|Color|top|left)=')" -eq 5
+}
+
 failures=0
 check() {  # check "what" command...
     local what=$1
@@ -64,14 +100,15 @@ shot() { import -window root "$shots/$1.png"; }
 
 # Visible windows with exactly this name, one id a line.
 visible_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+# The clock window [of this size, 125x125 unless told].
 clock_window() {
-    local w
+    local size=${1:-125x125} w
     for w in $(visible_named Vesper); do
-        xdotool getwindowgeometry "$w" | grep -q "Geometry: 125x125$" && echo "$w" && return 0
+        xdotool getwindowgeometry "$w" | grep -q "Geometry: $size\$" && echo "$w" && return 0
     done
     return 1
 }
-clock_visible() { clock_window >/dev/null; }
+clock_visible() { clock_window "$@" >/dev/null; }
 # The clock's outer top-left corner on screen: "x y".
 clock_position() {
     eval "$(xdotool getwindowgeometry --shell "$(clock_window)")"
@@ -90,22 +127,24 @@ start_clock() {
     app_pid=$!
 }
 
-# A popup menu window of the program near x,y.
-menu_near() {
+# The outer rectangle "x y w h" of a popup menu window of the program that
+# opened at x,y; nothing when there is none.
+menu_rect() {
     xwininfo -root -tree | grep '(has no name): ("vesperdial.exe"' |
         grep -o ' [0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]* ' |
         awk -v x="$1" -v y="$2" -F'[x+]' '
             $1 > 40 && $2 > 40 { dx = $3 - x; dy = $4 - y
-                if (dx <= 0 && dx >= -4 && dy <= 0 && dy >= -4) found = 1 }
-            END { exit !found }'
+                if (dx <= 0 && dx >= -4 && dy <= 0 && dy >= -4) { print $3, $4, $1, $2; exit } }'
 }
-# Right press at x,y until the menu shows there (the first press may come
-# before the window takes input).
-menu_open() {
+menu_near() { [ -n "$(menu_rect "$1" "$2")" ]; }
+# press_until_menu X Y COMMAND...: right press at X,Y until COMMAND says a
+# menu shows (the first press may come before the window takes input).
+press_until_menu() {
     local x=$1 y=$2 i
+    shift 2
     for i in 1 2 3; do
         xdotool mousemove "$x" "$y" mousedown 3
-        if wait_for 3 menu_near "$x" "$y"; then
+        if wait_for 3 "$@"; then
             xdotool mouseup 3
             return 0
         fi
@@ -115,6 +154,8 @@ menu_open() {
     done
     return 1
 }
+# Right press at x,y until the menu shows there.
+menu_open() { press_until_menu "$1" "$2" menu_near "$1" "$2"; }
 # The menu at x,y, then the access key.
 menu_command() {
     menu_open "$1" "$2" && xdotool key "$3"
@@ -131,3 +172,20 @@ face() {
     size=$(identify -format '%w %h' "$png")
     python3 "$VESPER_SOURCE_DIR/tests/e2e/window_face.py" "$work/shot.rgb" $size "$left" "$top" "$@"
 }
+
+# numeral_pixel PNG LEFT TOP COLOUR: "x y" of an image pixel in the middle of
+# a 2x2 block of COLOUR on the numeral 12 (the upper middle of the face).
+numeral_pixel() {
+    face "$1" "$2" "$3" disc-pixel "$4" 2 40 7 60 24 | tail -1
+}
+
+# The icon's "x y" in Wine's own small tray window, shown only with icons.
+tray_icon() {
+    local tray
+    tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' | head -1)
+    [ -n "$tray" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$tray")"
+    echo "$((X + 11)) $((Y + HEIGHT - 12))"
+}
+has_tray_icon() { tray_icon >/dev/null; }
+clock_hidden() { ! clock_visible; }

@@ -10,15 +10,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
 
-shots=$VESPER_BUILD_DIR/e2e-window
-rm -rf "$shots"
-mkdir -p "$shots"
-
-desk=3A6EA5   # the screen's background
+e2e_shots window
 black=000000  # the window beneath
 blue=0000FF   # the hands: "Color=clBlue" is $00FF0000, blue
 white=FFFFFF
-xsetroot -solid "#$desk"
 
 # The window beneath first (without a window manager, topmost is not
 # enforced against windows mapped later): xev in reverse video is black and
@@ -30,11 +25,9 @@ beneath_shown() { [ -n "$(visible_named beneath)" ]; }
 wait_for 10 beneath_shown
 
 dir=$work/run
-mkdir -p "$dir"
 left=200
 top=300
-printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlue\r\n[mainform]\r\ntop=%d\r\nleft=%d\r\n' $top $left \
-    >"$dir/Vesperdial.ini"
+write_clock_settings "$dir" clBlue $left $top
 # A frozen wall clock (the timer still runs): 03:00:40 on the 17th.
 start_clock "$dir" env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2024-05-17 03:00:40'
 check "the clock shows" wait_for 60 clock_visible
@@ -64,7 +57,7 @@ check "the top-right corner too" face "$s" $left $top colour-at 119 -1 $desk
 # Click-through: a keyed pixel passes the click to the window beneath; a
 # numeral keeps it.
 hole=$(face "$s" $left $top disc-pixel $black 5 20 62 80 95 | tail -1)
-numeral=$(face "$s" $left $top disc-pixel $blue 2 40 7 60 24 | tail -1)
+numeral=$(numeral_pixel "$s" $left $top $blue)
 check "found a keyed pixel and a numeral pixel" test -n "$hole" -a -n "$numeral"
 read -r hx hy <<<"$hole"
 read -r nx ny <<<"$numeral"
@@ -96,7 +89,7 @@ check "the face ticks on at the new place" face "$shots/02-dragged.png" $left $t
 
 # Opaque: the whole disc is drawn (white included); the corners of the
 # window, outside the disc, show the window beneath.
-numeral=$(face "$shots/02-dragged.png" $left $top disc-pixel $blue 2 40 7 60 24 | tail -1)
+numeral=$(numeral_pixel "$shots/02-dragged.png" $left $top $blue)
 read -r nx ny <<<"$numeral"
 check "the transparent/opaque command is reached from the menu" \
     menu_command $((left + 3 + nx)) $((top + 3 + ny)) Escape

@@ -10,14 +10,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
 
-shots=$VESPER_BUILD_DIR/e2e-window-settings
-rm -rf "$shots"
-mkdir -p "$shots"
-
-desk=3A6EA5
+e2e_shots window-settings
 black=000000
 white=FFFFFF
-xsetroot -solid "#$desk"
 
 # The error box: a visible window captioned with the title (the program's
 # own window of that name is never shown).
@@ -38,7 +33,7 @@ close_clock() {
     local left top n
     read -r left top <<<"$(clock_position)"
     shot "$1"
-    n=$(face "$shots/$1.png" "$left" "$top" disc-pixel "$2" 2 40 7 60 24 | tail -1)
+    n=$(numeral_pixel "$shots/$1.png" "$left" "$top" "$2")
     [ -n "$n" ] || return 1
     read -r nx ny <<<"$n"
     menu_command $((left + 3 + nx)) $((top + 3 + ny)) x
@@ -53,14 +48,12 @@ check "at the default place" test "$(clock_position)" = "0 0"
 sleep 1
 check "closing through the menu" close_clock 01-defaults $black
 check "ends the program" wait_for 15 app_ended
-printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n' >"$work/expected.ini"
+clock_settings clBlack 0 0 >"$work/expected.ini"
 check "the first close writes exactly the default file" cmp "$dir/Vesperdial.ini" "$work/expected.ini"
 
 # 2. A "Color" that is no colour.
 dir=$work/badcolour
-mkdir -p "$dir"
-printf '[form]\r\ntome=255\r\ntome_zen=1\r\nColor=Black\r\n[mainform]\r\ntop=300\r\nleft=400\r\n' \
-    >"$dir/Vesperdial.ini"
+write_clock_settings "$dir" Black 400 300
 start_clock "$dir"
 check "the error box shows" wait_for 60 box_shown
 sleep 1
