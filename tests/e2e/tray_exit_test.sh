@@ -17,6 +17,7 @@ unmanaged_windows
 hub_x=254
 hub_y=354
 dir=$work/run
+mkdir -p "$dir"
 write_settings() { write_clock_settings "$dir" clBlack 200 300; }
 
 # Every write that lands on the settings file is counted.

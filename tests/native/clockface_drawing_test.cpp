@@ -8,12 +8,15 @@
 #include "clockface/DialGeometry.h"
 #include "clockface/FaceRenderer.h"
 #include "clockface/Frame.h"
+#include "tests/support/clockface_dial_points.h"
 #include "tests/support/clockface_recording_canvas.h"
 #include "tests/support/clockface_started_state.h"
 
 namespace vesper {
 namespace {
 
+using testing::AttachBitmap;
+using testing::kTickPoints;
 using testing::RecordingBitmap;
 using testing::RecordingCanvas;
 using testing::StartedState;
@@ -59,16 +62,8 @@ std::vector<std::string> ExpectedFrame(const std::string& dateBox, const std::st
         "Brush.Color " + hand,
         "Brush.Style bsSolid",
     };
-    const int ticks[60][2] = {
-        {51, 4},  {56, 4},  {61, 5},  {66, 6},  {70, 8},  {74, 10}, {79, 13}, {82, 16}, {86, 20}, {89, 23},
-        {92, 27}, {94, 32}, {96, 36}, {97, 41}, {98, 46}, {98, 51}, {98, 56}, {97, 61}, {96, 66}, {94, 70},
-        {92, 75}, {89, 79}, {86, 82}, {82, 86}, {79, 89}, {74, 92}, {70, 94}, {66, 96}, {61, 97}, {56, 98},
-        {51, 98}, {46, 98}, {41, 97}, {36, 96}, {32, 94}, {27, 92}, {23, 89}, {20, 86}, {16, 82}, {13, 79},
-        {10, 74}, {8, 70},  {6, 66},  {5, 61},  {4, 56},  {4, 51},  {4, 46},  {5, 41},  {6, 36},  {8, 32},
-        {10, 27}, {13, 23}, {16, 20}, {20, 16}, {23, 13}, {28, 10}, {32, 8},  {36, 6},  {41, 5},  {46, 4},
-    };
     for (int i = 0; i < 60; ++i) {
-        const int x = ticks[i][0], y = ticks[i][1], n = i % 5 == 0 ? 2 : 1;
+        const int x = kTickPoints[i].x, y = kTickPoints[i].y, n = i % 5 == 0 ? 2 : 1;
         v.push_back("FillRect " + RecordingCanvas::Box(x, y, x + n, y + n));
     }
     for (const std::string& line :
@@ -162,9 +157,7 @@ const std::string& FindTextAt(const RecordingCanvas& c, const std::string& prefi
 
 TEST(DrawFrame, CorrectedHandsButUncorrectedDay) {
     ClockState s = StartedState();
-    auto bitmap = std::make_unique<RecordingBitmap>();
-    RecordingBitmap* raw = bitmap.get();
-    s.FaceBitmap = std::move(bitmap);
+    RecordingBitmap* raw = &AttachBitmap(s);
     s.HourOffset = 1;
     ScriptedClock clock;
     clock.readings = {At(5, 23, 30, 0)};
@@ -181,9 +174,7 @@ TEST(DrawFrame, CorrectedHandsButUncorrectedDay) {
 
 TEST(DrawFrame, DayComesFromItsOwnReading) {
     ClockState s = StartedState();
-    auto bitmap = std::make_unique<RecordingBitmap>();
-    RecordingBitmap* raw = bitmap.get();
-    s.FaceBitmap = std::move(bitmap);
+    RecordingBitmap* raw = &AttachBitmap(s);
     ScriptedClock clock;
     clock.readings = {At(5, 23, 59, 59, 999), At(6, 0, 0, 0, 0)};
     ASSERT_TRUE(DrawFrame(s, clock));

@@ -6,28 +6,21 @@
 #include <vector>
 
 #include "clockface/DialGeometry.h"
+#include "tests/support/clockface_dial_points.h"
 
 namespace vesper {
 namespace {
 
 constexpr Point Center{51, 51};
 
-// Where every tick mark lands, index 0 at twelve o'clock.
-constexpr std::array<Point, 60> ExpectedTicks{{
-    {51, 4},  {56, 4},  {61, 5},  {66, 6},  {70, 8},  {74, 10}, {79, 13}, {82, 16}, {86, 20}, {89, 23},
-    {92, 27}, {94, 32}, {96, 36}, {97, 41}, {98, 46}, {98, 51}, {98, 56}, {97, 61}, {96, 66}, {94, 70},
-    {92, 75}, {89, 79}, {86, 82}, {82, 86}, {79, 89}, {74, 92}, {70, 94}, {66, 96}, {61, 97}, {56, 98},
-    {51, 98}, {46, 98}, {41, 97}, {36, 96}, {32, 94}, {27, 92}, {23, 89}, {20, 86}, {16, 82}, {13, 79},
-    {10, 74}, {8, 70},  {6, 66},  {5, 61},  {4, 56},  {4, 51},  {4, 46},  {5, 41},  {6, 36},  {8, 32},
-    {10, 27}, {13, 23}, {16, 20}, {20, 16}, {23, 13}, {28, 10}, {32, 8},  {36, 6},  {41, 5},  {46, 4},
-}};
+using testing::kTickPoints;
 
 // Ticks 20, 40 and 55 lie within the last bits of a half pixel (plain
 // doubles move each by one): the table pins the extended evaluation.
 TEST(DialGeometry, AllSixtyTickPoints) {
     const DialGeometry g = ComputeDialGeometry({12, 0, 0}, 0, Center);
     for (int i = 0; i < 60; ++i) {
-        EXPECT_EQ(g.TickPoints[i], ExpectedTicks[i]) << "tick " << i;
+        EXPECT_EQ(g.TickPoints[i], kTickPoints[i]) << "tick " << i;
     }
 }
 

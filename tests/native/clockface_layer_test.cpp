@@ -17,32 +17,16 @@
 namespace vesper {
 namespace {
 
+using testing::AttachBitmap;
+using testing::FixedClock;
+using testing::LayeredBitmap;
 using testing::RecordingBitmap;
 using testing::RecordingCanvas;
 using testing::StartedState;
 
-// A recording bitmap with a recording layer.
-class LayeredBitmap : public RecordingBitmap {
-public:
-    LayeredBitmap() { layer.bitmap = std::make_unique<RecordingBitmap>(); }
-    BitmapLayer* Layer() override { return &layer; }
-    RecordingCanvas& LayerCanvas() { return static_cast<RecordingBitmap&>(*layer.bitmap).canvas; }
-    BitmapLayer layer;
-};
-
-class FixedClock : public WallClock {
-public:
-    LocalDateTime now{2024, 3, 5, 10, 10, 10, 0};
-    LocalDateTime Now() override { return now; }
-};
-
 class FaceLayer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto bitmap = std::make_unique<LayeredBitmap>();
-        face = bitmap.get();
-        state.FaceBitmap = std::move(bitmap);
-    }
+    void SetUp() override { face = &AttachBitmap<LayeredBitmap>(state); }
     // Draws one frame and returns whether the dial was drawn again.
     bool FrameRedrawsDial() {
         face->canvas.log.clear();
@@ -146,9 +130,7 @@ TEST_F(FaceLayer, DialFollowsTheHandColourAsDrawn) {
 
 TEST_F(FaceLayer, ABitmapWithoutLayerIsDrawnWhole) {
     ClockState s = StartedState();
-    auto bitmap = std::make_unique<RecordingBitmap>();
-    RecordingBitmap* raw = bitmap.get();
-    s.FaceBitmap = std::move(bitmap);
+    RecordingBitmap* raw = &AttachBitmap(s);
     ASSERT_TRUE(DrawFrame(s, clock));
     RecordingCanvas whole;
     DrawFace(whole, ComputeDialGeometry({10, 10, 10}, 0, s.DialCenter), s, "05");

@@ -17,6 +17,9 @@
 namespace vesper {
 namespace {
 
+using testing::AttachBitmap;
+using testing::FixedClock;
+using testing::LayeredBitmap;
 using testing::RecordingBitmap;
 using testing::RecordingCanvas;
 using testing::StartedState;
@@ -238,24 +241,9 @@ TEST(DesignedDial, ExplicitNinetySixDrawsTodaysFrame) {
               ComputeDialGeometry({2, 30, -5}, 0, {51, 51}).TickPoints);
 }
 
-class FixedClock : public WallClock {
-public:
-    LocalDateTime Now() override { return {2024, 3, 5, 10, 10, 10, 0}; }
-};
-
-class LayeredBitmap : public RecordingBitmap {
-public:
-    LayeredBitmap() { layer.bitmap = std::make_unique<RecordingBitmap>(); }
-    BitmapLayer* Layer() override { return &layer; }
-    RecordingCanvas& LayerCanvas() { return static_cast<RecordingBitmap&>(*layer.bitmap).canvas; }
-    BitmapLayer layer;
-};
-
 TEST(DesignedDial, ANewScaleRedrawsTheDialLayer) {
     ClockState s = StartedState();
-    auto bitmap = std::make_unique<LayeredBitmap>();
-    LayeredBitmap* face = bitmap.get();
-    s.FaceBitmap = std::move(bitmap);
+    LayeredBitmap* face = &AttachBitmap<LayeredBitmap>(s);
     FixedClock clock;
     auto redraws = [&] {
         face->LayerCanvas().log.clear();

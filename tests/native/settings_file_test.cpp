@@ -17,6 +17,7 @@
 #include "settings/inifile_.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/IniRoundTrip.h"
+#include "tests/support/SettingsFolderTest.h"
 
 namespace fs = std::filesystem;
 
@@ -25,49 +26,10 @@ namespace {
 
 using check::FakeWindow;
 
-class SettingsFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vesper-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        ini_ = dir_ / "Vesperdial.ini";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    static std::string ReadBytes(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void WriteBytes(const fs::path& p, std::string_view bytes) {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    static ClockState Defaults() {
-        ClockState s;
-        s.Alpha = 255;
-        s.LayerMode = 1;
-        s.HandColor = clBlack;
-        return s;
-    }
-
-    fs::path dir_;
-    fs::path ini_;
-};
-
-constexpr std::string_view kWorkedExample =
-    "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n";
+using check::DefaultState;
+using check::kDefaultFile;
+using check::Utf16Le;
+using SettingsFileTest = check::SettingsFolderTest;
 
 TEST_F(SettingsFileTest, MissingFileLoadsDefaultsAndCreatesNothing) {
     ClockState state;
@@ -85,14 +47,14 @@ TEST_F(SettingsFileTest, MissingFileLoadsDefaultsAndCreatesNothing) {
 }
 
 TEST_F(SettingsFileTest, FirstSaveOfDefaultsWritesTheSevenLines) {
-    const ClockState state = Defaults();
+    const ClockState state = DefaultState();
     SaveSettings(state, FakeWindow(0, 0), ini_);
-    EXPECT_EQ(ReadBytes(ini_), kWorkedExample);
+    EXPECT_EQ(ReadBytes(ini_), kDefaultFile);
     EXPECT_EQ(Entries(), std::vector<std::string>{"Vesperdial.ini"});
 }
 
 TEST_F(SettingsFileTest, MovedWindowAndUnnamedColourAreWritten) {
-    ClockState state = Defaults();
+    ClockState state = DefaultState();
     state.HandColor = 0x563412;
     SaveSettings(state, FakeWindow(312, -20), ini_);
     EXPECT_EQ(ReadBytes(ini_),
@@ -194,17 +156,6 @@ TEST_F(SettingsFileTest, HandEditedFileKeepsEverythingElse) {
               "; end\n");
 }
 
-// File bytes of a UTF-16LE text with its byte order mark, as Notepad saves
-// "Unicode".
-std::string Utf16Le(std::u16string_view text) {
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
-
 TEST_F(SettingsFileTest, UnicodeFileIsReadAndWrittenBackInUtf16) {
     WriteBytes(ini_, Utf16Le(u"; 時計の設定 (メモ帳で保存)\r\n"
                              u"[form]\r\n"
@@ -238,14 +189,9 @@ TEST_F(SettingsFileTest, UnicodeFileIsReadAndWrittenBackInUtf16) {
 
 TEST_F(SettingsFileTest, ColourErrorOfAUnicodeFileShowsItsText) {
     WriteBytes(ini_, Utf16Le(u"[form]\r\nColor=黒\r\n"));
-    ClockState state;
-    FakeWindow window;
-    try {
-        LoadSettings(state, window, ini_);
-        FAIL() << "no error";
-    } catch (const ColorConversionError& e) {
-        EXPECT_STREQ(e.what(), "'黒' は整数ではありません");
-    }
+    const auto e = check::ColourErrorOf(ini_);
+    ASSERT_TRUE(e) << "no error";
+    EXPECT_STREQ(e->what(), "'黒' は整数ではありません");
 }
 
 TEST_F(SettingsFileTest, NoColourStopsBeforeThePosition) {
@@ -282,14 +228,9 @@ TEST_F(SettingsFileTest, NoColourStopsBeforeThePosition) {
 
 TEST_F(SettingsFileTest, ErrorKeepsTheFileBytes) {
     WriteBytes(ini_, "[form]\r\nColor=\x8D\x95\r\n");
-    ClockState state;
-    FakeWindow window;
-    try {
-        LoadSettings(state, window, ini_);
-        FAIL() << "no error";
-    } catch (const ColorConversionError& e) {
-        EXPECT_EQ(e.text(), "\x8D\x95");
-    }
+    const auto e = check::ColourErrorOf(ini_);
+    ASSERT_TRUE(e) << "no error";
+    EXPECT_EQ(e->text(), "\x8D\x95");
 }
 
 // Counts the writes that reach the file.
@@ -317,7 +258,7 @@ TEST_F(SettingsFileTest, RefusedTargetFailsAtTheFirstKeyAndWritesNothing) {
         IniDocument file(target, PlatformFileStore());
         CountingFile counting(file);
         try {
-            SaveSettings(counting, Defaults(), FakeWindow());
+            SaveSettings(counting, DefaultState(), FakeWindow());
             ADD_FAILURE() << "no error";
         } catch (const SettingsWriteError& e) {
             EXPECT_EQ(std::string(e.what()), target.string() + " に書き込めません");
@@ -335,7 +276,7 @@ TEST_F(SettingsFileTest, ErrorNamesTheFullPath) {
     fs::current_path(dir_);
     std::string message;
     try {
-        SaveSettings(Defaults(), FakeWindow(), FilePath("Vesperdial.ini"));
+        SaveSettings(DefaultState(), FakeWindow(), FilePath("Vesperdial.ini"));
     } catch (const SettingsWriteError& e) {
         message = e.what();
     }
@@ -368,7 +309,7 @@ TEST_F(SettingsFileTest, FailureAtALaterKeyKeepsTheEarlierOnesAndNoTemporary) {
     {
         FileSizeLimit limit(50);
         try {
-            SaveSettings(Defaults(), FakeWindow(), ini_);
+            SaveSettings(DefaultState(), FakeWindow(), ini_);
             ADD_FAILURE() << "no error";
         } catch (const SettingsWriteError& e) {
             EXPECT_EQ(std::string(e.what()), ini_.string() + " に書き込めません");
@@ -377,8 +318,8 @@ TEST_F(SettingsFileTest, FailureAtALaterKeyKeepsTheEarlierOnesAndNoTemporary) {
     EXPECT_EQ(ReadBytes(ini_), "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n");
     EXPECT_EQ(Entries(), std::vector<std::string>{"Vesperdial.ini"});
     // A later save with room completes the file.
-    SaveSettings(Defaults(), FakeWindow(), ini_);
-    EXPECT_EQ(ReadBytes(ini_), kWorkedExample);
+    SaveSettings(DefaultState(), FakeWindow(), ini_);
+    EXPECT_EQ(ReadBytes(ini_), kDefaultFile);
 }
 
 TEST_F(SettingsFileTest, LeftoverTemporariesAreRemovedByTheNextSave) {
@@ -389,8 +330,8 @@ TEST_F(SettingsFileTest, LeftoverTemporariesAreRemovedByTheNextSave) {
     WriteBytes(dir_ / "Vesperdial.ini.backup.tmp", "x");
     WriteBytes(dir_ / "Vesperdial.ini.0123456789ABCDEF.tmp.old", "x");
     EXPECT_EQ(TemporariesOf(ini_).size(), 2u);
-    SaveSettings(Defaults(), FakeWindow(), ini_);
-    EXPECT_EQ(ReadBytes(ini_), kWorkedExample);
+    SaveSettings(DefaultState(), FakeWindow(), ini_);
+    EXPECT_EQ(ReadBytes(ini_), kDefaultFile);
     EXPECT_EQ(Entries(),
               (std::vector<std::string>{"Vesperdial.ini", "Vesperdial.ini.0123456789ABCDEF.tmp.old",
                                         "Vesperdial.ini.backup.tmp"}));
@@ -481,7 +422,7 @@ TEST_F(SettingsFileTest, HostileFilesLoadAndSaveKeepsTheirLines) {
         } catch (const ColorConversionError&) {
         }
         CheckingFile file(ini_);
-        SaveSettings(file, Defaults(), FakeWindow(1, 2));
+        SaveSettings(file, DefaultState(), FakeWindow(1, 2));
         ClockState again;
         FakeWindow placed;
         LoadSettings(again, placed, ini_);
@@ -504,7 +445,7 @@ TEST_F(SettingsFileTest, OversizedFileIsNeitherReadNorReplaced) {
     FakeWindow window;
     LoadSettings(state, window, ini_);
     EXPECT_EQ(state.Alpha, 255);
-    EXPECT_THROW(SaveSettings(Defaults(), FakeWindow(), ini_), SettingsWriteError);
+    EXPECT_THROW(SaveSettings(DefaultState(), FakeWindow(), ini_), SettingsWriteError);
     EXPECT_EQ(fs::file_size(ini_), kMaxSettingsFileSize + 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include "settings/IniDocument.h"
 #include "tests/support/IniRoundTrip.h"
+#include "tests/support/SettingsFiles.h"
 
 namespace vesper {
 namespace {
@@ -115,15 +116,7 @@ TEST(SettingsIniWrite, RefusesTextsThatWouldMakeOtherLines) {
     EXPECT_THROW(SetIniValue("", "form", "to=me", "1"), std::invalid_argument);
 }
 
-// File bytes of a UTF-16LE text with its byte order mark.
-std::string Utf16Le(std::u16string_view text) {
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
+using check::Utf16Le;
 
 TEST(SettingsIniEncoding, Utf16FilesReadAsTextAndComeBackByteForByte) {
     const struct {

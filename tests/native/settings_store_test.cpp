@@ -23,6 +23,7 @@
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
 #include "tests/support/FakeWindow.h"
+#include "tests/support/SettingsFolderTest.h"
 
 namespace fs = std::filesystem;
 
@@ -202,29 +203,11 @@ TEST(SettingsStoreUse, AnUnreadableFileIsNeitherReplacedNorWrittenInPlace) {
 }
 
 // The real store in a folder of its own.
-class SettingsStoreDiskTest : public ::testing::Test {
+class SettingsStoreDiskTest : public check::SettingsFolderTest {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vesper-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        ini_ = dir_ / "Vesperdial.ini";
-    }
     void TearDown() override {
         SetImmutable(dir_, false);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    static std::string ReadBytes(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void WriteBytes(const fs::path& p, std::string_view bytes) {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        SettingsFolderTest::TearDown();
     }
     // chattr +i / -i: a folder in which no file may be made, removed or
     // renamed, while its files may still be written.
@@ -247,15 +230,6 @@ protected:
         s.HandColor = 0x563412;
         return s;
     }
-    std::vector<std::string> Entries(const fs::path& dir) const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir_;
-    fs::path ini_;
 };
 
 constexpr std::string_view kSaved =

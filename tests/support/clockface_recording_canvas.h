@@ -1,13 +1,16 @@
 // A Canvas that writes down every setting and operation as a line of text,
-// so a test can compare a whole drawing sequence at once.
+// so a test can compare a whole drawing sequence at once, and face bitmaps
+// drawn on such canvases.
 #pragma once
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "clockface/Canvas.h"
+#include "clockface/ClockState.h"
 
 namespace vesper::testing {
 
@@ -74,5 +77,24 @@ public:
     int Height() const override { return 210; }
     Canvas& GetCanvas() override { return canvas; }
 };
+
+// A recording bitmap with a recording layer.
+class LayeredBitmap : public RecordingBitmap {
+public:
+    LayeredBitmap() { layer.bitmap = std::make_unique<RecordingBitmap>(); }
+    BitmapLayer* Layer() override { return &layer; }
+    RecordingCanvas& LayerCanvas() { return static_cast<RecordingBitmap&>(*layer.bitmap).canvas; }
+    BitmapLayer layer;
+};
+
+// Gives the state a new face bitmap of type B, which it owns; the bitmap
+// stays reachable for the test's look at what was drawn.
+template <class B = RecordingBitmap>
+B& AttachBitmap(ClockState& state) {
+    auto bitmap = std::make_unique<B>();
+    B& attached = *bitmap;
+    state.FaceBitmap = std::move(bitmap);
+    return attached;
+}
 
 }  // namespace vesper::testing

@@ -1,6 +1,7 @@
 // Helpers of the Wine tests of menus, dialogs and windows: test pictures,
-// a driver that looks at an open popup menu and answers it with keys, one
-// application for the process, and looks at child windows.
+// a driver that looks at an open popup menu and answers it with keys, the
+// clock's menu items, an application per test or one for the process, and
+// looks at child windows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +152,39 @@ inline void DispatchQueued() {
         ::DispatchMessageW(&msg);
     }
 }
+
+// Drops what is queued, a quit request included, so that nothing a test
+// leaves behind reaches the next one.
+inline void DiscardQueuedMessages() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+// An application of the test's own, titled as the program's, and gone
+// with everything it queued at the end.
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<Application>();
+        app->Initialize();
+        app->SetTitle(L"Vesperdial");
+    }
+    void TearDown() override {
+        app.reset();
+        DiscardQueuedMessages();
+    }
+    std::unique_ptr<Application> app;
+};
+
+// The clock's popup menu, top to bottom: each item's caption and picture.
+inline const std::pair<const wchar_t*, int> kClockMenuItems[7] = {{L"透明/不透明", 4},
+                                                                  {L"設定(&S)", 3},
+                                                                  {L"文字・針の色(&C)", 1},
+                                                                  {L"表示/非表示(&H)", 6},
+                                                                  {L"バージョン＆ヘルプ(&V)", 2},
+                                                                  {L"-", -1},
+                                                                  {L"Vesperdialの終了(&X)", 0}};
 
 inline Application& App() {
     static Application app;

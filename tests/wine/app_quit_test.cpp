@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/wine_windows.h"
 #include "win32/Application.h"
 #include "win32/ColorDialog.h"
 #include "win32/ErrorReport.h"
@@ -81,11 +82,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class AppQuitTest : public ::testing::TestWithParam<Case> {
 protected:
-    void TearDown() override {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
+    void TearDown() override { DiscardQueuedMessages(); }
 };
 
 TEST_P(AppQuitTest, AnExitFromASentMessageEndsEveryLoopAtOnce) {
@@ -208,21 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Loops, AppQuitTest,
                              return std::string();
                          });
 
-class AppEndingTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        app = std::make_unique<Application>();
-        app->Initialize();
-        app->SetTitle(L"Vesperdial");
-    }
-    void TearDown() override {
-        app.reset();
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
-    std::unique_ptr<Application> app;
-};
+class AppEndingTest : public ApplicationTest {};
 
 TEST_F(AppEndingTest, ANestedPumpPassesTheQuitOnWithItsCode) {
     ::PostQuitMessage(5);

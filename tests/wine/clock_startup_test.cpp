@@ -10,6 +10,7 @@
 
 #include "mainwindow/TrayMenu.h"
 #include "mainwindow/formmein.h"
+#include "tests/support/wine_clock_environment.h"
 #include "win32/Application.h"
 #include "win32/ErrorReport.h"
 #include "win32/Handles.h"
@@ -20,33 +21,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ClockStartTest : public ::testing::Test {
+class ClockStartTest : public check::ClockEnvironmentTest {
 protected:
     void SetUp() override {
-        wchar_t temp[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, temp);
-        dir = fs::path(temp) / ("vesper-start-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Tformmein::Env() = Tformmein::Environment{};
-        Tformmein::Env().settingsPath = dir / "Vesperdial.ini";
+        PrepareSettingsFolder("start");
         previousHook = win::SetMessageBoxHook([](const win::MessageBoxRequest&) { return IDOK; });
-        app = std::make_unique<win::Application>();
-        app->Initialize();
+        StartApplication();
     }
 
     void TearDown() override {
-        app.reset();
-        formmein = nullptr;
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        ClockEnvironmentTest::TearDown();
         win::SetMessageBoxHook(previousHook);
-        Tformmein::Env() = Tformmein::Environment{};
-        ProgramClockState() = ClockState{};
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     // Leaves values in the state that the creation handler must replace.
@@ -81,8 +66,6 @@ protected:
         return flags;
     }
 
-    fs::path dir;
-    std::unique_ptr<win::Application> app;
     win::MessageBoxHook previousHook;
 };
 

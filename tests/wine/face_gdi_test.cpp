@@ -23,9 +23,6 @@ namespace {
 using testing::StartedState;
 using win::GdiBitmap;
 
-constexpr Color White = 0xFFFFFF;
-constexpr Color Navy = clNavy;
-
 // Draws 10:10:10 (or the given time) on bitmap.
 void Draw(GdiBitmap& bitmap, const ClockState& s, CorrectedTime t = {10, 10, 10}, int tenths = 0) {
     DrawFace(bitmap.GetCanvas(), ComputeDialGeometry(t, tenths, s.DialCenter), s, "28");
@@ -44,23 +41,23 @@ protected:
 };
 
 TEST_F(FacePixels, TickZeroIsATwoByTwoBlockAndTickOneASinglePixel) {
-    Draw(bitmap, StartedState(Navy));
+    Draw(bitmap, StartedState(clNavy));
     for (auto [x, y] : {std::pair{51, 4}, {52, 4}, {51, 5}, {52, 5}})
-        EXPECT_EQ(bitmap.Pixel(x, y), Navy) << x << "," << y;
+        EXPECT_EQ(bitmap.Pixel(x, y), clNavy) << x << "," << y;
     for (auto [x, y] : {std::pair{50, 4}, {53, 4}, {51, 3}, {52, 6}})
-        EXPECT_EQ(bitmap.Pixel(x, y), White) << x << "," << y;
-    EXPECT_EQ(bitmap.Pixel(56, 4), Navy);
+        EXPECT_EQ(bitmap.Pixel(x, y), clWhite) << x << "," << y;
+    EXPECT_EQ(bitmap.Pixel(56, 4), clNavy);
     for (auto [x, y] : {std::pair{55, 4}, {57, 4}, {56, 3}, {56, 5}})
-        EXPECT_EQ(bitmap.Pixel(x, y), White) << x << "," << y;
+        EXPECT_EQ(bitmap.Pixel(x, y), clWhite) << x << "," << y;
 }
 
 TEST_F(FacePixels, BackgroundIsExactlyTheKeyWhite) {
-    Draw(bitmap, StartedState(Navy));
+    Draw(bitmap, StartedState(clNavy));
     int outside = 0;
     for (int y = 0; y < 210; ++y)
         for (int x = 0; x < 210; ++x)
             if (x >= 100 || y >= 100 || (x < 3 && y < 3)) {
-                ASSERT_EQ(bitmap.Pixel(x, y), White) << x << "," << y;
+                ASSERT_EQ(bitmap.Pixel(x, y), clWhite) << x << "," << y;
                 ++outside;
             }
     EXPECT_GT(outside, 30000);
@@ -68,19 +65,19 @@ TEST_F(FacePixels, BackgroundIsExactlyTheKeyWhite) {
 
 TEST_F(FacePixels, OnlyTheFaceColoursAppear) {
     // No grey fringes: text and lines are drawn without smoothing.
-    Draw(bitmap, StartedState(Navy));
+    Draw(bitmap, StartedState(clNavy));
     const std::vector<Color> pixels = Snapshot(bitmap);
     const std::set<Color> colours(pixels.begin(), pixels.end());
-    EXPECT_EQ(colours, (std::set<Color>{White, Navy, clBlack, KeySafeWhite}));
+    EXPECT_EQ(colours, (std::set<Color>{clWhite, clNavy, clBlack, KeySafeWhite}));
 }
 
 TEST_F(FacePixels, NumeralsAreDrawnInHandColour) {
-    Draw(bitmap, StartedState(Navy));
+    Draw(bitmap, StartedState(clNavy));
     // The cells of "3" (85,44) and "9" (9,44), 16 pixels high.
     for (Point at : {Point{85, 44}, Point{9, 44}}) {
         int ink = 0;
         for (int y = at.y; y < at.y + 16; ++y)
-            for (int x = at.x; x < at.x + 8; ++x) ink += bitmap.Pixel(x, y) == Navy;
+            for (int x = at.x; x < at.x + 8; ++x) ink += bitmap.Pixel(x, y) == clNavy;
         EXPECT_GT(ink, 15) << at.x;
     }
 }
@@ -94,23 +91,23 @@ std::multiset<Color> DateBoxColours(const GdiBitmap& b) {
 }
 
 TEST_F(FacePixels, DateBoxIsWhiteWithoutCorrectionAndRedWithOne) {
-    ClockState s = StartedState(Navy);
+    ClockState s = StartedState(clNavy);
     Draw(bitmap, s);
     auto plain = DateBoxColours(bitmap);
-    EXPECT_GT(plain.count(White), 60u);
+    EXPECT_GT(plain.count(clWhite), 60u);
     EXPECT_EQ(plain.count(clRed), 0u);
-    EXPECT_GT(plain.count(Navy), 10u);  // the day's digits
+    EXPECT_GT(plain.count(clNavy), 10u);  // the day's digits
 
     s.MinOffset = -1;
     Draw(bitmap, s);
     auto corrected = DateBoxColours(bitmap);
-    EXPECT_EQ(corrected.count(White), 0u);
-    EXPECT_EQ(corrected.count(clRed), plain.count(White));
-    EXPECT_EQ(corrected.count(Navy), plain.count(Navy));
+    EXPECT_EQ(corrected.count(clWhite), 0u);
+    EXPECT_EQ(corrected.count(clRed), plain.count(clWhite));
+    EXPECT_EQ(corrected.count(clNavy), plain.count(clNavy));
 }
 
 TEST_F(FacePixels, BevelIsDarkAboveAndLeftLightBelowAndRight) {
-    ClockState s = StartedState(Navy);
+    ClockState s = StartedState(clNavy);
     s.SecOffset = 5;  // the bevel does not depend on the box colour
     for (int pass = 0; pass < 2; ++pass) {
         Draw(bitmap, s, {7, 35, 0});  // all hands clear of the box
@@ -123,20 +120,20 @@ TEST_F(FacePixels, BevelIsDarkAboveAndLeftLightBelowAndRight) {
 }
 
 TEST_F(FacePixels, HandsRunFromTipToTail) {
-    ClockState s = StartedState(Navy);
+    ClockState s = StartedState(clNavy);
     const DialGeometry g = ComputeDialGeometry({7, 35, 0}, 0, s.DialCenter);
     Draw(bitmap, s, {7, 35, 0});
     for (Point p : {g.HourTip, g.MinuteTip, g.SecondTip, g.SecondTail, s.DialCenter})
-        EXPECT_EQ(bitmap.Pixel(p.x, p.y), Navy) << p.x << "," << p.y;
+        EXPECT_EQ(bitmap.Pixel(p.x, p.y), clNavy) << p.x << "," << p.y;
     // The hub fills its 10x10 rectangle's middle and stays inside it.
-    EXPECT_EQ(bitmap.Pixel(46, 51), Navy);
-    EXPECT_EQ(bitmap.Pixel(55, 51), Navy);
-    EXPECT_EQ(bitmap.Pixel(55, 46), White);
+    EXPECT_EQ(bitmap.Pixel(46, 51), clNavy);
+    EXPECT_EQ(bitmap.Pixel(55, 51), clNavy);
+    EXPECT_EQ(bitmap.Pixel(55, 46), clWhite);
 }
 
 TEST_F(FacePixels, OffWhiteHandsKeepEveryInkPixelOffTheKey) {
     // Hand pixels drawn in navy and in the off-white must cover the same places.
-    Draw(bitmap, StartedState(Navy), {4, 45, 118}, 7);
+    Draw(bitmap, StartedState(clNavy), {4, 45, 118}, 7);
     const std::vector<Color> navy = Snapshot(bitmap);
     // $FFFFFE as the colour dialog stores white, and hand-edited colours that
     // GDI would draw as the key's white: these must not vanish.
@@ -151,7 +148,7 @@ TEST_F(FacePixels, OffWhiteHandsKeepEveryInkPixelOffTheKey) {
         const std::vector<Color> light = Snapshot(bitmap);
         int ink = 0;
         for (std::size_t i = 0; i < navy.size(); ++i) {
-            if (navy[i] == Navy) {
+            if (navy[i] == clNavy) {
                 ++ink;
                 ASSERT_EQ(light[i], KeySafeWhite) << "pixel " << i % 210 << "," << i / 210;
             }
@@ -161,7 +158,7 @@ TEST_F(FacePixels, OffWhiteHandsKeepEveryInkPixelOffTheKey) {
 }
 
 TEST_F(FacePixels, SameInputsSamePixels) {
-    ClockState s = StartedState(Navy);
+    ClockState s = StartedState(clNavy);
     Draw(bitmap, s, {6, 30, 45}, 9);
     const std::vector<Color> first = Snapshot(bitmap);
 
@@ -251,7 +248,7 @@ TEST(GdiSurface, TextAtFillsItsCellOnlyWithASolidBrush) {
 
 TEST(GdiSurface, CopyRectDropsWhatFallsOutside) {
     GdiBitmap face(210, 210);
-    Draw(face, StartedState(Navy));
+    Draw(face, StartedState(clNavy));
     GdiBitmap image(150, 150);
     image.GetCanvas().CopyRect({0, 0, 210, 210}, face.GetCanvas(), {0, 0, 210, 210});
     for (int y = 0; y < 150; ++y)
@@ -261,7 +258,7 @@ TEST(GdiSurface, CopyRectDropsWhatFallsOutside) {
 TEST(GdiSurface, FramesCreateNothingAfterTheFirst) {
     const long before = win::LiveGdiObjects();
     {
-        ClockState s = StartedState(Navy);
+        ClockState s = StartedState(clNavy);
         s.FaceBitmap = std::make_unique<GdiBitmap>(210, 210);
         EXPECT_EQ(win::LiveGdiObjects(), before + 2);  // the DIB section and its DC
         win::SystemClock clock;
@@ -316,9 +313,9 @@ public:
 // pixel must be that of the whole drawing, through colour, correction and
 // date changes that redraw the layer and frames that reuse it.
 TEST(FaceLayer, EveryFrameMatchesTheWholeDrawingPixelForPixel) {
-    ClockState layered = StartedState(Navy);
+    ClockState layered = StartedState(clNavy);
     layered.FaceBitmap = std::make_unique<GdiBitmap>(210, 210);
-    ClockState whole = StartedState(Navy);
+    ClockState whole = StartedState(clNavy);
     whole.FaceBitmap = std::make_unique<WholeBitmap>();
     auto& layeredBitmap = static_cast<GdiBitmap&>(*layered.FaceBitmap);
     auto& wholeBitmap = static_cast<GdiBitmap&>(*whole.FaceBitmap);

@@ -17,13 +17,10 @@ namespace {
 using testing::StartedState;
 using win::GdiBitmap;
 
-constexpr Color White = 0xFFFFFF;
-constexpr Color Navy = clNavy;
-
 class ScaledFacePixels : public ::testing::TestWithParam<int> {
 protected:
     int dpi() const { return GetParam(); }
-    ClockState State(Color hand = Navy) const {
+    ClockState State(Color hand = clNavy) const {
         ClockState s = StartedState(hand);
         const FaceLayout l = FaceLayoutAt(dpi());
         s.FaceRect = l.FaceRect;
@@ -49,7 +46,7 @@ TEST_P(ScaledFacePixels, OnlyTheFaceColoursAppear) {
     std::set<Color> colours;
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x) colours.insert(bitmap.Pixel(x, y));
-    EXPECT_EQ(colours, (std::set<Color>{White, Navy, clBlack, KeySafeWhite}));
+    EXPECT_EQ(colours, (std::set<Color>{clWhite, clNavy, clBlack, KeySafeWhite}));
 }
 
 TEST_P(ScaledFacePixels, EveryTickIsAFullBlockInTheHandColour) {
@@ -60,11 +57,11 @@ TEST_P(ScaledFacePixels, EveryTickIsAFullBlockInTheHandColour) {
         const Point p = g.TickPoints[static_cast<std::size_t>(i)];
         const int n = TickSize(i, dpi());
         for (int y = p.y; y < p.y + n; ++y)
-            for (int x = p.x; x < p.x + n; ++x) EXPECT_EQ(bitmap.Pixel(x, y), Navy) << "tick " << i;
+            for (int x = p.x; x < p.x + n; ++x) EXPECT_EQ(bitmap.Pixel(x, y), clNavy) << "tick " << i;
         // Nothing drawn just outside the block on the side away from the centre.
         const int outX = p.x + (p.x < s.DialCenter.x ? -1 : n), outY = p.y + (p.y < s.DialCenter.y ? -1 : n);
         if (std::abs(p.x + n / 2 - s.DialCenter.x) > n && std::abs(p.y + n / 2 - s.DialCenter.y) > n) {
-            EXPECT_EQ(bitmap.Pixel(outX, outY), White) << "beyond tick " << i;
+            EXPECT_EQ(bitmap.Pixel(outX, outY), clWhite) << "beyond tick " << i;
         }
     }
 }
@@ -74,11 +71,11 @@ TEST_P(ScaledFacePixels, HandsReachTheirScaledTips) {
     Draw(s);
     const DialGeometry g = Geometry(s, {7, 35, 0});
     for (Point p : {g.HourTip, g.MinuteTip, g.SecondTip, g.SecondTail, s.DialCenter})
-        EXPECT_EQ(bitmap.Pixel(p.x, p.y), Navy) << p.x << "," << p.y;
+        EXPECT_EQ(bitmap.Pixel(p.x, p.y), clNavy) << p.x << "," << p.y;
     // The hour hand is as thick as its scaled pen: across the line's middle.
     const Point mid{(g.HourTip.x + s.DialCenter.x) / 2, (g.HourTip.y + s.DialCenter.y) / 2};
     int ink = 0;
-    for (int d = -5 * dpi() / 96; d <= 5 * dpi() / 96; ++d) ink += bitmap.Pixel(mid.x + d, mid.y) == Navy;
+    for (int d = -5 * dpi() / 96; d <= 5 * dpi() / 96; ++d) ink += bitmap.Pixel(mid.x + d, mid.y) == clNavy;
     EXPECT_GE(ink, ScaleWidthToDpi(3, dpi()) - 1);
 }
 
@@ -92,7 +89,7 @@ TEST_P(ScaledFacePixels, DateBoxIsRedWhileCorrectedAndItsBevelFramesIt) {
     for (int y = box.top; y < box.bottom; ++y)
         for (int x = box.left; x < box.right; ++x) {
             red += bitmap.Pixel(x, y) == clRed;
-            white += bitmap.Pixel(x, y) == White;
+            white += bitmap.Pixel(x, y) == clWhite;
         }
     EXPECT_EQ(white, 0);
     EXPECT_GT(red, box.Width() * box.Height() / 3);
@@ -114,13 +111,13 @@ TEST_P(ScaledFacePixels, NumeralsAreScaledAndOutsideTheDiscIsWhite) {
     // The cell of "3", at its scaled place and height, holds ink.
     int ink = 0;
     for (int y = Scaled(44); y < Scaled(44 + 16); ++y)
-        for (int x = Scaled(85); x < Scaled(85 + 8); ++x) ink += bitmap.Pixel(x, y) == Navy;
+        for (int x = Scaled(85); x < Scaled(85 + 8); ++x) ink += bitmap.Pixel(x, y) == clNavy;
     EXPECT_GT(ink, 15 * dpi() / 96);
     const Rect disc = FaceLayoutAt(dpi()).Disc;
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
             if (x >= disc.right || y >= disc.bottom) {
-                ASSERT_EQ(bitmap.Pixel(x, y), White) << x << "," << y;
+                ASSERT_EQ(bitmap.Pixel(x, y), clWhite) << x << "," << y;
             }
 }
 

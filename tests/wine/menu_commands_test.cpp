@@ -89,16 +89,9 @@ private:
 TEST_F(CommandsTest, MenuItemsCaptionsAndPictures) {
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->Count(), 7u);
-    const std::pair<const wchar_t*, int> items[] = {{L"透明/不透明", 4},
-                                                    {L"設定(&S)", 3},
-                                                    {L"文字・針の色(&C)", 1},
-                                                    {L"表示/非表示(&H)", 6},
-                                                    {L"バージョン＆ヘルプ(&V)", 2},
-                                                    {L"-", -1},
-                                                    {L"Vesperdialの終了(&X)", 0}};
     for (std::size_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(menu->Item(i).Caption, items[i].first);
-        EXPECT_EQ(menu->Item(i).ImageIndex, items[i].second);
+        EXPECT_EQ(menu->Item(i).Caption, kClockMenuItems[i].first);
+        EXPECT_EQ(menu->Item(i).ImageIndex, kClockMenuItems[i].second);
     }
     EXPECT_TRUE(menu->Item(5).IsSeparator());
     EXPECT_EQ(main->TaskTrayMini1.PopupMenuR(), main->PopupMenu1);  // the tray view of this menu

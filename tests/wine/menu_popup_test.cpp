@@ -19,14 +19,7 @@ namespace {
 class PopupMenuTest : public ::testing::Test {
 protected:
     PopupMenuTest() {
-        const std::pair<const wchar_t*, int> items[] = {{L"透明/不透明", 4},
-                                                        {L"設定(&S)", 3},
-                                                        {L"文字・針の色(&C)", 1},
-                                                        {L"表示/非表示(&H)", 6},
-                                                        {L"バージョン＆ヘルプ(&V)", 2},
-                                                        {L"-", -1},
-                                                        {L"Vesperdialの終了(&X)", 0}};
-        for (const auto& [caption, image] : items) {
+        for (const auto& [caption, image] : kClockMenuItems) {
             const std::wstring name = caption;
             menu.Add(caption, image, [this, name] {
                 log.push_back(L"click " + name);

@@ -14,6 +14,7 @@
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
 #include "tests/support/FakeWindow.h"
+#include "tests/support/SettingsFiles.h"
 #include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
@@ -22,15 +23,9 @@ namespace fs = std::filesystem;
 namespace vesper {
 namespace {
 
+using check::DefaultState;
 using check::FakeWindow;
-
-ClockState Defaults() {
-    ClockState s;
-    s.Alpha = 255;
-    s.LayerMode = 1;
-    s.HandColor = clBlack;
-    return s;
-}
+using check::kDefaultFile;
 
 std::string ReadAll(const fs::path& p) {
     const FileRead r = PlatformFileStore().Read(p);
@@ -47,15 +42,7 @@ void WriteAll(const fs::path& p, std::string_view bytes) {
     ::CloseHandle(h);
 }
 
-std::vector<std::wstring> Entries(const fs::path& dir) {
-    std::vector<std::wstring> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().wstring());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-constexpr std::string_view kWorkedExample =
-    "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n";
+using check::FolderEntries;
 
 class SettingsWinTest : public ::testing::Test {
 protected:
@@ -84,9 +71,9 @@ TEST_F(SettingsWinTest, RunningSettingsPathIsBesideTheExe) {
 }
 
 TEST_F(SettingsWinTest, SaveAndLoadUnderAJapanesePath) {
-    ClockState state = Defaults();
+    ClockState state = DefaultState();
     SaveSettings(state, FakeWindow(), ini_);
-    EXPECT_EQ(ReadAll(ini_), kWorkedExample);
+    EXPECT_EQ(ReadAll(ini_), kDefaultFile);
     // A second save replaces the existing file.
     state.Alpha = 128;
     state.LayerMode = 2;
@@ -94,7 +81,7 @@ TEST_F(SettingsWinTest, SaveAndLoadUnderAJapanesePath) {
     SaveSettings(state, FakeWindow(312, -20), ini_);
     EXPECT_EQ(ReadAll(ini_),
               "[form]\r\ntome=128\r\ntome_zen=2\r\nColor=$00FFFFFE\r\n[mainform]\r\ntop=312\r\nleft=-20\r\n");
-    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+    EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
 
     ClockState loaded;
     FakeWindow window(5, 5);
@@ -113,7 +100,7 @@ TEST_F(SettingsWinTest, MissingFileLoadsDefaults) {
     EXPECT_EQ(state.Alpha, 255);
     EXPECT_EQ(state.HandColor, clBlack);
     EXPECT_EQ(window.Top(), 0);
-    EXPECT_TRUE(Entries(dir_).empty());
+    EXPECT_TRUE(FolderEntries(dir_).empty());
 }
 
 TEST_F(SettingsWinTest, RefusedWriteNamesThePathInUtf8) {
@@ -121,13 +108,13 @@ TEST_F(SettingsWinTest, RefusedWriteNamesThePathInUtf8) {
     fs::create_directory(ini_);
     for (const fs::path& target : targets) {
         try {
-            SaveSettings(Defaults(), FakeWindow(), target);
+            SaveSettings(DefaultState(), FakeWindow(), target);
             ADD_FAILURE() << "no error";
         } catch (const SettingsWriteError& e) {
             EXPECT_EQ(std::string(e.what()), win::Narrow(target.wstring()) + " に書き込めません");
         }
     }
-    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+    EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
     EXPECT_TRUE(fs::is_empty(ini_));
 }
 
@@ -140,7 +127,7 @@ TEST_F(SettingsWinTest, RefusedWriteToARelativeNameNamesTheFullPath) {
     ASSERT_TRUE(::SetCurrentDirectoryW(dir_.c_str()));
     std::string message;
     try {
-        SaveSettings(Defaults(), FakeWindow(), FilePath(L".\\sub\\..\\\u6642\u8A08.ini"));
+        SaveSettings(DefaultState(), FakeWindow(), FilePath(L".\\sub\\..\\\u6642\u8A08.ini"));
     } catch (const SettingsWriteError& e) {
         message = e.what();
     }
@@ -151,24 +138,19 @@ TEST_F(SettingsWinTest, RefusedWriteToARelativeNameNamesTheFullPath) {
 TEST_F(SettingsWinTest, ReadOnlyFileIsNotReplaced) {
     WriteAll(ini_, "[form]\r\ntome=7\r\n");
     ASSERT_TRUE(::SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_THROW(SaveSettings(Defaults(), FakeWindow(), ini_), SettingsWriteError);
+    EXPECT_THROW(SaveSettings(DefaultState(), FakeWindow(), ini_), SettingsWriteError);
     ::SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadAll(ini_), "[form]\r\ntome=7\r\n");
-    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+    EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
 }
 
 TEST_F(SettingsWinTest, ColourErrorShowsTheAnsiText) {
     // "黒" (black) in code page 932.
     WriteAll(ini_, "[form]\r\nColor=\x8D\x95\r\n");
-    ClockState state;
-    FakeWindow window;
-    try {
-        LoadSettings(state, window, ini_);
-        FAIL() << "no error";
-    } catch (const ColorConversionError& e) {
-        EXPECT_STREQ(e.what(), "'\u9ED2' は整数ではありません");
-        EXPECT_EQ(e.text(), "\x8D\x95");
-    }
+    const auto e = check::ColourErrorOf(ini_);
+    ASSERT_TRUE(e) << "no error";
+    EXPECT_STREQ(e->what(), "'\u9ED2' は整数ではありません");
+    EXPECT_EQ(e->text(), "\x8D\x95");
 }
 
 TEST_F(SettingsWinTest, OnlyLeftoversOfDeadWritersAreRemoved) {
@@ -180,13 +162,13 @@ TEST_F(SettingsWinTest, OnlyLeftoversOfDeadWritersAreRemoved) {
     HANDLE busy =
         ::CreateFileW(live.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(busy, INVALID_HANDLE_VALUE);
-    SaveSettings(Defaults(), FakeWindow(), ini_);
+    SaveSettings(DefaultState(), FakeWindow(), ini_);
     EXPECT_FALSE(fs::exists(dead));
     EXPECT_TRUE(fs::exists(live));
     ::CloseHandle(busy);
-    SaveSettings(Defaults(), FakeWindow(), ini_);
-    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
-    EXPECT_EQ(ReadAll(ini_), kWorkedExample);
+    SaveSettings(DefaultState(), FakeWindow(), ini_);
+    EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+    EXPECT_EQ(ReadAll(ini_), kDefaultFile);
 }
 
 TEST_F(SettingsWinTest, ReplacementTakesTheOldFilesAttributes) {
@@ -195,7 +177,7 @@ TEST_F(SettingsWinTest, ReplacementTakesTheOldFilesAttributes) {
     ASSERT_EQ(PlatformFileStore().Replace(ini_, "; kept\r\n[form]\r\n"), WriteResult::Done);
     EXPECT_EQ(ReadAll(ini_), "; kept\r\n[form]\r\n");
     EXPECT_TRUE(::GetFileAttributesW(ini_.c_str()) & FILE_ATTRIBUTE_HIDDEN);
-    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+    EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
 }
 
 TEST_F(SettingsWinTest, WritingInPlaceKeepsTheFileAndCutsItToLength) {
@@ -211,7 +193,7 @@ TEST_F(SettingsWinTest, WritingInPlaceKeepsTheFileAndCutsItToLength) {
     ::SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadAll(ini_), "[form]\r\ntome=3\r\n" + tail);
     EXPECT_EQ(PlatformFileStore().Overwrite(dir_ / L"none.ini", "x"), WriteResult::Failed);
-    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+    EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
 }
 
 // Another program holds the file open without sharing: a save waits for it
@@ -228,17 +210,17 @@ TEST_F(SettingsWinTest, AFileOpenElsewhereIsWaitedFor) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ::CloseHandle(brief);
     });
-    EXPECT_NO_THROW(SaveSettings(Defaults(), FakeWindow(), ini_));
+    EXPECT_NO_THROW(SaveSettings(DefaultState(), FakeWindow(), ini_));
     release.join();
-    EXPECT_EQ(ReadAll(ini_), kWorkedExample);
+    EXPECT_EQ(ReadAll(ini_), kDefaultFile);
 
     HANDLE kept = holdExclusively();
     ASSERT_NE(kept, INVALID_HANDLE_VALUE);
-    ClockState other = Defaults();
+    ClockState other = DefaultState();
     other.Alpha = 1;
     EXPECT_THROW(SaveSettings(other, FakeWindow(), ini_), SettingsWriteError);
     ::CloseHandle(kept);
-    EXPECT_EQ(ReadAll(ini_), kWorkedExample);
+    EXPECT_EQ(ReadAll(ini_), kDefaultFile);
 }
 
 // Two writers of ours at once (threads here; processes meet at the same named
@@ -269,7 +251,7 @@ TEST_F(SettingsWinTest, TwoWritersAtOnceLoseNothing) {
             EXPECT_EQ(value, section + std::to_string(k));
         }
     }
-    EXPECT_EQ(Entries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+    EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
 }
 
 TEST_F(SettingsWinTest, AWriterWaitsForTheLockAndGivesUpAfterTheWait) {
@@ -285,20 +267,18 @@ TEST_F(SettingsWinTest, AWriterWaitsForTheLockAndGivesUpAfterTheWait) {
     HANDLE taken = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     std::thread brief = holdFor(std::chrono::milliseconds(200), taken);
     ::WaitForSingleObject(taken, INFINITE);
-    EXPECT_NO_THROW(SaveSettings(Defaults(), FakeWindow(), ini_));
+    EXPECT_NO_THROW(SaveSettings(DefaultState(), FakeWindow(), ini_));
     brief.join();
-    EXPECT_EQ(ReadAll(ini_),
-              "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n");
+    EXPECT_EQ(ReadAll(ini_), kDefaultFile);
 
     std::thread longer = holdFor(std::chrono::milliseconds(2500), taken);
     ::WaitForSingleObject(taken, INFINITE);
-    ClockState other = Defaults();
+    ClockState other = DefaultState();
     other.Alpha = 1;
     EXPECT_THROW(SaveSettings(other, FakeWindow(), ini_), SettingsWriteError);
     longer.join();
     ::CloseHandle(taken);
-    EXPECT_EQ(ReadAll(ini_),
-              "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n");
+    EXPECT_EQ(ReadAll(ini_), kDefaultFile);
 }
 
 // One lock per file: taken before the file existed, it still holds off a
@@ -312,7 +292,7 @@ TEST_F(SettingsWinTest, TheLockIsOneWhateverTheFileIsCalled) {
     });
     ::WaitForSingleObject(taken, INFINITE);
     WriteAll(ini_, "[form]\r\ntome=7\r\n");
-    EXPECT_THROW(SaveSettings(Defaults(), FakeWindow(), dir_ / L"\u6642\u8A08.INI"), SettingsWriteError);
+    EXPECT_THROW(SaveSettings(DefaultState(), FakeWindow(), dir_ / L"\u6642\u8A08.INI"), SettingsWriteError);
     holder.join();
     ::CloseHandle(taken);
     EXPECT_EQ(ReadAll(ini_), "[form]\r\ntome=7\r\n");

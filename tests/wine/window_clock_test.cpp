@@ -19,6 +19,8 @@
 #include "mainwindow/Program.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
+#include "tests/support/SettingsFiles.h"
+#include "tests/support/wine_clock_environment.h"
 #include "tray/TaskTrayMiniWin.h"
 #include "win32/Application.h"
 #include "win32/ErrorReport.h"
@@ -76,42 +78,24 @@ void WriteFile(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
-const char kWorkedExample[] =
-    "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n";
+using check::kDefaultFile;
 
-class ClockWindowTest : public ::testing::Test {
+class ClockWindowTest : public check::ClockEnvironmentTest {
 protected:
     void SetUp() override {
-        wchar_t temp[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, temp);
-        dir = fs::path(temp) / ("vesper-window-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ini = dir / "Vesperdial.ini";
-        Tformmein::Env() = Tformmein::Environment{};
-        Tformmein::Env().settingsPath = ini;
+        PrepareSettingsFolder("window");
         Tformmein::Env().trayUnit = &unit;
-        ProgramClockState() = ClockState{};
         previousHook = win::SetMessageBoxHook([this](const win::MessageBoxRequest& r) {
             boxes.push_back(r);
             return IDOK;
         });
-        app = std::make_unique<win::Application>();
-        app->Initialize();
+        StartApplication();
         app->SetTitle(ApplicationTitle);
     }
 
     void TearDown() override {
-        app.reset();
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        ClockEnvironmentTest::TearDown();
         win::SetMessageBoxHook(previousHook);
-        Tformmein::Env() = Tformmein::Environment{};
-        ProgramClockState() = ClockState{};
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     Tformmein& CreateClock() {
@@ -134,11 +118,9 @@ protected:
 
     ClockState& State() { return ProgramClockState(); }
 
-    fs::path dir, ini;
     RecordingTray tray;
     TrayUnit unit{tray};
     std::vector<win::MessageBoxRequest> boxes;
-    std::unique_ptr<win::Application> app;
     win::MessageBoxHook previousHook;
 };
 
@@ -398,7 +380,7 @@ TEST_F(ClockWindowTest, ExitWritesTheSettingsOnceThenDestroyRemovesTheIconAndRel
     clock.Exit1Click();
     EXPECT_FALSE(clock.tmrjikan.Enabled());
     EXPECT_EQ(State().FaceBitmap, nullptr);
-    EXPECT_EQ(ReadFile(ini), kWorkedExample);
+    EXPECT_EQ(ReadFile(ini), kDefaultFile);
     PumpUntilTerminated();
     EXPECT_TRUE(app->Terminated());
     clock.tmrjikanTimer();  // a frame after the close query draws nothing
@@ -476,7 +458,7 @@ TEST_F(ClockWindowTest, AnUnwritableSettingsFileIsReportedOnExitAndTheProgramSti
 TEST_F(ClockWindowTest, ALogOffQueryIsAnsweredYesAtOnceWithoutABoxEvenWhenSavingFails) {
     Tformmein& clock = CreateClock();
     EXPECT_EQ(::SendMessageW(clock.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
-    EXPECT_EQ(ReadFile(ini), kWorkedExample);
+    EXPECT_EQ(ReadFile(ini), kDefaultFile);
 
     fs::remove(ini);
     fs::create_directories(ini);

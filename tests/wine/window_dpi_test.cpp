@@ -14,6 +14,7 @@
 #include "mainwindow/Program.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
+#include "tests/support/wine_clock_environment.h"
 #include "win32/Application.h"
 #include "win32/Dpi.h"
 #include "win32/GdiCanvas.h"
@@ -30,33 +31,14 @@ public:
 };
 
 // The face's pixels as the window's disc shows them: hand colour on white.
-class ClockDpiTest : public ::testing::Test {
+class ClockDpiTest : public check::ClockEnvironmentTest {
 protected:
     void SetUp() override {
-        wchar_t temp[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, temp);
-        dir = fs::path(temp) / ("vesper-dpi-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Tformmein::Env() = Tformmein::Environment{};
-        Tformmein::Env().settingsPath = dir / "Vesperdial.ini";
+        PrepareSettingsFolder("dpi");
         Tformmein::Env().clock = &clock;
-        ProgramClockState() = ClockState{};
-        app = std::make_unique<win::Application>();
-        app->Initialize();
+        StartApplication();
         app->SetTitle(ApplicationTitle);
         app->CreateForm(formmein);
-    }
-    void TearDown() override {
-        app.reset();
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        Tformmein::Env() = Tformmein::Environment{};
-        ProgramClockState() = ClockState{};
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     ClockState& State() { return ProgramClockState(); }
@@ -114,9 +96,7 @@ protected:
         ::SendMessageW(formmein->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
     }
 
-    fs::path dir;
     FixedClock clock;
-    std::unique_ptr<win::Application> app;
 };
 
 TEST_F(ClockDpiTest, WindowRegionAndFaceAtTheMonitorsDpi) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wine_windows.h"
 #include "win32/Application.h"
 #include "win32/ErrorReport.h"
 #include "win32/Form.h"
@@ -61,26 +62,20 @@ protected:
     void FormCloseQuery(bool& canClose) override { canClose = !refuseClose; }
 };
 
-class FormBaseTest : public ::testing::Test {
+class FormBaseTest : public ApplicationTest {
 protected:
     void SetUp() override {
         previous_ = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             boxes.push_back(r);
             return IDOK;
         });
-        app = std::make_unique<Application>();
-        app->Initialize();
-        app->SetTitle(L"Vesperdial");
+        ApplicationTest::SetUp();
     }
     void TearDown() override {
-        app.reset();
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        ApplicationTest::TearDown();
         SetMessageBoxHook(previous_);
     }
 
-    std::unique_ptr<Application> app;
     std::vector<MessageBoxRequest> boxes;
 
 private:
