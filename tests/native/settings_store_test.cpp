@@ -156,10 +156,15 @@ TEST(SettingsStoreUse, EachWriteTakesTheLockAndFallsBackToWritingInPlace) {
     }
 }
 
-TEST(SettingsStoreUse, AFileBusyForAMomentIsReadAndWrittenOnceFree) {
+// The document on a scripted store that holds kOld.
+class SettingsStoreOldFile : public ::testing::Test {
+protected:
+    SettingsStoreOldFile() { store.content = std::string(kOld); }
     ScriptedStore store;
-    store.content = std::string(kOld);
-    IniDocument ini("settings.ini", store);
+    IniDocument ini{"settings.ini", store};
+};
+
+TEST_F(SettingsStoreOldFile, AFileBusyForAMomentIsReadAndWrittenOnceFree) {
     store.busyReads = 2;
     EXPECT_EQ(ini.ReadString("form", "tome", ""), "7");
     EXPECT_EQ(store.log, "lock read read read unlock ");
@@ -170,11 +175,8 @@ TEST(SettingsStoreUse, AFileBusyForAMomentIsReadAndWrittenOnceFree) {
     EXPECT_EQ(store.content, std::string(kNew));
 }
 
-TEST(SettingsStoreUse, BusyBeyondTheWaitIsRefused) {
-    ScriptedStore store;
-    store.content = std::string(kOld);
+TEST_F(SettingsStoreOldFile, BusyBeyondTheWaitIsRefused) {
     store.replaceResults.assign(100000, WriteResult::Busy);
-    IniDocument ini("settings.ini", store);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(ini.WriteString("form", "tome", "255"), SettingsWriteError);
     EXPECT_GE(std::chrono::steady_clock::now() - start, kBusyWait);
@@ -182,22 +184,16 @@ TEST(SettingsStoreUse, BusyBeyondTheWaitIsRefused) {
     EXPECT_EQ(store.content, std::string(kOld));
 }
 
-TEST(SettingsStoreUse, ALockThatDoesNotComeRefusesTheWriteButNotTheRead) {
-    ScriptedStore store;
-    store.content = std::string(kOld);
+TEST_F(SettingsStoreOldFile, ALockThatDoesNotComeRefusesTheWriteButNotTheRead) {
     store.lockBusy = true;
-    IniDocument ini("settings.ini", store);
     EXPECT_THROW(ini.WriteString("form", "tome", "255"), SettingsWriteError);
     EXPECT_EQ(store.log, "lock ");
     EXPECT_EQ(store.content, std::string(kOld));
     EXPECT_EQ(ini.ReadString("form", "tome", ""), "7");
 }
 
-TEST(SettingsStoreUse, AnUnreadableFileIsNeitherReplacedNorWrittenInPlace) {
-    ScriptedStore store;
-    store.content = std::string(kOld);
+TEST_F(SettingsStoreOldFile, AnUnreadableFileIsNeitherReplacedNorWrittenInPlace) {
     store.unreadable = true;
-    IniDocument ini("settings.ini", store);
     EXPECT_THROW(ini.WriteString("form", "tome", "255"), SettingsWriteError);
     EXPECT_EQ(store.log, "lock read unlock ");
 }
