@@ -10,9 +10,14 @@
 // box and hands, drawn once by the face renderer) instead of a ring and two
 // lines. --moving turns one line of the picture a step on every tick, like
 // a second hand, so that the shape changes as the clock's does.
+//
+// With VESPER_FRAME_LOG naming a file, the time from process creation to the
+// first picture painted is written there at the end, as "first_frame_ms N",
+// the clock's own start-up figure (scripts/startup-time sets them side by side).
 #include <windows.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -39,6 +44,25 @@ Options g_options;
 HDC g_pictureDc = nullptr;
 std::unique_ptr<GdiBitmap> g_face;  // the face drawn once, with --face
 int g_tick = 0;
+double g_firstPaintMs = -1;  // from process creation
+
+void NoteFirstPaint() {
+    if (g_firstPaintMs >= 0) return;
+    FILETIME created{}, exited{}, kernel{}, user{}, now{};
+    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+    ::GetSystemTimeAsFileTime(&now);
+    auto value = [](FILETIME t) { return (ULONGLONG{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+    g_firstPaintMs = static_cast<double>(value(now) - value(created)) / 1e4;
+}
+
+void WriteFirstPaint() {
+    const wchar_t* path = _wgetenv(L"VESPER_FRAME_LOG");
+    if (!path || !*path) return;
+    if (FILE* out = _wfopen(path, L"w")) {
+        std::fprintf(out, "first_frame_ms %.1f\n", g_firstPaintMs);
+        std::fclose(out);
+    }
+}
 
 // White (the key colour) with a black ring and two hands, or the clock's
 // face; with --moving, one more line at this tick's angle.
@@ -92,6 +116,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_PAINT: {
             PaintDc dc(hwnd);
             ::BitBlt(dc.get(), 0, 0, kSide, kSide, g_pictureDc, 0, 0, SRCCOPY);
+            NoteFirstPaint();
             return 0;
         }
         case WM_ERASEBKGND:
@@ -159,6 +184,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         ::DispatchMessageW(&msg);
     }
     (void)window.release();  // WM_CLOSE destroyed it
+    WriteFirstPaint();
     g_face.reset();
     return 0;
 }
