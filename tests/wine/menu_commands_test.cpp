@@ -14,6 +14,7 @@
 #include "mainwindow/TrayMenu.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
+#include "tests/support/wine_program_forms.h"
 #include "tests/support/wine_windows.h"
 #include "win32/ColorDialog.h"
 #include "win32/ErrorReport.h"
@@ -29,42 +30,13 @@ public:
 
 // The program's four forms on a settings file of their own, with a fixed
 // clock; message boxes are recorded, colour dialogs answered by the test.
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public ProgramFormsTest {
 protected:
     void SetUp() override {
-        boxes_ = SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
-        wchar_t temp[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, temp);
-        dir = std::filesystem::path(temp) / L"vesper_dialogs_commands";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Tformmein::Env().settingsPath = dir / L"Vesperdial.ini";
-        Tformmein::Env().clock = &clock;
-        Application& app = App();
-        app.SetTitle(L"Vesperdial");
-        app.CreateForm(formmein);
-        app.CreateForm(Formvajon);
-        app.CreateForm(FormInfo);
-        app.CreateForm(FormSetei, formmein->State);
-        main = formmein;
+        StartProgram(L"vesper_dialogs_commands", clock, Forms::All);
         state = &main->State;
         if (auto* trayMenu = dynamic_cast<TrayMenu*>(main->PopupMenu1)) menu = &trayMenu->Menu;
     }
-    void TearDown() override {
-        ColorDialog::SetRunner(nullptr);
-        App().DestroyForms();
-        formmein = nullptr;
-        Formvajon = nullptr;
-        FormInfo = nullptr;
-        FormSetei = nullptr;
-        MSG msg;  // a quit message from a close must not end later tests
-        while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        Tformmein::Env() = {};
-        SetMessageBoxHook(boxes_);
-        std::filesystem::remove_all(dir);
-    }
-
     // Answers the next colour dialogs with `chosen` (nullopt: cancel) and
     // records the colours they started at.
     void AnswerColorDialog(std::optional<COLORREF> chosen) {
@@ -76,14 +48,9 @@ protected:
     }
 
     FixedClock clock;
-    std::filesystem::path dir;
-    Tformmein* main = nullptr;
     ClockState* state = nullptr;
     PopupMenu* menu = nullptr;
     std::vector<COLORREF> dialogStarts;
-
-private:
-    MessageBoxHook boxes_;
 };
 
 TEST_F(CommandsTest, MenuItemsCaptionsAndPictures) {

@@ -16,6 +16,7 @@
 
 #include "clockface/Frame.h"
 #include "mainwindow/formmein.h"
+#include "tests/support/wine_program_forms.h"
 #include "tests/support/wine_windows.h"
 #include "win32/ColorDialog.h"
 #include "win32/ErrorReport.h"
@@ -34,20 +35,10 @@ public:
 constexpr GUID kDisplayState = {0x6FE69556, 0x704A, 0x47A0, {0x8F, 0x24, 0xC2, 0x8D, 0x93, 0x6F, 0xDA, 0x47}};
 constexpr GUID kPowerSource = {0x5D3E9A59, 0xE9D5, 0x4B00, {0xA6, 0xBD, 0xFF, 0x34, 0xFF, 0x51, 0x65, 0x48}};
 
-class SightTest : public ::testing::Test {
+class SightTest : public ProgramFormsTest {
 protected:
     void SetUp() override {
-        boxes_ = SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
-        wchar_t temp[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, temp);
-        dir = std::filesystem::path(temp) / L"vesper_window_sight";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Tformmein::Env().settingsPath = dir / L"Vesperdial.ini";
-        Tformmein::Env().clock = &clock;
-        App().SetTitle(L"Vesperdial");
-        App().CreateForm(formmein);
-        main = formmein;
+        StartProgram(L"vesper_window_sight", clock, Forms::ClockOnly);
         DispatchQueued();  // the rest of the start, which asks for the notifications
         main->Show();
         // A running clock some tenths into its second.
@@ -55,18 +46,6 @@ protected:
         for (int i = 0; i < 4; ++i) main->tmrjikanTimer();
         ASSERT_EQ(main->State.TenthCount, 3);
     }
-    void TearDown() override {
-        ColorDialog::SetRunner(nullptr);
-        App().DestroyForms();
-        formmein = nullptr;
-        MSG msg;  // a quit message from a close must not end later tests
-        while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        Tformmein::Env() = {};
-        SetMessageBoxHook(boxes_);
-        std::filesystem::remove_all(dir);
-    }
-
     LRESULT Session(WPARAM event) { return ::SendMessageW(main->Handle(), WM_WTSSESSION_CHANGE, event, 1); }
     LRESULT Power(const GUID& setting, DWORD value) {
         // POWERBROADCAST_SETTING with its DWORD of data, as Windows lays it out.
@@ -136,11 +115,6 @@ protected:
     }
 
     SetClock clock;
-    std::filesystem::path dir;
-    Tformmein* main = nullptr;
-
-private:
-    MessageBoxHook boxes_;
 };
 
 // The same second of a later minute: a face still showing the old picture,
