@@ -60,7 +60,12 @@ exit_from_tray() {
 
 started_writes=0
 start() {
+    local before
+    before=$(writes)
     write_settings
+    # The watcher counts this write too: wait until it has, or it would be
+    # taken for one of the program's.
+    wait_for 5 eval '[ "$(writes)" -gt "$before" ]'
     started_writes=$(writes)
     start_clock "$dir"
     wait_for 20 clock_visible && wait_for 10 has_tray_icon && sleep 1
@@ -75,7 +80,8 @@ ended_cleanly() {
     app_ended || { shot "$name-still-running"; kill "$app_pid"; wait_for 10 app_ended; }
     check "$name: the settings file holds every key" has_every_key "$dir/Vesperdial.ini"
     wineserver -w
-    check "$name: the settings are written once" test $(($(writes) - started_writes)) -eq "$once"
+    local n=$(($(writes) - started_writes))
+    check "$name: the settings are written once ($n write(s), one save $once)" test "$n" -eq "$once"
 }
 
 # What one exit writes: the face's menu, its access key X.
