@@ -34,10 +34,10 @@ HWND TMyCallbackWindow::Handle(HWND owner) {
     // owner a message-only window still receives the shell's messages.
     HWND parent = owner ? owner : HWND_MESSAGE;
     DWORD style = owner ? WS_CHILD : 0;
-    WindowSpec spec;
-    spec.style = style;
-    spec.parent = parent;
-    return window_.Create(*this, ::GetModuleHandleW(nullptr), WindowClass{kCallbackClass}, spec);
+    WindowOptions options;
+    options.style = style;
+    options.parent = parent;
+    return window_.Create(*this, ::GetModuleHandleW(nullptr), WindowClass{kCallbackClass}, options);
 }
 
 LRESULT TMyCallbackWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

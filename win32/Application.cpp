@@ -61,10 +61,10 @@ void Application::Initialize() {
     cls.smallIcon = SmallIcon();
     // Never shown: it only owns the forms, so that none of them gets a
     // taskbar button of its own.
-    WindowSpec spec;
-    spec.caption = title_.c_str();
-    spec.style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
-    window_.Create(*this, instance_, cls, spec);
+    WindowOptions options;
+    options.caption = title_.c_str();
+    options.style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
+    window_.Create(*this, instance_, cls, options);
 }
 
 void Application::SetTitle(std::wstring title) {

@@ -222,9 +222,9 @@ void Form::CreateHandle() {
     WindowClass cls{kFormClass, CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW)};
     cls.icon = app ? app->Icon() : nullptr;
     cls.smallIcon = app ? app->SmallIcon() : nullptr;
-    WindowSpec spec{params.ExStyle, params.Caption.c_str(), params.Style,  params.X,
-                    params.Y,       params.Width,           params.Height, params.WndParent};
-    window_.Create(*this, instance, cls, spec);
+    WindowOptions options{params.ExStyle, params.Caption.c_str(), params.Style,  params.X,
+                          params.Y,       params.Width,           params.Height, params.WndParent};
+    window_.Create(*this, instance, cls, options);
     // Made at the screen's DPI; a window on a monitor of another takes its
     // own before any control is made.
     const int windowDpi = WindowDpi(window_.Handle());

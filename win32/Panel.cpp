@@ -30,14 +30,14 @@ void Panel::Create(HWND parent) {
     if (window_) return;
     WindowClass cls{kPanelClass};
     cls.cursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    WindowSpec spec;
-    spec.style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-    spec.x = bounds_.left;
-    spec.y = bounds_.top;
-    spec.width = bounds_.right - bounds_.left;
-    spec.height = bounds_.bottom - bounds_.top;
-    spec.parent = parent;
-    window_.Create(*this, ::GetModuleHandleW(nullptr), cls, spec);
+    WindowOptions options;
+    options.style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    options.x = bounds_.left;
+    options.y = bounds_.top;
+    options.width = bounds_.right - bounds_.left;
+    options.height = bounds_.bottom - bounds_.top;
+    options.parent = parent;
+    window_.Create(*this, ::GetModuleHandleW(nullptr), cls, options);
     UpdateHints();
 }
 

@@ -48,10 +48,10 @@ HWND PopupMenu::OwnerWindow() {
     if (!owner_) {
         // A hidden top-level tool window: it can take the foreground for the
         // menu but never shows and never gets a taskbar button.
-        WindowSpec spec;
-        spec.exStyle = WS_EX_TOOLWINDOW;
-        spec.style = WS_POPUP;
-        owner_.Create(*this, ::GetModuleHandleW(nullptr), WindowClass{kOwnerClass}, spec);
+        WindowOptions options;
+        options.exStyle = WS_EX_TOOLWINDOW;
+        options.style = WS_POPUP;
+        owner_.Create(*this, ::GetModuleHandleW(nullptr), WindowClass{kOwnerClass}, options);
     }
     return owner_.Handle();
 }

@@ -10,9 +10,9 @@ constexpr UINT_PTR kTimerId = 1;
 }  // namespace
 
 Timer::Timer(UINT interval, bool enabled) : interval_(interval), enabled_(enabled) {
-    WindowSpec spec;
-    spec.parent = HWND_MESSAGE;
-    window_.Create(*this, ::GetModuleHandleW(nullptr), WindowClass{kTimerClass}, spec);
+    WindowOptions options;
+    options.parent = HWND_MESSAGE;
+    window_.Create(*this, ::GetModuleHandleW(nullptr), WindowClass{kTimerClass}, options);
     Update();
 }
 

@@ -21,11 +21,12 @@ void RegisterWindowClass(HINSTANCE instance, const WindowClass& cls) {
 }
 
 HWND BoundWindow::Create(MessageTarget& target, HINSTANCE instance, const WindowClass& cls,
-                         const WindowSpec& spec) {
+                         const WindowOptions& options) {
     RegisterWindowClass(instance, cls);
     target_ = &target;
-    HWND made = ::CreateWindowExW(spec.exStyle, cls.name, spec.caption, spec.style, spec.x, spec.y,
-                                  spec.width, spec.height, spec.parent, nullptr, instance, this);
+    HWND made =
+        ::CreateWindowExW(options.exStyle, cls.name, options.caption, options.style, options.x, options.y,
+                          options.width, options.height, options.parent, nullptr, instance, this);
     return Check(made, "CreateWindowExW");
 }
 

@@ -34,7 +34,7 @@ struct WindowClass {
 };
 void RegisterWindowClass(HINSTANCE instance, const WindowClass& cls);
 
-struct WindowSpec {
+struct WindowOptions {
     DWORD exStyle = 0;
     const wchar_t* caption = L"";
     DWORD style = 0;
@@ -51,7 +51,8 @@ public:
 
     // Registers cls (once) and creates the window for target; throws
     // Win32Error when the system refuses.
-    HWND Create(MessageTarget& target, HINSTANCE instance, const WindowClass& cls, const WindowSpec& spec);
+    HWND Create(MessageTarget& target, HINSTANCE instance, const WindowClass& cls,
+                const WindowOptions& options);
     // Destroys the window, if there is one.
     void Destroy() noexcept;
 
