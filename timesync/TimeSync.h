@@ -1,0 +1,119 @@
+// What the clock does with a time server: which servers to ask, how often
+// it may ask each, the corrections an offset gives, and the status line the
+// correction dialog shows. Portable; the exchange itself is TimeQueryWin.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "timesync/Sntp.h"
+
+namespace vesper::timesync {
+
+// One server as written in the settings: a name, an IPv4 address or an
+// IPv6 address in brackets, with an optional ":port".
+struct Server {
+    std::string host;  // without brackets
+    std::uint16_t port = kDefaultPort;
+    std::string text;  // as written, for the status line and the rate rules
+};
+
+// Servers separated by blanks; entries that are none of the three forms
+// (or have a port outside 1..65535) are left out. At most kMaxServers.
+inline constexpr std::size_t kMaxServers = 8;
+std::vector<Server> ParseServerList(std::string_view text);
+
+// The Windows time service's NtpServer value ("a.example,0x9 b.example,0x1")
+// without the ",0x..." flags: "a.example b.example".
+std::string ServersFromTimeService(std::string_view ntpServer);
+
+// The servers asked when neither the settings nor the time service name one.
+inline constexpr std::string_view kFallbackServer = "time.windows.com";
+
+// The three corrections, each within -59..59 and each carrying the sign of
+// the whole.
+struct Corrections {
+    std::int32_t hours = 0;
+    std::int32_t minutes = 0;
+    std::int32_t seconds = 0;
+};
+
+// The offset to the nearest second, halves away from zero.
+std::int64_t RoundToSeconds(Ticks offset);
+// The corrections of a whole number of seconds; nothing beyond
+// 59 hours 59 minutes 59 seconds either way.
+std::optional<Corrections> SplitSeconds(std::int64_t seconds);
+inline constexpr std::int64_t kMaxCorrectionSeconds = 59 * 3600 + 59 * 60 + 59;
+
+// How often each server may be asked in this run: an automatic query at most
+// once a minute; after a RATE kiss not before a wait of at least a minute,
+// doubling with each further RATE; after DENY or RSTR never again.
+// Times are milliseconds of a monotonic clock.
+class ServerPolicy {
+public:
+    enum class Verdict { Ask, Denied, Waiting };
+    struct Check {
+        Verdict verdict = Verdict::Ask;
+        std::int64_t waitMs = 0;  // when Waiting: how long still
+    };
+    static constexpr std::int64_t kMinInterval = 60'000;
+    static constexpr std::int64_t kMaxBackOff = 24LL * 3600 * 1000;
+
+    // `automatic`: not asked for by a press.
+    Check MayAsk(const std::string& server, std::int64_t now, bool automatic) const;
+    void Asked(const std::string& server, std::int64_t now);
+    void Kissed(const std::string& server, KissCode code, std::int64_t now);
+
+private:
+    struct State {
+        std::optional<std::int64_t> lastAsked;
+        std::int64_t notBefore = 0;
+        std::int64_t backOff = 0;
+        bool denied = false;
+    };
+    std::map<std::string, State> servers_;
+};
+
+// What became of one server in a query.
+enum class Failure {
+    None,
+    NameNotFound,
+    NoAnswer,
+    Invalid,         // answers came, none of them valid
+    Unsynchronised,  // includes kisses other than RATE, DENY, RSTR
+    RateLimited,     // RATE
+    Refused,         // DENY, RSTR
+    Skipped,         // not asked: refused earlier in this run
+    Waiting,         // not asked: too soon (RATE back-off or the minute rule)
+};
+
+struct ServerResult {
+    std::string server;  // Server::text
+    Failure failure = Failure::None;
+    std::string kissText;     // RateLimited, Refused, Unsynchronised by kiss
+    std::int64_t waitMs = 0;  // Waiting
+};
+
+// A whole query: the first valid answer ends it.
+struct QueryOutcome {
+    bool answered = false;
+    std::string server;  // who answered
+    Measurement measurement;
+    std::vector<ServerResult> failures;  // in the order asked
+};
+
+// The status line for the user (UTF-8, Japanese).
+std::string QueryingText();
+std::string NoServerText();
+// For an answer: the corrections that were set, or "already right", or the
+// offset beyond the corrections' reach in days and hours. For a failure: the
+// most telling failure and its server.
+std::string OutcomeText(const QueryOutcome& outcome);
+// "+1時間23分5秒", "-5分0秒", "+10秒".
+std::string CorrectionsText(const Corrections& c, bool negative);
+
+}  // namespace vesper::timesync
