@@ -1,6 +1,7 @@
 #include "settings/setei.h"
 
 #include "resources/dialog_resources.h"
+#include "settings/StartupRegistryWin.h"
 
 namespace vesper {
 
@@ -27,7 +28,7 @@ TFormSetei::TFormSetei(ClockState& state)
     SetPosition(win::FormPosition::ScreenCenter);
     SetColor(clBtnFace);
     SetFont(win::FontSpec{L"ＭＳ Ｐゴシック", -12, false, SHIFTJIS_CHARSET, clWindowText});
-    SetClientSize(287, 128);
+    SetClientSize(287, 222);
 }
 
 TFormSetei::~TFormSetei() = default;
@@ -52,6 +53,7 @@ void TFormSetei::CreateChildren() {
     BitBtn1.Create(*this, L"0秒に戻す(&B)", {158, 6, 113, 25}, resetPicture_);
     BitBtn2.Create(*this, L"0分に戻す(&F)", {158, 48, 113, 25}, resetPicture_);
     BitBtn3.Create(*this, L"0時に戻す(&J)", {158, 88, 113, 25}, resetPicture_);
+    cbKidou.Create(*this, L"Windows の起動時に開く(&W)", {8, 199, 271, 17});
 
     UpDown1.OnChangingEx = [this](bool& allow, std::int16_t value, int direction) {
         UpDown1ChangingEx(allow, value, ToDirection(direction));
@@ -65,11 +67,62 @@ void TFormSetei::CreateChildren() {
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
     BitBtn2.OnClick = [this] { BitBtn2Click(); };
     BitBtn3.OnClick = [this] { BitBtn3Click(); };
+    cbKidou.OnClick = [this] { cbKidouClick(); };
 
     // Keyboard order: Edit1, Edit2, BitBtn2, BitBtn3, Edit3, BitBtn1 (the
     // up-downs sit between them but take no focus).
     SetTabOrder({Edit1.Handle(), Edit2.Handle(), BitBtn2.Handle(), BitBtn3.Handle(), UpDown1.Handle(),
-                 UpDown2.Handle(), Edit3.Handle(), UpDown3.Handle(), BitBtn1.Handle()});
+                 UpDown2.Handle(), Edit3.Handle(), UpDown3.Handle(), BitBtn1.Handle(), cbKidou.Handle()});
+}
+
+void TFormSetei::FormShow() {
+    rows_.FormShow();
+    ShowStartup();
+}
+
+void TFormSetei::SetStartup(StartupRegistry& registry, std::wstring exePath) {
+    startup_ = &registry;
+    exePath_ = std::move(exePath);
+}
+
+StartupRegistry& TFormSetei::Startup() {
+    if (!startup_) {
+        ownStartup_ = win::UserStartupRegistry();
+        startup_ = ownStartup_.get();
+    }
+    return *startup_;
+}
+
+const std::wstring& TFormSetei::ExePath() {
+    if (exePath_.empty()) exePath_ = win::RunningExePath();
+    return exePath_;
+}
+
+void TFormSetei::ShowStartup() {
+    try {
+        cbKidou.SetChecked(StartsWithWindows(Startup(), ExePath()));
+        cbKidou.SetEnabled(true);
+    } catch (const StartupError&) {
+        // The lists cannot be read: the box cannot say what Windows will do.
+        cbKidou.SetChecked(false);
+        cbKidou.SetEnabled(false);
+    }
+}
+
+void TFormSetei::cbKidouClick() {
+    // The box has toggled already; it shows the outcome, or its old mark
+    // when the change is refused.
+    const bool wanted = cbKidou.Checked();
+    try {
+        if (wanted)
+            StartWithWindows(Startup(), ExePath());
+        else
+            StopStartingWithWindows(Startup(), ExePath());
+    } catch (...) {
+        cbKidou.SetChecked(!wanted);
+        throw;
+    }
+    cbKidou.SetChecked(StartsWithWindows(Startup(), ExePath()));
 }
 
 }  // namespace vesper

@@ -6,8 +6,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "clockface/ClockState.h"
+#include "settings/StartupEntry.h"
 #include "settings/setei_rows.h"
 #include "win32/Controls.h"
 #include "win32/Form.h"
@@ -36,6 +39,8 @@ public:
     win::UpDown UpDown3;
     win::Label Label6;
     win::BitButton BitBtn1;
+    // "Windows の起動時に開く(&W)": whether Windows starts this copy at log-on.
+    win::CheckBox cbKidou;
 
     void BitBtn2Click() { rows_.BitBtn2Click(); }
     void BitBtn3Click() { rows_.BitBtn3Click(); }
@@ -50,8 +55,16 @@ public:
         rows_.UpDown3ChangingEx(AllowChange, NewValue, Direction);
     }
 
+    // Ticking registers this copy to start at log-on, unticking removes it;
+    // a refusal is reported and the box keeps its mark.
+    void cbKidouClick();
+
+    // The start-up lists the box works on and the exe it registers; by
+    // default the user's registry and the running exe.
+    void SetStartup(StartupRegistry& registry, std::wstring exePath);
+
 protected:
-    void FormShow() override { rows_.FormShow(); }
+    void FormShow() override;
     void CreateChildren() override;
 
 private:
@@ -73,6 +86,15 @@ private:
     EditView edit1_{Edit1}, edit2_{Edit2}, edit3_{Edit3};
     SeteiRows rows_;
     win::ImageList resetPicture_;
+
+    StartupRegistry& Startup();
+    const std::wstring& ExePath();
+    // The box shows whether Windows will start this exe.
+    void ShowStartup();
+
+    std::unique_ptr<StartupRegistry> ownStartup_;
+    StartupRegistry* startup_ = nullptr;
+    std::wstring exePath_;
 };
 
 extern TFormSetei* FormSetei;

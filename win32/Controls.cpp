@@ -207,6 +207,26 @@ bool BitButton::OnCommand(WORD code) {
     return true;
 }
 
+// ---------------------------------------------------------------- CheckBox
+
+void CheckBox::Create(Form& form, const std::wstring& caption, const Bounds& designed) {
+    CreateWindowIn(form, L"BUTTON", caption, WS_TABSTOP | BS_AUTOCHECKBOX, 0, designed);
+}
+
+bool CheckBox::Checked() const {
+    return Handle() && ::SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void CheckBox::SetChecked(bool checked) {
+    if (Handle()) ::SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool CheckBox::OnCommand(WORD code) {
+    if (code != BN_CLICKED) return false;
+    if (OnClick) OnClick();
+    return true;
+}
+
 void BitButton::Click() {
     if (Enabled()) ::SendMessageW(Handle(), BM_CLICK, 0, 0);
 }

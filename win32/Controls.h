@@ -1,5 +1,6 @@
 // The child controls of the program's dialogs and windows: label, read-only
-// edit, up-down, button with a picture, multi-line memo and a static icon.
+// edit, up-down, button with a picture, check box, multi-line memo and a
+// static icon.
 // Bounds are given as designed at 96 pixels per inch; the form scales them.
 // Each control registers with its form, which forwards the control's
 // notifications back to it, and lets go of its window when the form's
@@ -133,6 +134,20 @@ public:
 
 private:
     ImageList states_;
+};
+
+// A check box with its caption at its right ("&" marks the access key): a
+// tab stop; a press (mouse, Space or the access key) toggles it first and
+// then runs OnClick.
+class CheckBox : public Control {
+public:
+    std::function<void()> OnClick;
+
+    void Create(Form& form, const std::wstring& caption, const Bounds& designed);
+    bool Checked() const;
+    // Sets the mark without running OnClick.
+    void SetChecked(bool checked);
+    bool OnCommand(WORD code) override;
 };
 
 // A multi-line edit that fills its form's client area: vertical scroll bar,

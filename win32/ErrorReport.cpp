@@ -44,7 +44,8 @@ void ShowMessage(std::wstring_view text) {
 
 std::wstring ErrorReportText(std::string_view utf8Message) {
     std::wstring text = Widen(utf8Message);
-    if (text.empty() || text.back() != L'.') text += L'.';
+    // A Japanese message ends with its own full stop.
+    if (text.empty() || (text.back() != L'.' && text.back() != L'。')) text += L'.';
     return text;
 }
 

@@ -35,7 +35,7 @@ int ShowMessageBox(std::wstring_view text, UINT type);
 void ShowMessage(std::wstring_view text);
 
 // The report's text for an exception message (UTF-8): the message followed
-// by a full stop.
+// by a full stop, unless it ends with one ("." or "。").
 std::wstring ErrorReportText(std::string_view utf8Message);
 
 // Shows the report for the exception being handled. Call only inside a

@@ -30,7 +30,10 @@ elif question == "readme":
     text = data[3:].decode("utf-8")
     ok = (data.startswith(b"\xef\xbb\xbf") and b"\n" not in data.replace(b"\r\n", b"")
           and b"\r" not in data.replace(b"\r\n", b"") and data.endswith(b"\r\n")
-          and all(w in text for w in ("Vesperdial.ini", "shell:startup", "インストール")))
+          and all(w in text for w in ("Vesperdial.ini", "shell:startup", "インストール"))
+          # how to start with Windows, and to untick that before removing the folder
+          and "「Windows の起動時に開く」にチェックを付けます" in text
+          and "先に「設定」でチェックを外してください" in text)
 elif question == "licence":
     data = z.read("LICENSE")
     ok = data.startswith(b"MIT License\r\n") and b"the Vesperdial project" in data

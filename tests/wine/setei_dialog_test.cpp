@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "settings/setei.h"
+#include "tests/support/MemoryStartupRegistry.h"
 #include "tests/support/wine_windows.h"
+#include "win32/ErrorReport.h"
 
 namespace vesper::win {
 namespace {
@@ -16,6 +18,8 @@ protected:
     SeteiTest() {
         App();
         form = std::make_unique<TFormSetei>(state);
+        registry.files = {kExe};
+        form->SetStartup(registry, kExe);
         form->Handle();
     }
     ~SeteiTest() override { form->Hide(); }
@@ -32,7 +36,9 @@ protected:
         EXPECT_EQ(Correction(row), value);
     }
 
+    static inline const std::wstring kExe = L"C:\\Tools\\Vesperdial.exe";
     ClockState state;
+    MemoryStartupRegistry registry;
     std::unique_ptr<TFormSetei> form;
 };
 
@@ -41,7 +47,8 @@ TEST_F(SeteiTest, LayoutAsDesigned) {
     EXPECT_EQ(WindowText(hwnd), L"Vesperdial 設定");
     const SIZE client = ClientSize(hwnd);
     EXPECT_EQ(client.cx, 287);
-    EXPECT_EQ(client.cy, 128);
+    // Three correction rows, the time server's rows, the start-up box.
+    EXPECT_EQ(client.cy, 222);
     const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
     const LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
@@ -53,11 +60,11 @@ TEST_F(SeteiTest, LayoutAsDesigned) {
         Control& control;
         int left, top, width, height;
     };
-    const Fixed fixed[] = {{form->Edit1, 54, 10, 41, 20},    {form->Edit2, 54, 49, 41, 20},
-                           {form->Edit3, 54, 87, 41, 20},    {form->UpDown1, 102, 8, 17, 25},
-                           {form->UpDown2, 102, 45, 17, 25}, {form->UpDown3, 102, 83, 17, 25},
-                           {form->BitBtn1, 158, 6, 113, 25}, {form->BitBtn2, 158, 48, 113, 25},
-                           {form->BitBtn3, 158, 88, 113, 25}};
+    const Fixed fixed[] = {{form->Edit1, 54, 10, 41, 20},     {form->Edit2, 54, 49, 41, 20},
+                           {form->Edit3, 54, 87, 41, 20},     {form->UpDown1, 102, 8, 17, 25},
+                           {form->UpDown2, 102, 45, 17, 25},  {form->UpDown3, 102, 83, 17, 25},
+                           {form->BitBtn1, 158, 6, 113, 25},  {form->BitBtn2, 158, 48, 113, 25},
+                           {form->BitBtn3, 158, 88, 113, 25}, {form->cbKidou, 8, 199, 271, 17}};
     for (const Fixed& f : fixed) {
         SCOPED_TRACE(WindowText(f.control.Handle()));
         ExpectBounds(f.control.Handle(), f.left, f.top, f.width, f.height);
@@ -75,7 +82,8 @@ TEST_F(SeteiTest, LayoutAsDesigned) {
                               {form->Label6, L"時", 132, 92},
                               {form->BitBtn1, L"0秒に戻す(&B)", 158, 6},
                               {form->BitBtn2, L"0分に戻す(&F)", 158, 48},
-                              {form->BitBtn3, L"0時に戻す(&J)", 158, 88}};
+                              {form->BitBtn3, L"0時に戻す(&J)", 158, 88},
+                              {form->cbKidou, L"Windows の起動時に開く(&W)", 8, 199}};
     for (const Caption& c : labels) {
         EXPECT_EQ(WindowText(c.control.Handle()), c.text);
         const RECT r = ClientBounds(c.control.Handle());
@@ -109,7 +117,8 @@ TEST_F(SeteiTest, ControlsOfEachRow) {
 TEST_F(SeteiTest, TabOrder) {
     HWND hwnd = form->Handle();
     const HWND expected[] = {form->Edit2.Handle(), form->BitBtn2.Handle(), form->BitBtn3.Handle(),
-                             form->Edit3.Handle(), form->BitBtn1.Handle(), form->Edit1.Handle()};
+                             form->Edit3.Handle(), form->BitBtn1.Handle(), form->cbKidou.Handle(),
+                             form->Edit1.Handle()};
     HWND at = form->Edit1.Handle();
     for (HWND next : expected) {
         at = ::GetNextDlgTabItem(hwnd, at, FALSE);
@@ -175,6 +184,93 @@ TEST_F(SeteiTest, ShowModalKeepsTheValuesForTheNextShowing) {
     form->Show();  // the next showing refreshes the edits from the positions
     ExpectRow(0, 2);
     ExpectRow(2, -1);
+}
+
+// A press on the box as the mouse or Space gives it: the box toggles, then
+// its parent hears BN_CLICKED.
+void PressBox(CheckBox& box) {
+    ::SendMessageW(box.Handle(), BM_CLICK, 0, 0);
+}
+
+TEST_F(SeteiTest, StartupBoxShowsAndChangesWhatWindowsWillDo) {
+    const LONG_PTR style = ::GetWindowLongPtrW(form->cbKidou.Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_TABSTOP);
+    EXPECT_EQ(style & BS_TYPEMASK, BS_AUTOCHECKBOX);
+    const StartupRegistry::Value other{L"OneDrive", L"\"C:\\OneDrive.exe\" /background"};
+    const std::wstring ours = StartupValueName(kExe);
+    registry.run = {other, {ours, StartupCommand(kExe)}};
+    registry.approved[ours] = {3, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};  // off in Task Manager
+    form->Show();
+    EXPECT_FALSE(form->cbKidou.Checked()) << "turned off in Task Manager";
+    EXPECT_TRUE(form->cbKidou.Enabled());
+
+    PressBox(form->cbKidou);  // turns it on in Task Manager too
+    EXPECT_TRUE(form->cbKidou.Checked());
+    EXPECT_FALSE(TurnedOff(registry.Approval(ours)));
+    ASSERT_EQ(registry.run.size(), 2u);
+
+    PressBox(form->cbKidou);
+    EXPECT_FALSE(form->cbKidou.Checked());
+    ASSERT_EQ(registry.run.size(), 1u);
+    EXPECT_EQ(registry.run[0].name, L"OneDrive");
+
+    form->Hide();
+    registry.run.push_back({ours, StartupCommand(kExe)});  // ticked elsewhere meanwhile
+    form->Show();
+    EXPECT_TRUE(form->cbKidou.Checked()) << "each showing reads the lists again";
+}
+
+TEST_F(SeteiTest, StartupBoxKeyboard) {
+    form->Show();
+    PressAltKey(*form, L'w');
+    EXPECT_TRUE(form->cbKidou.Checked());
+    ASSERT_EQ(registry.run.size(), 1u);
+    EXPECT_EQ(registry.run[0].data, StartupCommand(kExe));
+    EXPECT_EQ(::GetFocus(), form->cbKidou.Handle());
+    PressAltKey(*form, L'w');
+    EXPECT_FALSE(form->cbKidou.Checked());
+    EXPECT_TRUE(registry.run.empty());
+}
+
+TEST_F(SeteiTest, ARefusedChangeIsReportedAndTheBoxKeepsItsMark) {
+    std::vector<MessageBoxRequest> boxes;
+    MessageBoxHook previous = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return IDOK;
+    });
+    struct Restore {
+        MessageBoxHook& previous;
+        ~Restore() { SetMessageBoxHook(std::move(previous)); }
+    } restore{previous};
+
+    registry.runLocked = true;
+    registry.run = {{L"OneDrive", L"C:\\OneDrive.exe"}};
+    form->Show();
+    for (bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked);
+        if (ticked) registry.run = {{L"OneDrive", L"C:\\OneDrive.exe"}, {L"Mine", StartupCommand(kExe)}};
+        form->Hide();
+        form->Show();
+        ASSERT_EQ(form->cbKidou.Checked(), ticked);
+        boxes.clear();
+        const auto before = registry.run;
+        PressBox(form->cbKidou);
+        EXPECT_EQ(form->cbKidou.Checked(), ticked);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, L"denied.");
+        EXPECT_TRUE(boxes[0].type & MB_ICONERROR);
+        ASSERT_EQ(registry.run.size(), before.size());
+    }
+}
+
+TEST_F(SeteiTest, UnreadableListsGreyTheBox) {
+    struct Unreadable : MemoryStartupRegistry {
+        std::vector<Value> RunValues() override { throw StartupError("no"); }
+    } unreadable;
+    form->SetStartup(unreadable, kExe);
+    form->Show();
+    EXPECT_FALSE(form->cbKidou.Checked());
+    EXPECT_FALSE(form->cbKidou.Enabled());
 }
 
 }  // namespace
