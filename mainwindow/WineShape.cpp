@@ -22,11 +22,11 @@ void WineShapeRepair::FrameShown() {
     if (!disc) return;
     const std::int32_t mode = window_.State.LayerMode;
     if (window_.User32Module && (mode == LayerColorKey || mode == LayerColorKeyAndAlpha)) {
-        if (::SetWindowRgn(hwnd, nullptr, FALSE)) window_.ClockRegion = nullptr;  // the system deleted it
+        if (::SetWindowRgn(hwnd, nullptr, FALSE)) window_.RegionHeldByWindow = nullptr;  // the system deleted it
         ::RedrawWindow(hwnd, nullptr, nullptr,
                        RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
-    if (::SetWindowRgn(hwnd, disc.get(), TRUE)) window_.ClockRegion = disc.release();
+    if (::SetWindowRgn(hwnd, disc.get(), TRUE)) window_.RegionHeldByWindow = disc.release();
 }
 
 bool WineShapeRepair::PaintFrame() {

@@ -112,12 +112,8 @@ HICON Tformmein::AppIcon() const {
     return app ? app->SmallIcon() : ::LoadIconW(nullptr, IDI_APPLICATION);
 }
 
-FilePath Tformmein::RunningSettingsPath() const {
-    return win::RunningSettingsPath();
-}
-
 FilePath Tformmein::SettingsPath() const {
-    return Env().settingsPath.empty() ? RunningSettingsPath() : Env().settingsPath;
+    return Env().settingsPath.empty() ? win::RunningSettingsPath() : Env().settingsPath;
 }
 
 void Tformmein::waidsinpl() {
@@ -125,7 +121,7 @@ void Tformmein::waidsinpl() {
     SetSize(size, size);
     win::UniqueRegion region = DiscRegion();
     win::Check(::SetWindowRgn(Handle(), region.get(), TRUE), "SetWindowRgn");
-    ClockRegion = region.release();  // the window owns it now
+    RegionHeldByWindow = region.release();  // the window owns it now
 }
 
 win::UniqueRegion Tformmein::DiscRegion() {
@@ -144,7 +140,7 @@ void Tformmein::ApplyDpi(int dpi, const RECT& suggested) {
     Panel1.SetBounds(0, 0, layout.ImageSize, layout.ImageSize);
     Image1.SetBounds(0, 0, layout.ImageSize, layout.ImageSize);
     win::UniqueRegion region = DiscRegion();
-    if (::SetWindowRgn(Handle(), region.get(), TRUE)) ClockRegion = region.release();
+    if (::SetWindowRgn(Handle(), region.get(), TRUE)) RegionHeldByWindow = region.release();
     wineShape_.ShapeChanged();
     // A stopped clock (after the close query) stays stopped; a running one
     // shows the new face at once rather than an empty image for a tick.

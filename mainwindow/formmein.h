@@ -74,8 +74,9 @@ public:
     // layered windows are missing, and after the window is destroyed.
     win::UniqueModule User32Module;
     LayeredWindowProc LayeredProc = nullptr;
-    // The disc region handed to the window, which owns it from then on.
-    HRGN ClockRegion = nullptr;
+    // The disc region handed to the window, which owns and deletes it: a
+    // view for comparing, never released here.
+    HRGN RegionHeldByWindow = nullptr;
 
     // The disc region in window coordinates, at the face's DPI.
     win::UniqueRegion DiscRegion();
@@ -142,7 +143,6 @@ private:
     void NewFaceBitmap();
     // The face, image and window at a new DPI, the window at the suggested place.
     void ApplyDpi(int dpi, const RECT& suggested);
-    FilePath RunningSettingsPath() const;
 
     std::unique_ptr<Position> position_;
     std::unique_ptr<WallClock> systemClock_;

@@ -98,10 +98,6 @@ namespace win {
 // The running executable's settings path, computed afresh on each call from
 // its module file name (any length).
 FilePath RunningSettingsPath();
-// LoadSettings and SaveSettings on RunningSettingsPath(), with error texts
-// decoded from the ANSI code page.
-void LoadSettings(ClockState& state, WindowPosition& window);
-void SaveSettings(const ClockState& state, const WindowPosition& window);
 }  // namespace win
 #endif
 

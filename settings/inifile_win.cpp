@@ -54,14 +54,6 @@ FilePath RunningSettingsPath() {
     }
 }
 
-void LoadSettings(ClockState& state, WindowPosition& window) {
-    vesper::LoadSettings(state, window, RunningSettingsPath());
-}
-
-void SaveSettings(const ClockState& state, const WindowPosition& window) {
-    vesper::SaveSettings(state, window, RunningSettingsPath());
-}
-
 }  // namespace win
 
 }  // namespace vesper

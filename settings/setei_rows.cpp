@@ -2,10 +2,6 @@
 
 namespace vesper {
 
-std::string DecimalText(std::int32_t value) {
-    return std::to_string(value);
-}
-
 SeteiRows::SeteiRows(ClockState& state, UpDownModel& upDown1, TextModel& edit1, UpDownModel& upDown2,
                      TextModel& edit2, UpDownModel& upDown3, TextModel& edit3)
     : rows_{{upDown1, edit1, state.SecOffset},
@@ -13,13 +9,13 @@ SeteiRows::SeteiRows(ClockState& state, UpDownModel& upDown1, TextModel& edit1, 
             {upDown3, edit3, state.HourOffset}} {}
 
 void SeteiRows::FormShow() {
-    for (Row& row : rows_) row.edit.SetText(DecimalText(row.upDown.Position()));
+    for (Row& row : rows_) row.edit.SetText(std::to_string(row.upDown.Position()));
 }
 
 void SeteiRows::Reset(Row& row) {
     // Moving the position raises the change event when it was not 0 already.
     row.upDown.SetPosition(0);
-    row.edit.SetText(DecimalText(row.upDown.Position()));
+    row.edit.SetText(std::to_string(row.upDown.Position()));
     row.correction = row.upDown.Position();
 }
 
@@ -27,7 +23,7 @@ void SeteiRows::Step(Row& row, bool& /*allowChange*/, std::int16_t newValue, UpD
     // Outside the range the control stays at its limit, and so do the edit
     // and the correction. AllowChange stays true either way.
     if (newValue < kCorrectionMin || newValue > kCorrectionMax) return;
-    row.edit.SetText(DecimalText(newValue));
+    row.edit.SetText(std::to_string(newValue));
     row.correction = newValue;
 }
 

@@ -74,7 +74,4 @@ private:
     Row rows_[3];
 };
 
-// Decimal text with a leading "-" for negative values.
-std::string DecimalText(std::int32_t value);
-
 }  // namespace vesper

@@ -2,11 +2,12 @@
 
 #include <commdlg.h>
 
+#include <optional>
 #include <utility>
 
 #include "win32/Application.h"
 #include "win32/Form.h"
-#include "win32/Handles.h"
+#include "win32/SystemLibrary.h"
 #include "win32/Win32Error.h"
 
 namespace vesper::win {
@@ -22,12 +23,12 @@ ColorDialog::Runner& CurrentRunner() {
 // only (never a DLL of that name beside the exe), and kept for the run.
 using ChooseColorFn = BOOL(WINAPI*)(LPCHOOSECOLORW);
 ChooseColorFn SystemChooseColor() {
-    static UniqueModule comdlg32;
-    if (!comdlg32)
-        comdlg32.reset(Check(::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32),
-                             "LoadLibraryExW(comdlg32.dll)"));
-    FARPROC proc = Check(::GetProcAddress(comdlg32.get(), "ChooseColorW"), "GetProcAddress(ChooseColorW)");
-    return reinterpret_cast<ChooseColorFn>(reinterpret_cast<void*>(proc));
+    static std::optional<SystemLibrary> comdlg32;
+    if (!comdlg32 || !comdlg32->Loaded()) {
+        comdlg32.emplace(L"comdlg32.dll");
+        Check(comdlg32->Loaded(), "LoadLibraryExW(comdlg32.dll)");
+    }
+    return Check(comdlg32->Find<ChooseColorFn>("ChooseColorW"), "GetProcAddress(ChooseColorW)");
 }
 }  // namespace
 

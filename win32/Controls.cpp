@@ -81,14 +81,6 @@ std::string Control::Text() const {
     return Narrow(text);
 }
 
-RECT Control::BoundsRect() const {
-    RECT r{};
-    if (!hwnd_) return r;
-    ::GetWindowRect(hwnd_.get(), &r);
-    ::MapWindowPoints(nullptr, ::GetParent(hwnd_.get()), reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 void Control::Rescale() {
     if (!hwnd_ || !form_) return;
     ::SetWindowPos(hwnd_.get(), nullptr, form_->Scale(designed_.Left), form_->Scale(designed_.Top),

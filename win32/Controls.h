@@ -44,8 +44,6 @@ public:
     // Window text as UTF-8.
     void SetText(const std::string& utf8);
     std::string Text() const;
-    // Placement in client pixels (scaled).
-    RECT BoundsRect() const;
     // Back at the designed bounds, scaled to the form's new DPI.
     void Rescale() override;
 

@@ -186,8 +186,8 @@ void Form::CreateParams(CreateParamsData& params) {
             params.ExStyle = 0;
             break;
     }
-    if (position_ == FormPosition::Designed || designedLeft_ != CW_USEDEFAULT) {
-        params.X = designedLeft_ == CW_USEDEFAULT ? 0 : designedLeft_;
+    if (designedLeft_ != CW_USEDEFAULT) {
+        params.X = designedLeft_;
         params.Y = designedTop_ == CW_USEDEFAULT ? 0 : designedTop_;
     }
     if (designedWidth_ != CW_USEDEFAULT) {

@@ -33,7 +33,6 @@ enum class FormStyle { Normal, StayOnTop };
 
 enum class FormPosition {
     Default,       // where the system places a new window
-    Designed,      // at the designed Left and Top
     ScreenCenter,  // centred on the screen when first shown
 };
 
@@ -82,7 +81,6 @@ public:
 
 // Modal results.
 inline constexpr int mrNone = 0;
-inline constexpr int mrOk = 1;
 inline constexpr int mrCancel = 2;
 
 class Form : private MessageTarget {
@@ -103,7 +101,6 @@ public:
     const std::wstring& Caption() const noexcept { return caption_; }
     void SetBorderStyle(BorderStyle style) noexcept { borderStyle_ = style; }
     void SetFormStyle(FormStyle style);
-    FormStyle GetFormStyle() const noexcept { return formStyle_; }
     void SetPosition(FormPosition position) noexcept { position_ = position; }
     // Sizes designed at 96 pixels per inch are scaled to the DPI of the
     // window's monitor when Scaled is on (the default), and again when the
@@ -154,7 +151,6 @@ public:
     // until the form closes; returns the modal result.
     int ShowModal();
     int ModalResult() const noexcept { return modalResult_; }
-    void SetModalResult(int result) noexcept { modalResult_ = result; }
     bool IsModal() const noexcept { return modal_; }
     // Runs the close query; an exception counts as a refusal.
     bool CloseQuery();

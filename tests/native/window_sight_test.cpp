@@ -140,13 +140,20 @@ std::vector<std::string> FrameAt(ClockState& state, SetClock& clock, const Local
 }
 
 // Out of sight in one second, back in the same second of a later minute (and
-// of the corrected time): the first frame back is the one a fresh start
-// draws, the second with no tenths, not the tenths it had reached before.
+// of the corrected time), or back at a corrected second 0: the first frame
+// back is the one a fresh start draws, the second with no tenths, not the
+// tenths it had reached before. Second 0 catches a restart that would leave
+// the last second at 0 instead of a value no second has.
 TEST(ClockSight, TheFirstFrameBackInSightIsTheFrameOfAFreshStart) {
     const LocalDateTime before{2026, 12, 5, 10, 15, 30, 0};
-    const LocalDateTime after{2026, 12, 5, 10, 21, 30, 0};
-    for (int secOffset : {0, 7}) {
-        SCOPED_TRACE(secOffset);
+    struct Case {
+        int secOffset;
+        int secondBack;  // the wall clock's second when it is seen again
+    };
+    for (const Case c : {Case{0, 30}, Case{7, 30}, Case{0, 0}, Case{7, 53}}) {
+        SCOPED_TRACE(::testing::Message() << "offset " << c.secOffset << ", back at second " << c.secondBack);
+        const int secOffset = c.secOffset;
+        const LocalDateTime after{2026, 12, 5, 10, 21, c.secondBack, 0};
         SetClock clock;
         ClockState running = StartedState();
         running.SecOffset = secOffset;
