@@ -2,6 +2,7 @@
 
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
+#include "mainwindow/OneClock.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
 #include "tray/TaskTrayMiniWin.h"
@@ -41,7 +42,38 @@ void ConnectShellMessages(win::Application& app) {
     });
 }
 
+namespace {
+// Posted to the application's window by the waiting thread of OneClock.
+constexpr UINT kBringIntoViewMessage = WM_APP + 2;
+
+// The settings file this start would use; empty when even that fails.
+std::wstring ThisSettingsPath() {
+    try {
+        return Tformmein::Env().settingsPath.empty() ? win::RunningSettingsPath()
+                                                     : Tformmein::Env().settingsPath;
+    } catch (...) {
+        return {};
+    }
+}
+}  // namespace
+
+void ListenForLaterStarts(win::Application& app, OneClock& one) {
+    app.SetMessageHandler(kBringIntoViewMessage, [](WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (formmein) formmein->BringIntoView();
+        return 0;
+    });
+    one.Listen(app.Handle(), kBringIntoViewMessage);
+}
+
 int RunProgram(HINSTANCE instance) {
+    // One clock per settings file: a second start of this copy shows the
+    // running clock and ends here, before it has read or written anything.
+    OneClock one(ThisSettingsPath());
+    if (one.Taken()) {
+        one.CallRunningClock();
+        return 0;
+    }
+
     // The manifest makes the process DPI-aware (per monitor where the system
     // knows it) before any window exists: the system must never stretch the
     // clock, or the colour key's edges would blur.
@@ -52,6 +84,7 @@ int RunProgram(HINSTANCE instance) {
     ConnectShellMessages(app);
     CreateProgramForms(app);
     HideFromTaskbar(app);
+    ListenForLaterStarts(app, one);
     app.Run();
     app.DestroyForms();
     win::TaskTrayPlatform().MessagePump = nullptr;

@@ -26,6 +26,10 @@ void ConnectTray(win::Application& app);
 // the session ends.
 void ConnectShellMessages(win::Application& app);
 
+class OneClock;
+// Brings the clock into view whenever a later start of this copy asks.
+void ListenForLaterStarts(win::Application& app, OneClock& one);
+
 // Everything from start to end; the process's exit code.
 int RunProgram(HINSTANCE instance);
 

@@ -101,6 +101,9 @@ void Tformmein::CreateParams(win::CreateParamsData& params) {
     // No caption, system menu or frame: the window is the disc alone. The
     // dialog border's extended styles stay and give the 3-pixel frame.
     params.Style = WS_POPUP;
+    // As desktop clocks are: not in Alt+Tab, Task View or the taskbar, and
+    // shown on every virtual desktop.
+    params.ExStyle |= WS_EX_TOOLWINDOW;
 }
 
 void Tformmein::CreateChildren() {

@@ -104,6 +104,11 @@ public:
     void TaskTrayMini1MouseDown(TTaskTrayMini& Sender, TTaskTrayMini::TMouseButton Button,
                                 TTaskTrayMini::TShiftState Shift, int X, int Y);
 
+    // Another start of this copy asked for the clock: shown if hidden (as
+    // the show/hide command shows it) and raised above the other topmost
+    // windows, without taking the focus.
+    void BringIntoView();
+
     // The settings file's path, computed afresh on each call.
     FilePath SettingsPath() const;
     // The program's icon for the tray, at the small-icon size.

@@ -80,6 +80,14 @@ void Tformmein::pmHihyojiClick() {
     }
 }
 
+void Tformmein::BringIntoView() {
+    if (!Visible()) {
+        pmHihyojiClick();
+        return;
+    }
+    ::SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void Tformmein::popHelpClick() {
     if (Formvajon) Formvajon->Show();
 }

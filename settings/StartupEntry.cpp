@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "settings/PathHash.h"
+
 namespace vesper {
 
 namespace {
@@ -37,29 +39,6 @@ std::wstring_view CommandPath(std::wstring_view data) {
 std::wstring_view FolderOf(std::wstring_view exePath) {
     const std::size_t slash = exePath.find_last_of(L"\\/");
     return slash == std::wstring_view::npos ? std::wstring_view{} : exePath.substr(0, slash);
-}
-
-// FNV-1a over the UTF-16 code units (low byte first), so the name is the
-// same whatever the width of wchar_t.
-std::uint32_t FolderHash(std::wstring_view folder) {
-    std::uint32_t h = 2166136261u;
-    auto eat = [&h](std::uint32_t unit) {
-        for (int shift : {0, 8}) {
-            h ^= (unit >> shift) & 0xFFu;
-            h *= 16777619u;
-        }
-    };
-    for (wchar_t c : folder) {
-        auto code = static_cast<std::uint32_t>(FoldAscii(c));
-        if (code > 0xFFFFu) {
-            code -= 0x10000u;
-            eat(0xD800u + (code >> 10));
-            eat(0xDC00u + (code & 0x3FFu));
-        } else {
-            eat(code);
-        }
-    }
-    return h;
 }
 
 bool IsHexDigit(wchar_t c) {
@@ -98,11 +77,7 @@ void DeleteWithSwitch(StartupRegistry& registry, const std::wstring& name) {
 }  // namespace
 
 std::wstring StartupValueName(std::wstring_view exePath) {
-    static constexpr wchar_t hex[] = L"0123456789ABCDEF";
-    const std::uint32_t h = FolderHash(FolderOf(exePath));
-    std::wstring name(kNamePrefix);
-    for (int shift = 28; shift >= 0; shift -= 4) name += hex[(h >> shift) & 0xFu];
-    return name;
+    return std::wstring(kNamePrefix) + Hex8(FoldedPathHash(FolderOf(exePath)));
 }
 
 std::wstring StartupCommand(std::wstring_view exePath) {

@@ -169,7 +169,8 @@ TEST_F(ClockStartTest, WithoutTheWineRepairTheRegionIsSetOnceAndKeptWithTheLayer
     EXPECT_EQ(static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_STYLE)) & ~WS_CLIPSIBLINGS,
               DWORD{WS_POPUP | WS_VISIBLE});
     EXPECT_EQ(static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE)),
-              static_cast<DWORD>(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_TOPMOST | WS_EX_LAYERED));
+              static_cast<DWORD>(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST |
+                                 WS_EX_LAYERED));
     clock.Hide();
 }
 

@@ -124,12 +124,13 @@ protected:
     win::MessageBoxHook previousHook;
 };
 
-TEST_F(ClockWindowTest, StylesAreExactlyPopupWithDialogFrameTopmostAndLayered) {
+TEST_F(ClockWindowTest, StylesAreExactlyPopupWithDialogFrameToolWindowTopmostAndLayered) {
     Tformmein& clock = CreateClock();
     HWND hwnd = clock.Handle();
     EXPECT_EQ(static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_STYLE)) & ~WS_CLIPSIBLINGS, WS_POPUP);
     EXPECT_EQ(static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE)),
-              static_cast<DWORD>(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_TOPMOST | WS_EX_LAYERED));
+              static_cast<DWORD>(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST |
+                                 WS_EX_LAYERED));
     EXPECT_EQ(::GetWindow(hwnd, GW_OWNER), app->Handle());
 
     // A 3-pixel frame: image point (x, y) is window point (x + 3, y + 3).
