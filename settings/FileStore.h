@@ -43,6 +43,12 @@ enum class WriteResult {
     // The file cannot be replaced by a new one: its folder takes no new file,
     // or a new file could not take the old one's owner. Only from Replace.
     NoReplacement,
+    // The system refused to put the new file in the old one's place: a virus
+    // scanner, the search indexer or a sync client holding the file for a
+    // moment, or a file that may be written but not deleted. Worth another
+    // try; when the tries run out, the file may still be written in place.
+    // Only from Replace.
+    Denied,
     Failed,
 };
 

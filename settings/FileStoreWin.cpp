@@ -4,6 +4,8 @@
 // the replacement the writers' lock keeps other writers of ours away. The
 // lock is a named mutex per file: it needs no file of its own (the folder
 // may take none) and the system hands it on when its holder dies.
+#include "settings/FileStoreWin.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -113,6 +115,8 @@ void RemoveStaleTemporaries(const FilePath& file) {
 
 class Win32FileStore : public FileStore {
 public:
+    explicit Win32FileStore(win::ReplaceFileCall replace) : replace_(replace) {}
+
     FileRead Read(const FilePath& file) const override {
         FileRead r;
         UniqueFileHandle h(::CreateFileW(file.c_str(), GENERIC_READ,
@@ -191,22 +195,37 @@ public:
         ::SetFileAttributesW(tmp.c_str(),
                              attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
-        if (::ReplaceFileW(file.c_str(), tmp.c_str(), nullptr,
-                           REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
+        if (replace_(file.c_str(), tmp.c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
             return WriteResult::Done;
         const DWORD e = ::GetLastError();
-        // Without a backup name this error means the old file is gone already
-        // and the new one still has its temporary name: finish the move, and
-        // should that fail too, keep the temporary file, the only copy left.
-        if (e == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-            return ::MoveFileExW(tmp.c_str(), file.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                       ? WriteResult::Done
-                       : WriteResult::Failed;
+        switch (e) {
+            case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+            case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+                // Without a backup name the old file is gone (1176) or moved to
+                // a name of the system's choosing (1177), and the new one still
+                // has its temporary name: finish the move. Should that fail
+                // too, the temporary file stays, the only copy of the contents.
+                return ::MoveFileExW(tmp.c_str(), file.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                           ? WriteResult::Done
+                           : WriteResult::Failed;
+            default:
+                break;
+        }
+        // Every other failure leaves both files under their own names.
         ::DeleteFileW(tmp.c_str());
-        if (IsBusy(e)) return WriteResult::Busy;
-        // The old file may not be deleted (its own ACL) while it may be written.
-        return e == ERROR_ACCESS_DENIED ? WriteResult::NoReplacement : WriteResult::Failed;
+        switch (e) {
+            // A scanner, the indexer or a sync client holding the old file for
+            // a moment; or an old file that may be written but not deleted
+            // (its own ACL), which only the write in place can change.
+            case ERROR_ACCESS_DENIED:
+            case ERROR_SHARING_VIOLATION:
+            case ERROR_UNABLE_TO_REMOVE_REPLACED:
+                return WriteResult::Denied;
+            default:
+                return IsBusy(e) ? WriteResult::Busy : WriteResult::Failed;
+        }
     }
 
     WriteResult Overwrite(const FilePath& link, std::string_view bytes) override {
@@ -251,13 +270,20 @@ public:
                 return std::make_unique<FileLock>();
         }
     }
+
+private:
+    win::ReplaceFileCall replace_;
 };
 
 }  // namespace
 
 FileStore& PlatformFileStore() {
-    static Win32FileStore store;
+    static Win32FileStore store(&::ReplaceFileW);
     return store;
+}
+
+std::unique_ptr<FileStore> win::NewWin32FileStore(ReplaceFileCall replace) {
+    return std::make_unique<Win32FileStore>(replace);
 }
 
 std::vector<FilePath> TemporariesOf(const FilePath& file) {

@@ -299,17 +299,64 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
     return out;
 }
 
-IniDocument::IniDocument(FilePath file, FileStore& store, TextDecoder decoder)
-    : file_(std::move(file)), store_(store), decoder_(decoder) {}
+namespace {
+
+class SystemClock : public BusyClock {
+public:
+    std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
+    void Sleep(std::chrono::milliseconds pause) override { std::this_thread::sleep_for(pause); }
+};
+
+// The tries of one read or write at a busy file. The time from the first
+// busy answer to the end comes off the document's budget, so the keys of one
+// save share one wait.
+class BusyTries {
+public:
+    BusyTries(BusyClock& clock, std::chrono::steady_clock::duration& left) : clock_(clock), left_(left) {}
+    ~BusyTries() {
+        if (!busy_) return;
+        const auto used = clock_.Now() - since_;
+        left_ = used >= left_ ? std::chrono::steady_clock::duration::zero() : left_ - used;
+    }
+    BusyTries(const BusyTries&) = delete;
+    BusyTries& operator=(const BusyTries&) = delete;
+
+    // After a busy answer: whether the wait is over.
+    bool Spent() {
+        const auto now = clock_.Now();
+        if (!busy_) {
+            busy_ = true;
+            since_ = now;
+        }
+        return now - since_ >= left_;
+    }
+    void Pause() { clock_.Sleep(kBusyPause); }
+
+private:
+    BusyClock& clock_;
+    std::chrono::steady_clock::duration& left_;
+    bool busy_ = false;
+    std::chrono::steady_clock::time_point since_;
+};
+
+}  // namespace
+
+BusyClock& SystemBusyClock() {
+    static SystemClock clock;
+    return clock;
+}
+
+IniDocument::IniDocument(FilePath file, FileStore& store, TextDecoder decoder, BusyClock& clock)
+    : file_(std::move(file)), store_(store), decoder_(decoder), clock_(clock) {}
 
 std::string IniDocument::ReadString(std::string_view section, std::string_view key, std::string_view def) {
     // A writer in place could be half-way; when the lock does not come, the
     // file is read all the same, as the program did before it had one.
-    const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
-    const std::unique_ptr<FileLock> lock = store_.Lock(file_, deadline);
+    const std::unique_ptr<FileLock> lock = store_.Lock(file_, clock_.Now() + kBusyWait);
+    BusyTries busy(clock_, busyLeft_);
     FileRead r = store_.Read(file_);
-    while (r.status == FileRead::Status::Busy && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kBusyPause);
+    while (r.status == FileRead::Status::Busy && !busy.Spent()) {
+        busy.Pause();
         r = store_.Read(file_);
     }
     if (r.status != FileRead::Status::Ok) return std::string(def);
@@ -321,11 +368,12 @@ std::string IniDocument::ReadString(std::string_view section, std::string_view k
 }
 
 void IniDocument::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+    const auto lockDeadline = clock_.Now() + kBusyWait;
+    BusyTries busy(clock_, busyLeft_);
     for (;;) {
         WriteResult result = WriteResult::Failed;
         {
-            const std::unique_ptr<FileLock> lock = store_.Lock(file_, deadline);
+            const std::unique_ptr<FileLock> lock = store_.Lock(file_, lockDeadline);
             if (!lock) throw WriteRefused();
             const FileRead r = store_.Read(file_);
             // A file that exists but cannot be read must not be replaced: its
@@ -338,14 +386,18 @@ void IniDocument::WriteString(std::string_view section, std::string_view key, st
                 t.text = SetIniValue(t.text, section, key, value);
                 const std::string updated = EncodeIniText(t);
                 result = store_.Replace(file_, updated);
+                // A replacement denied throughout the wait: written in place,
+                // as in a folder that takes no new file.
+                if (result == WriteResult::Denied && busy.Spent()) result = WriteResult::NoReplacement;
                 // A folder prepared to hold only this file: write the file itself.
                 if (result == WriteResult::NoReplacement && r.status == FileRead::Status::Ok)
                     result = store_.Overwrite(file_, updated);
             }
         }
         if (result == WriteResult::Done) return;
-        if (result != WriteResult::Busy || std::chrono::steady_clock::now() >= deadline) throw WriteRefused();
-        std::this_thread::sleep_for(kBusyPause);
+        if ((result != WriteResult::Busy && result != WriteResult::Denied) || busy.Spent())
+            throw WriteRefused();
+        busy.Pause();
     }
 }
 

@@ -26,8 +26,22 @@
 namespace vesper {
 
 // How long a write waits for the file while another writer has it (the
-// lock, or a file open elsewhere) before it gives up.
+// lock, or a file open elsewhere) before it gives up. A busy file (open
+// elsewhere) is waited for this long in all by one document, whatever the
+// number of keys: a whole save, every key meeting a busy file, ends within
+// about this time, well inside the time Windows gives a log-off.
 inline constexpr std::chrono::milliseconds kBusyWait{1000};
+
+// The time and the pause between two tries at a busy file.
+class BusyClock {
+public:
+    virtual ~BusyClock() = default;
+    virtual std::chrono::steady_clock::time_point Now() = 0;
+    virtual void Sleep(std::chrono::milliseconds pause) = 0;
+};
+
+// The steady clock and a real pause.
+BusyClock& SystemBusyClock();
 
 // Longest value text a read returns, as the system's profile functions do
 // with their 2048-byte buffer.
@@ -64,11 +78,13 @@ using TextDecoder = std::string (*)(std::string_view);
 // Each read and write takes the store's lock on the file. A write reads the
 // file, changes the one key and replaces the file; where no new file can
 // take its place it writes the file in place; while the file is busy it
-// tries again until kBusyWait has passed.
+// tries again, within the document's kBusyWait; a replacement the system
+// denies is tried again the same way before the write in place.
 class IniDocument : public SettingsFile {
 public:
     // Touches no file.
-    IniDocument(FilePath file, FileStore& store, TextDecoder decoder = nullptr);
+    IniDocument(FilePath file, FileStore& store, TextDecoder decoder = nullptr,
+                BusyClock& clock = SystemBusyClock());
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) override;
     void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
@@ -82,6 +98,9 @@ private:
     FilePath file_;
     FileStore& store_;
     TextDecoder decoder_;
+    BusyClock& clock_;
+    // What is left of kBusyWait for busy files.
+    std::chrono::steady_clock::duration busyLeft_ = kBusyWait;
     IniEncoding lastRead_ = IniEncoding::Bytes;
 };
 

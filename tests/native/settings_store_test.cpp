@@ -22,6 +22,7 @@
 #include "settings/FileStore.h"
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
+#include "tests/support/FakeBusyClock.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/SettingsFolderTest.h"
 
@@ -196,6 +197,88 @@ TEST_F(SettingsStoreOldFile, AnUnreadableFileIsNeitherReplacedNorWrittenInPlace)
     store.unreadable = true;
     EXPECT_THROW(ini.WriteString("form", "tome", "255"), SettingsWriteError);
     EXPECT_EQ(store.log, "lock read unlock ");
+}
+
+// A replacement the system denies (a scanner or a sync client holding the
+// file, or a file that may not be deleted) is tried again within the wait
+// before the file is written in place.
+TEST(SettingsStoreUse, ADeniedReplacementIsTriedAgainBeforeTheWriteInPlace) {
+    using R = WriteResult;
+    const std::vector<R> denied(1000, R::Denied);
+    const struct {
+        const char* name;
+        std::vector<R> replace;
+        const char* log;
+        bool waitedAll;
+    } cases[] = {
+        {"denied twice, then replaced",
+         {R::Denied, R::Denied},
+         "lock read replace unlock lock read replace unlock lock read replace unlock ",
+         false},
+        {"denied throughout: written in place once the wait is over", denied, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedStore store;
+        store.content = std::string(kOld);
+        store.replaceResults = c.replace;
+        check::FakeBusyClock clock;
+        IniDocument ini("settings.ini", store, nullptr, clock);
+        EXPECT_NO_THROW(ini.WriteString("form", "tome", "255"));
+        EXPECT_EQ(store.content, std::string(kNew));
+        if (c.log) {
+            EXPECT_EQ(store.log, c.log);
+        }
+        const std::string tail = "replace overwrite unlock ";
+        EXPECT_EQ(store.log.size() >= tail.size() && store.log.ends_with(tail), c.waitedAll) << store.log;
+        if (c.waitedAll) {
+            EXPECT_GE(clock.slept, kBusyWait);
+            EXPECT_LT(clock.slept, kBusyWait + std::chrono::milliseconds(100));
+        }
+        // The wait is spent: the next denied key goes in place at once.
+        if (c.waitedAll) {
+            store.log.clear();
+            store.replaceResults = denied;
+            const auto slept = clock.slept;
+            EXPECT_NO_THROW(ini.WriteString("form", "tome_zen", "2"));
+            EXPECT_EQ(store.log, "lock read replace overwrite unlock ");
+            EXPECT_EQ(clock.slept, slept);
+        }
+    }
+}
+
+// A whole save whose every key meets a file busy for most of the wait still
+// ends within about the wait (the close must answer a log-off in time), and
+// leaves the file whole.
+TEST(SettingsStoreUse, AWholeSaveWaitsForBusyFilesAboutOnce) {
+    using R = WriteResult;
+    for (const R answer : {R::Busy, R::Denied}) {
+        SCOPED_TRACE(answer == R::Busy ? "busy" : "denied");
+        ScriptedStore store;
+        store.content = std::string(kOld);
+        // Each key: busy for 45 tries (900 ms of pauses), then free.
+        for (int key = 0; key < 5; ++key) {
+            store.replaceResults.insert(store.replaceResults.end(), 45, answer);
+            store.replaceResults.push_back(R::Done);
+        }
+        store.overwriteResults.assign(1000, answer == R::Busy ? R::Busy : R::Done);
+        check::FakeBusyClock clock;
+        IniDocument ini("settings.ini", store, nullptr, clock);
+        ClockState state;
+        state.Alpha = 255;
+        try {
+            SaveSettings(ini, state, check::FakeWindow(312, -20));
+        } catch (const SettingsWriteError&) {
+            EXPECT_EQ(answer, R::Busy) << "a denied replacement ends in the write in place";
+        }
+        EXPECT_LE(clock.slept, kBusyWait + std::chrono::milliseconds(100));
+        // The first key was written whole, the rest in place or not at all.
+        ASSERT_TRUE(store.content);
+        std::string tome;
+        EXPECT_TRUE(FindIniValue(*store.content, "form", "tome", &tome));
+        EXPECT_EQ(tome, "255");
+        EXPECT_EQ(store.content->rfind("; mine\r\n[form]\r\n", 0), 0u);
+    }
 }
 
 // The real store in a folder of its own.

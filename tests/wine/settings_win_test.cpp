@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "settings/FileStore.h"
+#include "settings/FileStoreWin.h"
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
+#include "tests/support/FakeBusyClock.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/SettingsFiles.h"
 #include "win32/TextConversion.h"
@@ -194,6 +196,108 @@ TEST_F(SettingsWinTest, WritingInPlaceKeepsTheFileAndCutsItToLength) {
     EXPECT_EQ(ReadAll(ini_), "[form]\r\ntome=3\r\n" + tail);
     EXPECT_EQ(PlatformFileStore().Overwrite(dir_ / L"none.ini", "x"), WriteResult::Failed);
     EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+}
+
+// ReplaceFileW failing as Windows documents it, for the first `failures`
+// calls (then the real call): the files left as the system leaves them.
+struct ReplaceFailure {
+    DWORD error = 0;
+    int failures = 0;
+    int calls = 0;
+};
+ReplaceFailure g_replace;
+
+// Where the fake puts the old file for 1177; Windows chooses a name of its own.
+std::wstring MovedAwayName(LPCWSTR replaced) {
+    return std::wstring(replaced) + L".moved";
+}
+
+BOOL WINAPI FailingReplaceFile(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags,
+                               LPVOID exclude, LPVOID reserved) {
+    ++g_replace.calls;
+    if (g_replace.failures == 0)
+        return ::ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+    --g_replace.failures;
+    switch (g_replace.error) {
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+            // No backup name: the old file is gone, the new one keeps its name.
+            ::DeleteFileW(replaced);
+            break;
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+            // The old file still exists under another name, the new one keeps its own.
+            ::MoveFileExW(replaced, MovedAwayName(replaced).c_str(), MOVEFILE_REPLACE_EXISTING);
+            break;
+        default:
+            break;  // both files keep their names
+    }
+    ::SetLastError(g_replace.error);
+    return FALSE;
+}
+
+// Every documented failure of the replacement, once and throughout a whole
+// save: afterwards Vesperdial.ini holds the old or the new contents, whole,
+// and no temporary file is left. Busy answers are tried again within the
+// wait, and a save waits about once in all.
+TEST_F(SettingsWinTest, EveryFailureOfTheReplacementLeavesTheFileWhole) {
+    constexpr std::string_view kOld = "; kept\r\n[form]\r\ntome=7\r\n";
+    const std::string kNew =
+        "; kept\r\n[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n"
+        "[mainform]\r\ntop=0\r\nleft=0\r\n";
+    constexpr int kKeys = 5, kAlways = 1000;
+    enum class End { New, Old };
+    const struct {
+        const char* name;
+        DWORD error;
+        int failures;
+        End end;
+        int calls;  // calls of ReplaceFileW, 0 when not counted
+    } cases[] = {
+        {"1175 once", ERROR_UNABLE_TO_REMOVE_REPLACED, 1, End::New, kKeys + 1},
+        {"1175 throughout: in place", ERROR_UNABLE_TO_REMOVE_REPLACED, kAlways, End::New, 0},
+        {"1176, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT, 1, End::New, kKeys},
+        {"1176 every key", ERROR_UNABLE_TO_MOVE_REPLACEMENT, kKeys, End::New, kKeys},
+        {"1177, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1, End::New, kKeys},
+        {"1177 every key", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, kKeys, End::New, kKeys},
+        {"access denied once: replaced", ERROR_ACCESS_DENIED, 1, End::New, kKeys + 1},
+        {"access denied throughout: in place", ERROR_ACCESS_DENIED, kAlways, End::New, 0},
+        {"sharing violation twice: replaced", ERROR_SHARING_VIOLATION, 2, End::New, kKeys + 2},
+        {"sharing violation throughout: in place", ERROR_SHARING_VIOLATION, kAlways, End::New, 0},
+        {"any other error: refused", ERROR_INVALID_PARAMETER, kAlways, End::Old, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path ini = dir_ / L"Vesperdial.ini";
+        WriteAll(ini, kOld);
+        g_replace = {c.error, c.failures, 0};
+        const std::unique_ptr<FileStore> store = win::NewWin32FileStore(&FailingReplaceFile);
+        check::FakeBusyClock clock;
+        IniDocument doc(ini, *store, nullptr, clock);
+        bool refused = false;
+        try {
+            SaveSettings(doc, DefaultState(), FakeWindow());
+        } catch (const SettingsWriteError&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.end == End::Old);
+        if (!fs::exists(ini)) {
+            ADD_FAILURE() << "no settings file left";
+            fs::remove_all(dir_);
+            fs::create_directories(dir_);
+            continue;
+        }
+        EXPECT_EQ(ReadAll(ini), c.end == End::New ? kNew : std::string(kOld));
+        if (c.calls) {
+            EXPECT_EQ(g_replace.calls, c.calls);
+        }
+        EXPECT_LE(clock.slept, kBusyWait + std::chrono::milliseconds(100));
+        if (c.error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            // The system's own name for the old file, which the store cannot know.
+            EXPECT_TRUE(fs::exists(MovedAwayName(ini.c_str())));
+            fs::remove(MovedAwayName(ini.c_str()));
+        }
+        EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"Vesperdial.ini"});
+        fs::remove(ini);
+    }
 }
 
 // Another program holds the file open without sharing: a save waits for it
