@@ -18,6 +18,13 @@ inline constexpr std::int32_t LayerColorKey = 1;
 inline constexpr std::int32_t LayerAlpha = 2;
 inline constexpr std::int32_t LayerColorKeyAndAlpha = 3;
 
+// The opacity that ClockState::Alpha gives the layered window. The settings
+// file keeps any integer; one outside 0..255 (a value raised past the top by
+// hand) is fully opaque, never its low byte, which would make 256 invisible.
+constexpr std::uint8_t LayeredAlpha(std::int32_t alpha) {
+    return alpha >= 0 && alpha <= 255 ? static_cast<std::uint8_t>(alpha) : 255;
+}
+
 // The window's own means (the run-time bound layered-window call and the
 // window region) belong to the main window, not to this state.
 struct ClockState {

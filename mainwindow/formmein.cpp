@@ -198,7 +198,7 @@ void Tformmein::toumei(std::int32_t alpha, Color colour) {
         default:
             return;
     }
-    LayeredProc(Handle(), rgb, static_cast<BYTE>(alpha & 0xFF), flags);
+    LayeredProc(Handle(), rgb, LayeredAlpha(alpha), flags);
 }
 
 void Tformmein::Image1MouseDown(win::MouseButton, win::ShiftState Shift, int X, int Y) {

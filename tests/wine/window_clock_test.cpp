@@ -180,15 +180,21 @@ TEST_F(ClockWindowTest, RegionIsTheDiscInscribedInFiveToOneHundredFive) {
     }
 }
 
-TEST_F(ClockWindowTest, ToumeiAppliesTheModesFlagsAndOnlyTheLowByteOfAlpha) {
+TEST_F(ClockWindowTest, ToumeiAppliesTheModesFlagsAndAnAlphaOutsideAByteAsOpaque) {
     Tformmein& clock = CreateClock();
     struct Case {
         int mode, alpha;
         DWORD flags;
         BYTE opacity;
     } cases[] = {
-        {1, 255, LWA_COLORKEY, 255}, {2, 128, LWA_ALPHA, 128}, {3, 200, LWA_COLORKEY | LWA_ALPHA, 200},
-        {2, 256, LWA_ALPHA, 0},      {2, 511, LWA_ALPHA, 255}, {3, -1, LWA_COLORKEY | LWA_ALPHA, 255},
+        {1, 255, LWA_COLORKEY, 255},
+        {2, 128, LWA_ALPHA, 128},
+        {3, 200, LWA_COLORKEY | LWA_ALPHA, 200},
+        {2, 256, LWA_ALPHA, 255},
+        {2, 511, LWA_ALPHA, 255},
+        {3, -1, LWA_COLORKEY | LWA_ALPHA, 255},
+        {2, 300, LWA_ALPHA, 255},
+        {3, 0, LWA_COLORKEY | LWA_ALPHA, 0},
     };
     for (const Case& c : cases) {
         State().LayerMode = c.mode;
