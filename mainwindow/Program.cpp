@@ -30,6 +30,7 @@ void ConnectTray(win::Application& app) {
 }
 
 void ConnectShellMessages(win::Application& app) {
+    win::TaskTrayPlatform().AllowTaskbarCreated(app.Handle());
     app.SetMessageHandler(win::TaskbarCreatedMessage(), [](WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (formmein) formmein->TaskTrayMini1.TaskbarCreated();
         return 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "win32/Handles.h"
+#include "win32/SystemLibrary.h"
 #include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
@@ -80,15 +81,14 @@ namespace {
 // shell32 (with the DLLs it brings) is loaded when the first icon is added,
 // after the clock's first frame, rather than before the program's first
 // line runs; from the system folder only, and kept for the run. Null when
-// it cannot be had.
+// it cannot be had (tried again at the next call).
 using ShellNotifyIconFn = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAW);
 ShellNotifyIconFn SystemShellNotifyIcon() {
-    static UniqueModule shell32;
+    static std::unique_ptr<SystemLibrary> shell32;
     static ShellNotifyIconFn proc = nullptr;
-    if (!shell32) {
-        shell32.reset(::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-        FARPROC found = shell32 ? ::GetProcAddress(shell32.get(), "Shell_NotifyIconW") : nullptr;
-        proc = reinterpret_cast<ShellNotifyIconFn>(reinterpret_cast<void*>(found));
+    if (!proc) {
+        shell32 = std::make_unique<SystemLibrary>(L"shell32.dll");
+        proc = shell32->Find<ShellNotifyIconFn>("Shell_NotifyIconW");
     }
     return proc;
 }
@@ -141,6 +141,16 @@ void ShellTrayPlatform::StartRetryTimer(unsigned intervalMs) {
 
 void ShellTrayPlatform::StopRetryTimer() {
     if (HWND w = CallbackWindowHandle()) ::KillTimer(w, kTrayRetryTimerId);
+}
+
+bool ShellTrayPlatform::AllowTaskbarCreated(HWND window) {
+    const UINT message = TaskbarCreatedMessage();
+    MessageFilterCall filter = MessageFilter
+                                   ? MessageFilter
+                                   : SystemLibrary::Entry<MessageFilterCall>(
+                                         ::GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx");
+    if (!window || !message || !filter) return false;
+    return filter(window, message, MSGFLT_ALLOW, nullptr) != FALSE;
 }
 
 HWND ShellTrayPlatform::CallbackWindowHandle() const noexcept {

@@ -84,6 +84,20 @@ public:
     // exception never crosses the window procedure; empty means a message
     // box captioned with the root owner's title.
     std::function<void()> ReportException;
+    // ChangeWindowMessageFilterEx as AllowTaskbarCreated calls it; null means
+    // user32's, looked up at run time.
+    using MessageFilterCall = BOOL(WINAPI*)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
+    MessageFilterCall MessageFilter = nullptr;
+
+    // Lets "TaskbarCreated" reach `window` (the one that handles it) also
+    // from a shell of lower integrity than this copy: run as administrator,
+    // UIPI would otherwise drop it and the icon would stay lost after
+    // Explorer restarts. Not fatal when it fails (a low-integrity process may
+    // not change the filter; Windows before 7 lacks the call): such a copy
+    // then loses its icon at an Explorer restart until it is started again,
+    // while a copy at the shell's integrity gets the message anyway. True
+    // when allowed.
+    bool AllowTaskbarCreated(HWND window);
 
 private:
     friend class TMyCallbackWindow;

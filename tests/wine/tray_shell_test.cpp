@@ -190,6 +190,43 @@ TEST_F(TrayShell, TaskbarCreatedAddsALostIconAgain) {
     EXPECT_NE(TaskbarCreatedMessage(), 0u);
 }
 
+// What ChangeWindowMessageFilterEx was asked, and what it answers.
+struct FilterCall {
+    HWND window;
+    UINT message;
+    DWORD action;
+    PCHANGEFILTERSTRUCT extra;
+};
+std::vector<FilterCall> g_filterCalls;
+BOOL g_filterAnswer = TRUE;
+BOOL WINAPI RecordFilter(HWND window, UINT message, DWORD action, PCHANGEFILTERSTRUCT extra) {
+    g_filterCalls.push_back({window, message, action, extra});
+    if (!g_filterAnswer) ::SetLastError(ERROR_ACCESS_DENIED);  // a low-integrity process
+    return g_filterAnswer;
+}
+
+// "TaskbarCreated" is let through UIPI on the window given, the one that
+// handles it; a refusal is reported, not raised.
+TEST_F(TrayShell, TaskbarCreatedIsAllowedThroughTheMessageFilter) {
+    platform.MessageFilter = &RecordFilter;
+    for (const BOOL answer : {TRUE, FALSE}) {
+        g_filterCalls.clear();
+        g_filterAnswer = answer;
+        EXPECT_EQ(platform.AllowTaskbarCreated(owner.get()), answer != FALSE);
+        ASSERT_EQ(g_filterCalls.size(), 1u);
+        EXPECT_EQ(g_filterCalls[0].window, owner.get());
+        EXPECT_EQ(g_filterCalls[0].message, TaskbarCreatedMessage());
+        EXPECT_EQ(g_filterCalls[0].action, static_cast<DWORD>(MSGFLT_ALLOW));
+        EXPECT_EQ(g_filterCalls[0].extra, nullptr);
+    }
+    g_filterCalls.clear();
+    EXPECT_FALSE(platform.AllowTaskbarCreated(nullptr));
+    EXPECT_TRUE(g_filterCalls.empty());
+    // user32's own call, found at run time.
+    platform.MessageFilter = nullptr;
+    EXPECT_TRUE(platform.AllowTaskbarCreated(owner.get()));
+}
+
 TEST_F(TrayShell, ARefusedAddIsRetriedOnTheCallbackWindowsTimer) {
     ASSERT_TRUE(tray->SetIcon(0, icon, "Vesperdial"));
     // The shell refuses to add an icon it already shows, as it may when an

@@ -496,7 +496,21 @@ TEST_F(ClockWindowTest, ACancelledLogOffRestartsTheClockOnANewBitmap) {
 }
 
 TEST_F(ClockWindowTest, TheIconComesBackWhenTheTaskbarIsRecreated) {
+    // The window that handles the message lets it through UIPI, so that an
+    // elevated copy still hears a restarted Explorer.
+    static HWND filtered = nullptr;
+    static UINT allowed = 0;
+    win::TaskTrayPlatform().MessageFilter = [](HWND w, UINT m, DWORD action, PCHANGEFILTERSTRUCT) -> BOOL {
+        if (action == MSGFLT_ALLOW) {
+            filtered = w;
+            allowed = m;
+        }
+        return TRUE;
+    };
     ConnectShellMessages(*app);
+    win::TaskTrayPlatform().MessageFilter = nullptr;
+    EXPECT_EQ(filtered, app->Handle());
+    EXPECT_EQ(allowed, win::TaskbarCreatedMessage());
     Tformmein& clock = CreateStartedClock();
     ASSERT_EQ(tray.Count(NotifyCall::Add), 1);
     // Windows promises the message to unowned top-level windows such as the
