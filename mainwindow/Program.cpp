@@ -35,10 +35,16 @@ void ConnectShellMessages(win::Application& app) {
         if (formmein) formmein->TaskTrayMini1.TaskbarCreated();
         return 0;
     });
-    // Log-off, shut-down, or the Restart Manager closing the program: the
-    // settings were written at the query; no icon may stay behind us.
-    app.SetMessageHandler(WM_ENDSESSION, [](WPARAM ending, LPARAM) -> std::optional<LRESULT> {
-        if (ending && formmein) formmein->TaskTrayMini1.RemoveIcon();
+    // Log-off, shut-down, or the Restart Manager closing the program
+    // (ENDSESSION_CLOSEAPP, whatever other bits come with it): the session
+    // ends, or the program must, once this returns. The settings were written
+    // at the query; no icon may stay behind us, and the program ends by
+    // itself, since the Restart Manager waits for it to go. A session that
+    // goes on after all (FALSE) keeps the clock: the window restarts it.
+    app.SetMessageHandler(WM_ENDSESSION, [&app](WPARAM ending, LPARAM) -> std::optional<LRESULT> {
+        if (!ending) return 0;
+        if (formmein) formmein->SessionEnds();
+        app.Terminate();
         return 0;
     });
 }

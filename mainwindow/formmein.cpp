@@ -343,6 +343,17 @@ void Tformmein::FormCloseQuery(bool& CanClose) {
     CanClose = true;
 }
 
+void Tformmein::SessionEnds() {
+    // Normally the query came first and stopped the clock; a sender that
+    // skipped it still gets the settings written.
+    if (!ClockStopped()) {
+        endingSession_ = true;
+        CloseQuery();
+        endingSession_ = false;
+    }
+    TaskTrayMini1.RemoveIcon();
+}
+
 void Tformmein::RestartClock() {
     if (State.FaceBitmap) return;
     NewFaceBitmap();

@@ -116,6 +116,10 @@ public:
 
     // Whether the close query has stopped the clock (timer off, bitmap gone).
     bool ClockStopped() const noexcept { return !State.FaceBitmap; }
+    // The session ends, or the Restart Manager closes the program: the
+    // settings are saved (if no query has saved them yet) without a word to
+    // the user, and the tray icon goes.
+    void SessionEnds();
 
 protected:
     void CreateParams(win::CreateParamsData& params) override;

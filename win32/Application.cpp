@@ -178,6 +178,17 @@ LRESULT Application::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Guarded([&] { result = handler(wp, lp); });
         if (result) return *result;
     }
+    if (msg == WM_CLOSE) {
+        // A tool that closes a program's windows one by one reaches this
+        // hidden window too. Left to DefWindowProc it would destroy the window
+        // and every form it owns while the loop runs on: close as the exit
+        // command does instead (the main form's close query, then the end).
+        if (mainForm_)
+            Guarded([&] { mainForm_->Close(); });
+        else
+            Terminate();
+        return 0;
+    }
     return ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 

@@ -544,6 +544,62 @@ TEST_F(ClockWindowTest, TheEndOfTheSessionRemovesTheIcon) {
     }
 }
 
+TEST_F(ClockWindowTest, AClosePostedToTheHiddenApplicationWindowEndsTheProgramAsTheExitCommandDoes) {
+    ConnectShellMessages(*app);
+    WriteFile(ini, "[form]\r\ntome=200\r\n");
+    Tformmein& clock = CreateStartedClock();
+    ASSERT_EQ(::GetWindow(app->Handle(), GW_OWNER), nullptr);
+    ASSERT_FALSE(::IsWindowVisible(app->Handle()));
+    ::PostMessageW(app->Handle(), WM_CLOSE, 0, 0);
+    PumpUntilTerminated();
+    EXPECT_TRUE(app->Terminated());
+    // Nothing was destroyed behind the program's back: the forms go when the
+    // loop has ended, as after the exit command.
+    EXPECT_TRUE(::IsWindow(app->Handle()));
+    EXPECT_TRUE(::IsWindow(clock.Handle()));
+    EXPECT_TRUE(clock.ClockStopped());
+    EXPECT_EQ(ReadFile(ini),
+              "[form]\r\ntome=200\r\ntome_zen=1\r\nColor=clBlack\r\n[mainform]\r\ntop=0\r\nleft=0\r\n");
+    EXPECT_TRUE(boxes.empty());
+    app->DestroyForms();
+    EXPECT_EQ(tray.Count(NotifyCall::Delete), 1);
+}
+
+TEST_F(ClockWindowTest, TheSessionsEndOrTheRestartManagerEndsTheProgramWithTheSettingsWritten) {
+    ConnectShellMessages(*app);
+    Tformmein* clock = &CreateStartedClock();
+    HWND windows[] = {app->Handle(), clock->Handle()};
+    // Every reason Windows gives, alone and together; the bits are a mask.
+    for (LPARAM why : {LPARAM{ENDSESSION_CLOSEAPP}, LPARAM{0}, LPARAM{ENDSESSION_LOGOFF},
+                       LPARAM{ENDSESSION_CRITICAL}, LPARAM{ENDSESSION_CLOSEAPP | ENDSESSION_CRITICAL}}) {
+        fs::remove(ini);
+        // The query goes to every top-level window of the program and saves.
+        for (HWND w : windows) EXPECT_EQ(::SendMessageW(w, WM_QUERYENDSESSION, 0, why), TRUE) << why;
+        EXPECT_EQ(ReadFile(ini), kDefaultFile) << why;
+        EXPECT_TRUE(clock->ClockStopped()) << why;
+        app->ProcessMessages();
+        EXPECT_FALSE(app->Terminated()) << why;
+        // The session does end: no icon stays and the program goes.
+        const int deletes = tray.Count(NotifyCall::Delete);
+        for (HWND w : windows) ::SendMessageW(w, WM_ENDSESSION, TRUE, why);
+        EXPECT_EQ(tray.Count(NotifyCall::Delete), deletes + 1) << why;
+        PumpUntilTerminated();
+        EXPECT_TRUE(app->Terminated()) << why;
+        EXPECT_TRUE(boxes.empty()) << why;
+        // The next reason on a fresh program.
+        app.reset();
+        formmein = nullptr;
+        win::DiscardQueuedMessages();
+        ProgramClockState() = ClockState{};
+        StartApplication();
+        app->SetTitle(ApplicationTitle);
+        ConnectShellMessages(*app);
+        clock = &CreateStartedClock();
+        windows[0] = app->Handle();
+        windows[1] = clock->Handle();
+    }
+}
+
 TEST_F(ClockWindowTest, APositionOffEveryMonitorMovesOntoTheNearestWorkAreaAndAPartlyVisibleOneStays) {
     struct Case {
         int top, left;
