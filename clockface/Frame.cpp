@@ -46,12 +46,13 @@ private:
 
 }  // namespace
 
-bool DrawFrame(ClockState& state, WallClock& clock) {
+bool DrawFrame(ClockState& state, WallClock& clock, LocalDateTime* read) {
     // After the close query has released the bitmap, a late request (the
     // colour command) must not draw on it.
     if (!state.FaceBitmap) return false;
 
     const LocalDateTime now = clock.Now();
+    if (read) *read = now;
     const CorrectedTime shown = CorrectTime(now.hour, now.minute, now.second, state);
     AdvanceTenths(state, shown.Second);
     const DialGeometry geometry = ComputeDialGeometry(shown, state.TenthCount, state.DialCenter, state.Dpi);

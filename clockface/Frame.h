@@ -22,6 +22,8 @@ public:
 // geometry and draws the face on FaceBitmap's canvas. The day shown comes from
 // a clock reading of its own and is never corrected. Returns false, drawing
 // nothing and leaving the tenths alone, when FaceBitmap has been released.
-bool DrawFrame(ClockState& state, WallClock& clock);
+// `read`, when given, receives the time the frame read (uncorrected), from
+// which the next frame is paced.
+bool DrawFrame(ClockState& state, WallClock& clock, LocalDateTime* read = nullptr);
 
 }  // namespace vesper

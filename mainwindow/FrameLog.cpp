@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "win32/Handles.h"
 
@@ -17,6 +18,10 @@ std::unique_ptr<FrameLog> FrameLog::FromEnvironment() {
     // of the process, so the log does not inflate the private memory that
     // scripts/idle-cost measures with it on.
     log->micros_.reserve(1 << 17);
+    if (const wchar_t* starts = _wgetenv(L"VESPER_FRAME_STARTS"); starts && *starts) {
+        log->startsFile_ = starts;
+        log->starts_.reserve(1 << 17);
+    }
     ::QueryPerformanceFrequency(&log->frequency_);
     return log;
 }
@@ -27,11 +32,12 @@ LONGLONG FrameLog::Now() noexcept {
     return now.QuadPart;
 }
 
-void FrameLog::FrameDone(LONGLONG start, HWND shownIn) {
+void FrameLog::FrameDone(LONGLONG start, HWND shownIn, long wallMs) {
     const LONGLONG ticks = Now() - start;
     if (frames_ == 0 && shownIn) ::UpdateWindow(shownIn);  // count the first frame once it is on screen
     if (micros_.size() < micros_.capacity())               // never grows: no allocation per frame
         micros_.push_back(1e6 * static_cast<double>(ticks) / static_cast<double>(frequency_.QuadPart));
+    if (starts_.size() < starts_.capacity()) starts_.push_back(wallMs);
     ++frames_;
     if (firstFrameMs_ < 0) {
         FILETIME created{}, exited{}, kernel{}, user{}, now{};
@@ -62,6 +68,14 @@ void FrameLog::Write() const {
     if (out && length > 0)
         ::WriteFile(out.get(), line, static_cast<DWORD>(std::min<int>(length, sizeof line - 1)), &written,
                     nullptr);
+    if (startsFile_.empty()) return;
+    const win::UniqueFileHandle starts(::CreateFileW(startsFile_.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!starts) return;
+    std::string text;
+    text.reserve(starts_.size() * 10);
+    for (long ms : starts_) text += std::to_string(ms) + "\r\n";
+    ::WriteFile(starts.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 }  // namespace vesper

@@ -1,7 +1,10 @@
 // Frame times of the clock window, kept when VESPER_FRAME_LOG names a file
 // and written there when the window goes away (scripts/startup-time and the
 // soak figures read it): median, 90th percentile and longest frame, and the
-// time from process creation to the first frame on screen.
+// time from process creation to the first frame on screen. With
+// VESPER_FRAME_STARTS naming a file too, each frame's start on the wall clock
+// (the local time the frame read, milliseconds since midnight) goes there,
+// one a line, for scripts/frame-pace.
 #pragma once
 
 #include <windows.h>
@@ -21,8 +24,9 @@ public:
     // A frame starts now.
     static LONGLONG Now() noexcept;
     // The frame that started at `start` is done; the first one is counted
-    // once `shownIn` has painted it.
-    void FrameDone(LONGLONG start, HWND shownIn);
+    // once `shownIn` has painted it. `wallMs`: the wall clock's time the
+    // frame read, in milliseconds since midnight (-1: not known).
+    void FrameDone(LONGLONG start, HWND shownIn, long wallMs = -1);
     // Writes the figures to the file.
     void Write() const;
 
@@ -30,6 +34,8 @@ private:
     std::wstring file_;
     // Made once: timing must not allocate per frame.
     std::vector<double> micros_;
+    std::wstring startsFile_;
+    std::vector<long> starts_;  // reserved like micros_, only with startsFile_
     std::size_t frames_ = 0;
     double firstFrameMs_ = -1;  // from process creation to the first frame painted
     LARGE_INTEGER frequency_{};

@@ -2,6 +2,7 @@
 
 #include "clockface/DialGeometry.h"
 #include "mainwindow/FrameLog.h"
+#include "mainwindow/FramePace.h"
 #include "mainwindow/Placement.h"
 #include "settings/IniDocument.h"
 #include "tray/TaskTrayMiniWin.h"
@@ -232,11 +233,18 @@ void Tformmein::FormShow() {
 void Tformmein::tmrjikanTimer() {
     const LONGLONG start = frameLog_ ? FrameLog::Now() : 0;
     WallClock& clock = Env().clock ? *Env().clock : *systemClock_;
-    if (!DrawFrame(State, clock)) return;  // nothing once the close query has run
+    LocalDateTime read;
+    if (!DrawFrame(State, clock, &read)) return;  // nothing once the close query has run
+    // The next frame just after the next tenth of the wall clock: a fixed
+    // interval would run late by up to a system tick each time.
+    tmrjikan.Restart(NextFrameDelay(read.millisecond));
     Image1.Canvas().CopyRect(State.FaceRect, State.FaceBitmap->GetCanvas(), State.FaceRect);
     Image1.Invalidate();
     wineShape_.FrameShown();
-    if (frameLog_) frameLog_->FrameDone(start, Panel1.Handle());
+    if (frameLog_)
+        frameLog_->FrameDone(
+            start, Panel1.Handle(),
+            ((read.hour * 60L + read.minute) * 60L + read.second) * 1000L + read.millisecond);
 }
 
 void Tformmein::NewFaceBitmap() {

@@ -26,6 +26,13 @@ void Timer::SetInterval(UINT interval) {
     Update();
 }
 
+void Timer::Restart(UINT interval) {
+    interval_ = interval;
+    // SetTimer on an existing id replaces that timer and resets its count.
+    if (enabled_ && interval_ > 0)
+        Check(::SetTimer(window_.Handle(), kTimerId, interval_, nullptr), "SetTimer");
+}
+
 void Timer::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;

@@ -22,6 +22,10 @@ public:
     void SetInterval(UINT interval);
     bool Enabled() const noexcept { return enabled_; }
     void SetEnabled(bool enabled);
+    // The next tick in `interval` milliseconds from now, and every interval
+    // after that, while enabled: the running timer is replaced, not stopped
+    // first. A stopped timer starts with it when enabled.
+    void Restart(UINT interval);
 
     // Runs on every tick inside the error report boundary.
     std::function<void()> OnTimer;

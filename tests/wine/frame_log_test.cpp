@@ -36,7 +36,9 @@ protected:
     }
     void TearDown() override {
         ::DeleteFileW(file_.c_str());
+        ::DeleteFileW((file_ + L".starts").c_str());
         _wputenv_s(L"VESPER_FRAME_LOG", L"");
+        _wputenv_s(L"VESPER_FRAME_STARTS", L"");
     }
     std::wstring file_;
 };
@@ -80,6 +82,18 @@ TEST_F(FrameLogTest, WritesTheFiguresAsCrLfLinesOverTheOldFile) {
     EXPECT_EQ(start, text.size()) << "the last line ends in CR LF and nothing of the old file is left";
     EXPECT_EQ(names, (std::vector<std::string>{"frames", "median_us", "p90_us", "max_us", "first_frame_ms"}));
     EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1) << "no bare LF";
+}
+
+TEST_F(FrameLogTest, WithVesperFrameStartsEachFramesWallClockTimeGoesThereOneALine) {
+    ASSERT_EQ(_wputenv_s(L"VESPER_FRAME_LOG", file_.c_str()), 0);
+    const std::wstring starts = file_ + L".starts";
+    ASSERT_EQ(_wputenv_s(L"VESPER_FRAME_STARTS", starts.c_str()), 0);
+    const std::unique_ptr<FrameLog> log = FrameLog::FromEnvironment();
+    ASSERT_NE(log, nullptr);
+    for (long ms : {0L, 36'000'102L, 86'399'999L}) log->FrameDone(FrameLog::Now(), nullptr, ms);
+    log->Write();
+    EXPECT_EQ(ReadBytes(starts), "0\r\n36000102\r\n86399999\r\n");
+    EXPECT_EQ(ReadBytes(file_).rfind("frames 3\r\n", 0), 0u);
 }
 
 }  // namespace

@@ -245,6 +245,35 @@ TEST_F(SightTest, ALogOffCancelledWhileLockedRestartsTheClockAtTheUnlock) {
     EXPECT_TRUE(main->tmrjikan.Enabled());
 }
 
+TEST_F(SightTest, EachFrameSetsTheTimerForJustAfterTheNextTenthAndAHiddenClockStaysStill) {
+    struct Case {
+        int millisecond;
+        UINT interval;
+    } cases[] = {{0, 102}, {250, 52}, {299, 3}, {999, 3}, {901, 101}};
+    for (const Case& c : cases) {
+        clock.now.millisecond = c.millisecond;
+        main->tmrjikanTimer();
+        EXPECT_EQ(main->tmrjikan.Interval(), c.interval) << c.millisecond;
+        EXPECT_TRUE(main->tmrjikan.Enabled());
+    }
+    EXPECT_TRUE(TimerTicks());
+
+    // Hidden, a frame drawn by a command still paces the next one but wakes
+    // nothing; back in sight the timer runs from the frame drawn then.
+    MenuShowHide();
+    ASSERT_FALSE(main->Visible());
+    clock.now.millisecond = 440;
+    main->tmrjikanTimer();
+    EXPECT_FALSE(main->tmrjikan.Enabled());
+    EXPECT_FALSE(TimerTicks());
+    clock.now.millisecond = 620;
+    MenuShowHide();
+    EXPECT_TRUE(main->tmrjikan.Enabled());
+    EXPECT_EQ(main->tmrjikan.Interval(), 82u);
+    EXPECT_EQ(main->State.TenthCount, 0);  // the tenths start afresh, as designed
+    EXPECT_TRUE(TimerTicks());
+}
+
 TEST_F(SightTest, SessionEventsAreAskedForThroughTheSystemFoldersWtsapi32) {
     HMODULE wtsapi = ::GetModuleHandleW(L"wtsapi32.dll");
     ASSERT_NE(wtsapi, nullptr);

@@ -1,0 +1,155 @@
+// The frames' pace on a simulated Windows timer: SetTimer fires only on the
+// system tick (15.625 ms by default, never below 10 ms), the wall clock is
+// read at each frame, and the timer is set again after each frame for the
+// delay NextFrameDelay gives. Over a minute every second must get exactly
+// ten frames, one in each tenth, so the tenths counter shows the wall
+// clock's tenth, whatever the tick's phase against the wall clock's second
+// and however long a frame takes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+
+#include "clockface/ClockState.h"
+#include "clockface/DialGeometry.h"
+#include "mainwindow/FramePace.h"
+
+namespace vesper {
+namespace {
+
+// How the system counts the time that the frame reads and the timer waits
+// from.
+enum class Counting {
+    Exact,   // both to the microsecond
+    Coarse,  // both as of the last tick (GetLocalTime and the due time on Windows)
+    Mixed,   // the wall clock exact, the due time from the last tick
+};
+
+struct Timing {
+    std::int64_t tickUs;   // the system tick: the timer fires only on one
+    std::int64_t phaseUs;  // the wall clock's time at tick 0, past whole seconds
+    std::int64_t frameUs;  // how long a frame takes, from start to re-arming
+    Counting counting;
+};
+
+struct PaceRun {
+    std::map<std::int64_t, int> framesInSecond;  // wall second -> frames
+    int wrongTenths = 0;                         // frames whose counter was not the wall clock's tenth
+    int lateStarts = 0;                          // frames starting 20 ms or more after a tenth
+    int frames = 0;
+};
+
+constexpr std::int64_t kUserTimerMinimumMs = 10;  // SetTimer's least delay
+
+// Runs the clock for `seconds` on the simulated timer.
+PaceRun Simulate(const Timing& t, int seconds, unsigned (*delayFor)(int)) {
+    PaceRun run;
+    ClockState state;
+    state.TenthStep = 1;
+    state.TenthCount = 0;
+    state.LastSecond = -999;
+    auto wallUs = [&](std::int64_t at) { return at + t.phaseUs + 1'000'000LL * 3600; };
+    auto nextTickAtOrAfter = [&](std::int64_t at) { return (at + t.tickUs - 1) / t.tickUs * t.tickUs; };
+    auto lastTick = [&](std::int64_t at) { return at / t.tickUs * t.tickUs; };
+    std::int64_t now = t.tickUs * 3;  // the first frame, on a tick
+    const std::int64_t end = now + 1'000'000LL * seconds;
+    bool firstSecond = true;
+    std::int64_t startSecond = -1;
+    while (now < end) {
+        // The frame: the wall clock read to the millisecond, the tenths.
+        const std::int64_t read = t.counting == Counting::Coarse ? lastTick(now) : now;
+        const std::int64_t wallMs = wallUs(read) / 1000;
+        const std::int64_t second = wallMs / 1000;
+        const int tenth = static_cast<int>(wallMs % 1000 / 100);
+        AdvanceTenths(state, static_cast<std::int32_t>(second % 60));
+        if (startSecond < 0) startSecond = second;
+        firstSecond = second == startSecond;
+        if (!firstSecond) {
+            ++run.framesInSecond[second];
+            ++run.frames;
+            if (state.TenthCount != tenth) ++run.wrongTenths;
+            if (wallUs(now) % 100'000 >= 20'000) ++run.lateStarts;
+        }
+        // The timer set again once the frame is done, for the delay from
+        // the time the frame read.
+        const std::int64_t armed = now + t.frameUs;
+        std::int64_t delay = delayFor(static_cast<int>(wallMs % 1000));
+        if (delay < kUserTimerMinimumMs) delay = kUserTimerMinimumMs;
+        const std::int64_t from = t.counting == Counting::Exact ? armed : lastTick(armed);
+        now = nextTickAtOrAfter(from + delay * 1000);
+    }
+    return run;
+}
+
+unsigned FixedInterval(int) {
+    return FramePeriodMs;
+}
+
+const Timing kTimings[] = {
+    // The default tick at several phases of the wall clock.
+    {15'625, 0, 150, Counting::Coarse},
+    {15'625, 1'000, 150, Counting::Coarse},
+    {15'625, 7'812, 150, Counting::Mixed},
+    {15'625, 15'624, 150, Counting::Exact},
+    {15'625, 99'999, 150, Counting::Mixed},
+    {15'625, 500'003, 3'000, Counting::Coarse},
+    {15'625, 333'333, 15'000, Counting::Mixed},
+    // A 1 ms tick, as a raised resolution or Wine gives.
+    {1'000, 0, 150, Counting::Exact},
+    {1'000, 123, 900, Counting::Mixed},
+};
+
+TEST(FramePaceTest, EverySecondGetsExactlyTenFramesOneInEachTenth) {
+    for (const Timing& t : kTimings) {
+        SCOPED_TRACE("tick " + std::to_string(t.tickUs) + " us, phase " + std::to_string(t.phaseUs) +
+                     " us, frame " + std::to_string(t.frameUs) + " us");
+        const PaceRun run = Simulate(t, 120, NextFrameDelay);
+        ASSERT_GE(run.framesInSecond.size(), 118u);
+        const std::int64_t last = run.framesInSecond.rbegin()->first;  // cut off by the end
+        for (const auto& [second, frames] : run.framesInSecond) {
+            if (second != last) {
+                EXPECT_EQ(frames, 10) << "second " << second;
+            }
+        }
+        EXPECT_EQ(run.wrongTenths, 0);
+        EXPECT_EQ(run.lateStarts, 0);
+    }
+}
+
+TEST(FramePaceTest, SlowFramesStillGiveTenFramesInEverySecond) {
+    // A busy machine: frames of 40 and 70 ms start late, but in their tenth.
+    for (std::int64_t frameUs : {40'000, 70'000}) {
+        for (Counting counting : {Counting::Exact, Counting::Coarse, Counting::Mixed}) {
+            const PaceRun run = Simulate({15'625, 42'000, frameUs, counting}, 60, NextFrameDelay);
+            const std::int64_t last = run.framesInSecond.rbegin()->first;
+            for (const auto& [second, frames] : run.framesInSecond) {
+                if (second != last) {
+                    EXPECT_EQ(frames, 10) << frameUs << " us, second " << second;
+                }
+            }
+            EXPECT_EQ(run.wrongTenths, 0) << frameUs;
+        }
+    }
+}
+
+TEST(FramePaceTest, AFixedHundredMillisecondTimerOnTheTickMissesTenthsWhichThePaceFixes) {
+    // The fault the pace mends: 109.375 ms a frame, nine frames in most seconds.
+    const Timing windows{15'625, 0, 150, Counting::Coarse};
+    const PaceRun fixed = Simulate(windows, 60, FixedInterval);
+    int shortSeconds = 0;
+    for (const auto& [second, frames] : fixed.framesInSecond) shortSeconds += frames < 10;
+    EXPECT_GT(shortSeconds, 40);
+    EXPECT_GT(fixed.wrongTenths, 0);
+}
+
+TEST(FramePaceTest, TheDelayReachesJustPastTheNextTenth) {
+    struct Case {
+        int millisecond;
+        unsigned delay;
+    } cases[] = {{0, 102},   {1, 101},   {2, 100}, {50, 52},  {98, 4},     {99, 3},
+                 {100, 102}, {101, 101}, {999, 3}, {950, 52}, {1000, 102}, {-1, 3}};
+    for (const Case& c : cases) EXPECT_EQ(NextFrameDelay(c.millisecond), c.delay) << c.millisecond;
+}
+
+}  // namespace
+}  // namespace vesper
