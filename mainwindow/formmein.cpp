@@ -135,17 +135,21 @@ win::UniqueRegion Tformmein::DiscRegion() {
         win::Check(::CreateEllipticRgn(disc.left, disc.top, disc.right, disc.bottom), "CreateEllipticRgn"));
 }
 
-void Tformmein::ApplyDpi(int dpi, const RECT& suggested) {
+void Tformmein::Rescale(int dpi, int left, int top) {
     State.Dpi = dpi;
     const FaceLayout layout = FaceLayoutAt(dpi);
-    // The suggested rectangle's corner, at the face's own size: the system's
-    // scaled size may be a pixel off the rounded one.
-    SetBounds(suggested.left, suggested.top, layout.WindowSize, layout.WindowSize);
+    SetBounds(left, top, layout.WindowSize, layout.WindowSize);
     Panel1.SetBounds(0, 0, layout.ImageSize, layout.ImageSize);
     Image1.SetBounds(0, 0, layout.ImageSize, layout.ImageSize);
     win::UniqueRegion region = DiscRegion();
     if (::SetWindowRgn(Handle(), region.get(), TRUE)) RegionHeldByWindow = region.release();
     wineShape_.ShapeChanged();
+}
+
+void Tformmein::ApplyDpi(int dpi, const RECT& suggested) {
+    // The suggested rectangle's corner, at the face's own size: the system's
+    // scaled size may be a pixel off the rounded one.
+    Rescale(dpi, suggested.left, suggested.top);
     // A stopped clock (after the close query) stays stopped; a running one
     // shows the new face at once rather than an empty image for a tick.
     if (State.FaceBitmap) {
@@ -309,7 +313,14 @@ void Tformmein::FormCreate() {
     State.LastSecond = -999;
     State.IsTransparent = true;  // 6
     State.LayerMode = LayerColorKey;
-    ReadSettingsAtStart();                                   // 7
+    ReadSettingsAtStart();  // 7
+    // The DPI was read where the window was made, on the primary monitor;
+    // the stored place may lie on a monitor of another.
+    if (const int placed = win::WindowDpi(Handle()); placed != State.Dpi) {
+        Rescale(placed, Left(), Top());
+        NewFaceBitmap();
+        KeepOnScreen();  // the disc's size changed with it
+    }
     State.IsTransparent = State.LayerMode == LayerColorKey;  // 8
     // 9, the tray icon: once the first frame is on screen (FinishStart).
     BindLayeredWindows();  // 10

@@ -152,6 +152,9 @@ private:
     void NewFaceBitmap();
     // The face, image and window at a new DPI, the window at the suggested place.
     void ApplyDpi(int dpi, const RECT& suggested);
+    // Window, region, panel and image at `dpi`, the window's corner at
+    // (left, top); the face bitmap is left to the caller.
+    void Rescale(int dpi, int left, int top);
 
     std::unique_ptr<Position> position_;
     std::unique_ptr<WallClock> systemClock_;

@@ -165,10 +165,12 @@ void Form::SetBounds(int left, int top, int width, int height) {
 void Form::SetClientSize(int width, int height) {
     designedClient_ = SIZE{width, height};
     if (!window_) return;
-    RECT r{0, 0, Scale(width), Scale(height)};
-    ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongPtrW(window_.Handle(), GWL_STYLE)), FALSE,
-                         static_cast<DWORD>(::GetWindowLongPtrW(window_.Handle(), GWL_EXSTYLE)));
-    ::SetWindowPos(window_.Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+    // The frame as the system draws it: at the window's DPI, which may not
+    // be the system's.
+    const SIZE size = WindowSizeForClient(
+        Scale(width), Scale(height), static_cast<DWORD>(::GetWindowLongPtrW(window_.Handle(), GWL_STYLE)),
+        static_cast<DWORD>(::GetWindowLongPtrW(window_.Handle(), GWL_EXSTYLE)), WindowDpi(window_.Handle()));
+    ::SetWindowPos(window_.Handle(), nullptr, 0, 0, size.cx, size.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -207,10 +209,10 @@ void Form::CreateHandle() {
     CreateParamsData params;
     CreateParams(params);
     if (designedClient_) {
-        RECT r{0, 0, Scale(designedClient_->cx), Scale(designedClient_->cy)};
-        ::AdjustWindowRectEx(&r, params.Style, FALSE, params.ExStyle);
-        params.Width = r.right - r.left;
-        params.Height = r.bottom - r.top;
+        const SIZE size = WindowSizeForClient(Scale(designedClient_->cx), Scale(designedClient_->cy),
+                                              params.Style, params.ExStyle, Dpi());
+        params.Width = size.cx;
+        params.Height = size.cy;
     }
     if (params.Width == CW_USEDEFAULT || params.X == CW_USEDEFAULT) {
         // Popup windows take no system default; cascade like a new window would.

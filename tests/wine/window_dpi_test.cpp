@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -249,6 +250,174 @@ TEST(DialogDpiTest, VersionWindowsTextFillsItAfterAChange) {
     EXPECT_EQ(memo.right, client.cx);
     EXPECT_EQ(memo.bottom, client.cy);
     EXPECT_EQ(FontHeight(form->Memo1.Handle()), -::MulDiv(15, other, 96));
+    form.reset();
+}
+
+// The system's DPI calls replaced for one test, put back at its end: Wine
+// has one DPI for every monitor, and every call.
+class FakeDpiCalls {
+public:
+    FakeDpiCalls() : saved_(win::SystemDpiCalls()) {}
+    ~FakeDpiCalls() { win::SystemDpiCalls() = saved_; }
+    FakeDpiCalls(const FakeDpiCalls&) = delete;
+    FakeDpiCalls& operator=(const FakeDpiCalls&) = delete;
+    win::DpiCalls& calls() { return win::SystemDpiCalls(); }
+
+private:
+    win::DpiCalls saved_;
+};
+
+// A second monitor of another DPI: windows whose left edge lies at x >= 600.
+int rightDpi = 0;
+UINT WINAPI DpiByPlace(HWND hwnd) {
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    return static_cast<UINT>(r.left >= 600 ? rightDpi : win::SystemDpi());
+}
+
+class ClockStartDpiTest : public check::ClockEnvironmentTest {
+protected:
+    void SetUp() override {
+        PrepareSettingsFolder("startdpi");
+        Tformmein::Env().clock = &clock;
+        rightDpi = win::SystemDpi() == 192 ? 144 : 192;
+        fake.calls().getDpiForWindow = &DpiByPlace;
+    }
+    FixedClock clock;
+    FakeDpiCalls fake;
+};
+
+TEST_F(ClockStartDpiTest, AClockStoredOnAMonitorOfAnotherDpiTakesThatMonitorsDpiAtStart) {
+    struct Case {
+        int left;
+        int dpi;
+    } cases[] = {{100, win::SystemDpi()}, {700, rightDpi}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stored at left " + std::to_string(c.left));
+        std::ofstream(ini, std::ios::binary) << "[mainform]\r\ntop=120\r\nleft=" << c.left << "\r\n";
+        StartApplication();
+        app->CreateForm(formmein);
+        const FaceLayout l = FaceLayoutAt(c.dpi);
+        EXPECT_EQ(ProgramClockState().Dpi, c.dpi);
+        EXPECT_EQ(formmein->Left(), c.left);
+        EXPECT_EQ(formmein->Top(), 120);
+        EXPECT_EQ(formmein->Width(), l.WindowSize);
+        EXPECT_EQ(formmein->Image1.Width(), l.ImageSize);
+        ASSERT_TRUE(ProgramClockState().FaceBitmap);
+        EXPECT_EQ(ProgramClockState().FaceBitmap->Width(), l.FaceRect.Width());
+        win::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
+        ASSERT_EQ(::GetWindowRgn(formmein->Handle(), region.get()), COMPLEXREGION);
+        RECT disc{};
+        ::GetRgnBox(region.get(), &disc);
+        EXPECT_EQ(disc.right - disc.left + 1, l.Disc.Width());  // Wine's box is a pixel short
+        app.reset();
+        formmein = nullptr;
+        ProgramClockState() = ClockState{};
+    }
+}
+
+UINT WINAPI NoWindowDpi(HWND) {
+    return 0;
+}
+UINT WINAPI WindowDpi168(HWND) {
+    return 168;
+}
+HRESULT MonitorDpi120(HMONITOR, UINT* x, UINT* y) {
+    *x = *y = 120;
+    return S_OK;
+}
+HRESULT MonitorDpiFails(HMONITOR, UINT*, UINT*) {
+    return E_INVALIDARG;
+}
+
+TEST(DpiCallsTest, AWindowsDpiComesFromTheWindowElseItsMonitorElseTheScreen) {
+    FakeDpiCalls fake;
+    win::Application app;
+    app.Initialize();
+    HWND hwnd = app.Handle();
+    struct Case {
+        const char* what;
+        win::DpiCalls::GetDpiForWindowFn forWindow;
+        win::DpiCalls::MonitorDpiFn forMonitor;
+        int dpi;
+    } cases[] = {
+        {"the window's", &WindowDpi168, &MonitorDpi120, 168},
+        {"a window the system does not know", &NoWindowDpi, &MonitorDpi120, win::SystemDpi()},
+        {"before Windows 10 1607: the monitor's", nullptr, &MonitorDpi120, 120},
+        {"the monitor's refused", nullptr, &MonitorDpiFails, win::SystemDpi()},
+        {"neither call", nullptr, nullptr, win::SystemDpi()},
+    };
+    for (const Case& c : cases) {
+        fake.calls().getDpiForWindow = c.forWindow;
+        fake.calls().monitorDpi = c.forMonitor;
+        EXPECT_EQ(win::WindowDpi(hwnd), c.dpi) << c.what;
+    }
+}
+
+// A frame of dpi / 8 pixels on each side, whatever the styles: not the
+// system's, so that its use shows.
+UINT adjustedAt = 0;
+BOOL WINAPI FrameByDpi(LPRECT r, DWORD, BOOL, DWORD, UINT dpi) {
+    adjustedAt = dpi;
+    const int frame = static_cast<int>(dpi) / 8;
+    ::InflateRect(r, frame, frame);
+    return TRUE;
+}
+BOOL WINAPI AdjustFails(LPRECT r, DWORD, BOOL, DWORD, UINT) {
+    ::InflateRect(r, 1000, 1000);  // what it leaves must not count
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+TEST(DpiCallsTest, AWindowsSizeFromItsClientSizeHasTheFrameAtItsDpi) {
+    FakeDpiCalls fake;
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const DWORD ex = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+    RECT system{0, 0, 200, 100};
+    ::AdjustWindowRectEx(&system, style, FALSE, ex);
+    const SIZE atSystem{system.right - system.left, system.bottom - system.top};
+
+    fake.calls().adjustWindowRectExForDpi = &FrameByDpi;
+    SIZE s = win::WindowSizeForClient(200, 100, style, ex, 144);
+    EXPECT_EQ(adjustedAt, 144u);
+    EXPECT_EQ(s.cx, 200 + 2 * 18);
+    EXPECT_EQ(s.cy, 100 + 2 * 18);
+
+    for (win::DpiCalls::AdjustForDpiFn adjust :
+         {&AdjustFails, static_cast<win::DpiCalls::AdjustForDpiFn>(nullptr)}) {
+        fake.calls().adjustWindowRectExForDpi = adjust;
+        s = win::WindowSizeForClient(200, 100, style, ex, 144);
+        EXPECT_EQ(s.cx, atSystem.cx);
+        EXPECT_EQ(s.cy, atSystem.cy);
+    }
+}
+
+// The window's DPI as Windows reports it once WM_DPICHANGED comes.
+int windowDpiNow = 0;
+UINT WINAPI WindowDpiNow(HWND) {
+    return static_cast<UINT>(windowDpiNow);
+}
+
+TEST(DpiCallsTest, ADialogMovedToAnotherDpiTakesTheFrameOfThatDpi) {
+    FakeDpiCalls fake;
+    fake.calls().adjustWindowRectExForDpi = &FrameByDpi;
+    windowDpiNow = win::SystemDpi();
+    fake.calls().getDpiForWindow = &WindowDpiNow;
+    win::Application app;
+    app.Initialize();
+    ClockState state;
+    auto form = std::make_unique<TFormSetei>(state);
+    HWND hwnd = form->Handle();
+    const int dpi = win::WindowDpi(hwnd);
+    const int other = dpi == 192 ? 120 : 192;
+    RECT suggested{100, 80, 400, 250};
+    windowDpiNow = other;
+    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(adjustedAt, static_cast<UINT>(other));
+    RECT window{};
+    ::GetWindowRect(hwnd, &window);
+    EXPECT_EQ(window.right - window.left, ::MulDiv(287, other, 96) + 2 * (other / 8));
+    EXPECT_EQ(window.bottom - window.top, ::MulDiv(128, other, 96) + 2 * (other / 8));
     form.reset();
 }
 
