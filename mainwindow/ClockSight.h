@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "clockface/ClockState.h"
 
@@ -40,6 +41,33 @@ private:
     bool hidden_ = false;
     bool locked_ = false;
     bool displayOff_ = false;
+};
+
+// The session's lock as WTSQuerySessionInformation's WTSSessionInfoEx tells
+// it in SessionFlags: WTS_SESSIONSTATE_LOCK (0), WTS_SESSIONSTATE_UNLOCK (1)
+// or WTS_SESSIONSTATE_UNKNOWN. Windows 7 and Server 2008 R2 swap the first
+// two (a documented defect): `swapped` says the system is one of them.
+// Nothing when the state is not known: the clock then counts as unlocked.
+std::optional<bool> SessionLockedFromFlags(std::int32_t flags, bool swapped) noexcept;
+
+// A notification registration that fails early in log-on, before the
+// session services have started (RPC_S_INVALID_BINDING), is tried again
+// from a timer, every IntervalMs, at most MaxRetries times; any other
+// failure is final.
+class RegistrationRetry {
+public:
+    static constexpr std::uint32_t RpcInvalidBinding = 1702;  // RPC_S_INVALID_BINDING
+    static constexpr int MaxRetries = 30;
+    static constexpr unsigned IntervalMs = 2000;
+
+    // An attempt failed with `error`: true when another one is due.
+    bool Failed(std::uint32_t error) noexcept;
+    // An attempt succeeded, or the registration was given up: no more.
+    void Reset() noexcept { retries_ = 0; }
+    int Retries() const noexcept { return retries_; }
+
+private:
+    int retries_ = 0;
 };
 
 // Before the first frame after a time out of sight: the tenths start afresh,

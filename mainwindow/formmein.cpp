@@ -344,8 +344,15 @@ void Tformmein::FinishStart() {
     // Adding the icon waits on the shell, for long while Explorer is still
     // starting at log-on: the face need not wait with it.
     TaskTrayMini1.SetIcon(0, AppIcon(), TrayTip);
-    // Told when the session locks or the display goes off, the clock rests.
+    // Told when the session locks or the display goes off, the clock rests;
+    // and a program started (or restarted) behind the lock screen rests at once.
     sightNotifications_.Start(Handle());
+    SessionLockedNow();
+}
+
+void Tformmein::SessionLockedNow() {
+    if (const std::optional<bool> locked = sightNotifications_.SessionLocked())
+        SightChanged(sight_.SetLocked(*locked));
 }
 
 void Tformmein::FormCloseQuery(bool& CanClose) {
@@ -438,6 +445,11 @@ LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
                 return TRUE;
             }
             break;
+        case WM_TIMER:
+            if (wp != SightNotifications::RetryTimerId) break;
+            // Early in log-on the session services may not have been up.
+            if (sightNotifications_.RetryTimer()) SessionLockedNow();
+            return 0;
         case WM_MOUSEWHEEL:
             FormMouseWheel();
             return 0;

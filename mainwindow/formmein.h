@@ -149,6 +149,8 @@ private:
     // Stops the frame timer when nobody can see the clock; draws the
     // current time at once and starts it again when it can be seen.
     void SightChanged(SightChange change);
+    // Takes the session's lock state as the system reports it now.
+    void SessionLockedNow();
     void NewFaceBitmap();
     // The face, image and window at a new DPI, the window at the suggested place.
     void ApplyDpi(int dpi, const RECT& suggested);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,36 @@ TEST(ClockSight, TheFirstFrameBackInSightIsTheFrameOfAFreshStart) {
         EXPECT_EQ(running.TenthCount, 0);
         EXPECT_EQ(running.LastSecond, fresh.LastSecond);
     }
+}
+
+TEST(SessionLockFlags, TheLockStateAtStartWithTheFlagsWindows7Swaps) {
+    struct Case {
+        std::int32_t flags;
+        bool swapped;
+        std::optional<bool> locked;
+    } cases[] = {
+        {0, false, true},          {1, false, false},
+        {-1, false, std::nullopt}, {0, true, false},
+        {1, true, true},           {-1, true, std::nullopt},
+        {2, false, std::nullopt},  {0x7FFFFFFF, true, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SessionLockedFromFlags(c.flags, c.swapped), c.locked)
+            << c.flags << (c.swapped ? " swapped" : "");
+}
+
+TEST(RegistrationRetry, OnlyTheEarlyLogOnRefusalIsRetriedAndOnlySoOften) {
+    RegistrationRetry retry;
+    for (std::uint32_t final : {5u /* access denied */, 1722u /* RPC server unavailable */, 0u})
+        EXPECT_FALSE(retry.Failed(final)) << final;
+    EXPECT_EQ(retry.Retries(), 0);
+    int due = 0;
+    while (retry.Failed(RegistrationRetry::RpcInvalidBinding) && due < 1000) ++due;
+    EXPECT_EQ(due, RegistrationRetry::MaxRetries);
+    EXPECT_GE(RegistrationRetry::MaxRetries * RegistrationRetry::IntervalMs,
+              30'000u);  // covers a slow log-on
+    retry.Reset();
+    EXPECT_TRUE(retry.Failed(RegistrationRetry::RpcInvalidBinding));
 }
 
 }  // namespace
