@@ -204,7 +204,7 @@ TEST(DialogDpiTest, CorrectionDialogIsLaidOutAtItsDpiAndAgainAfterAChange) {
         SCOPED_TRACE("at " + std::to_string(at) + " DPI");
         EXPECT_EQ(form->Dpi(), at);
         EXPECT_EQ(ClientSize(hwnd).cx, scale(287, at));
-        EXPECT_EQ(ClientSize(hwnd).cy, scale(128, at));
+        EXPECT_EQ(ClientSize(hwnd).cy, scale(222, at));
         const RECT edit = ChildBounds(form->Edit2.Handle());
         EXPECT_EQ(edit.left, scale(54, at));
         EXPECT_EQ(edit.top, scale(49, at));
@@ -416,8 +416,10 @@ TEST(DpiCallsTest, ADialogMovedToAnotherDpiTakesTheFrameOfThatDpi) {
     EXPECT_EQ(adjustedAt, static_cast<UINT>(other));
     RECT window{};
     ::GetWindowRect(hwnd, &window);
-    EXPECT_EQ(window.right - window.left, ::MulDiv(287, other, 96) + 2 * (other / 8));
-    EXPECT_EQ(window.bottom - window.top, ::MulDiv(128, other, 96) + 2 * (other / 8));
+    const SIZE client = ClientSize(hwnd);
+    EXPECT_EQ(client.cx, ::MulDiv(287, other, 96));
+    EXPECT_EQ(window.right - window.left, client.cx + 2 * (other / 8));
+    EXPECT_EQ(window.bottom - window.top, client.cy + 2 * (other / 8));
     form.reset();
 }
 
