@@ -416,10 +416,10 @@ TEST(DpiCallsTest, ADialogMovedToAnotherDpiTakesTheFrameOfThatDpi) {
     EXPECT_EQ(adjustedAt, static_cast<UINT>(other));
     RECT window{};
     ::GetWindowRect(hwnd, &window);
-    const SIZE client = ClientSize(hwnd);
-    EXPECT_EQ(client.cx, ::MulDiv(287, other, 96));
-    EXPECT_EQ(window.right - window.left, client.cx + 2 * (other / 8));
-    EXPECT_EQ(window.bottom - window.top, client.cy + 2 * (other / 8));
+    // The designed client size at that DPI with the fake's frame (Wine then
+    // draws its own frame inside it).
+    EXPECT_EQ(window.right - window.left, ::MulDiv(287, other, 96) + 2 * (other / 8));
+    EXPECT_EQ(window.bottom - window.top, ::MulDiv(222, other, 96) + 2 * (other / 8));
     form.reset();
 }
 
