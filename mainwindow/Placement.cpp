@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "clockface/DialGeometry.h"
 
@@ -62,6 +63,95 @@ Point KeepDiscOnScreen(Point stored, const Rect& discInWindow, std::span<const M
     const std::int32_t left = ClampAxis(disc.left, disc.Width(), wa.left, wa.right) - discInWindow.left;
     const std::int32_t top = ClampAxis(disc.top, disc.Height(), wa.top, wa.bottom) - discInWindow.top;
     return Point{left, top};
+}
+
+namespace {
+std::int64_t OverlapArea(const Rect& a, const Rect& b) {
+    const std::int64_t w = std::int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
+    const std::int64_t h = std::int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+Rect Moved(const Rect& r, std::int32_t left, std::int32_t top) {
+    return Rect{left, top, left + r.Width(), top + r.Height()};
+}
+
+// Start of a span of `length` centred on [lo, hi), kept in [areaLo, areaHi).
+std::int32_t CentredWithin(std::int32_t lo, std::int32_t hi, std::int32_t length, std::int32_t areaLo,
+                           std::int32_t areaHi) {
+    const std::int64_t centred = (std::int64_t{lo} + hi - length) / 2;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(centred, areaLo, std::int64_t{areaHi} - length));
+}
+}  // namespace
+
+const MonitorArea* MonitorOf(const Rect& window, std::span<const MonitorArea> monitors) {
+    const MonitorArea* best = nullptr;
+    std::int64_t most = 0;
+    for (const MonitorArea& m : monitors) {
+        const std::int64_t overlap = OverlapArea(window, m.monitor);
+        if (overlap > most) {
+            most = overlap;
+            best = &m;
+        }
+    }
+    if (best) return best;
+    std::int64_t nearest = std::numeric_limits<std::int64_t>::max();
+    for (const MonitorArea& m : monitors) {
+        const std::int64_t d = DistanceSquared2(window, m.monitor);
+        if (d < nearest) {
+            nearest = d;
+            best = &m;
+        }
+    }
+    return best;
+}
+
+Rect FitInside(const Rect& window, const Rect& area) {
+    const std::int32_t width = std::min(window.Width(), area.Width());
+    const std::int32_t height = std::min(window.Height(), area.Height());
+    const std::int32_t left = std::clamp(window.left, area.left, area.right - width);
+    const std::int32_t top = std::clamp(window.top, area.top, area.bottom - height);
+    return Rect{left, top, left + width, top + height};
+}
+
+Rect BesideClear(const Rect& window, const Rect& keepClear, const Rect& area, std::int32_t gap) {
+    if (OverlapArea(window, keepClear) == 0) return window;
+    const std::int32_t w = window.Width();
+    const std::int32_t h = window.Height();
+    if (w > area.Width() || h > area.Height()) return window;
+    const std::int64_t g = gap;
+    std::optional<Rect> best;
+    std::int64_t bestMove = 0;
+    auto consider = [&](bool room, std::int64_t left, std::int64_t top) {
+        if (!room) return;
+        const Rect r = Moved(window, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top));
+        const std::int64_t dx = std::int64_t{r.left} - window.left;
+        const std::int64_t dy = std::int64_t{r.top} - window.top;
+        const std::int64_t move = dx * dx + dy * dy;
+        if (!best || move < bestMove) {
+            best = r;
+            bestMove = move;
+        }
+    };
+    const std::int32_t alongY = CentredWithin(keepClear.top, keepClear.bottom, h, area.top, area.bottom);
+    const std::int32_t alongX = CentredWithin(keepClear.left, keepClear.right, w, area.left, area.right);
+    // Right, left, below, above: each only where the whole window fits
+    // between the disc (and the gap) and the work area's edge.
+    consider(std::int64_t{area.right} - keepClear.right - g >= w, keepClear.right + g, alongY);
+    consider(std::int64_t{keepClear.left} - g - area.left >= w, keepClear.left - g - w, alongY);
+    consider(std::int64_t{area.bottom} - keepClear.bottom - g >= h, alongX, keepClear.bottom + g);
+    consider(std::int64_t{keepClear.top} - g - area.top >= h, alongX, keepClear.top - g - h);
+    return best ? *best : window;
+}
+
+Rect PlaceForm(const Rect& window, const Rect* keepClear, std::span<const MonitorArea> monitors) {
+    Rect placed = window;
+    if (const MonitorArea* own = MonitorOf(window, monitors)) placed = FitInside(window, own->workArea);
+    if (keepClear)
+        if (const MonitorArea* clock = MonitorOf(*keepClear, monitors))
+            placed = BesideClear(placed, *keepClear, clock->workArea);
+    return placed;
 }
 
 }  // namespace vesper

@@ -1,8 +1,10 @@
-// Keeping the clock findable: a stored position that leaves too little of the
+// Where windows go. Keeping the clock findable: a stored position that leaves too little of the
 // disc on every monitor to see or grab (the monitor it was on has been
 // removed, or only a sliver of the keyed, mostly see-through disc is left on
 // screen) moves the window onto the nearest monitor's work area. Positions
-// that show more are kept as they are, negative ones included.
+// that show more are kept as they are, negative ones included. The program's
+// other windows are kept wholly on one work area, and a dialog that would
+// cover the clock's disc is placed beside it.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +38,30 @@ bool ShowsEnoughOf(const Rect& square, const Rect& area);
 // shortest way so that the whole disc lies in the work area of the monitor
 // nearest to it. With no monitors at all the position is kept.
 Point KeepDiscOnScreen(Point stored, const Rect& discInWindow, std::span<const MonitorArea> monitors);
+
+// Where the program's other windows go when they are shown.
+
+// The monitor a window belongs to: the one it overlaps most; overlapping
+// none, the one nearest to its centre. Null when there are no monitors.
+const MonitorArea* MonitorOf(const Rect& window, std::span<const MonitorArea> monitors);
+
+// The window wholly inside area: no wider and no taller than it, then moved
+// the shortest way in. A window inside already is returned as it is.
+Rect FitInside(const Rect& window, const Rect& area);
+
+// The gap left between a window placed beside the clock and the disc.
+inline constexpr std::int32_t BesideGap = 8;
+
+// A window covering keepClear (the clock's disc) moved beside it, wholly in
+// area (the work area of the clock's monitor): to the side of the four
+// where it has room that is nearest to where the window stands, centred on
+// keepClear along that side and kept inside area. When no side has room,
+// or the window does not cover keepClear, it is returned as it is.
+Rect BesideClear(const Rect& window, const Rect& keepClear, const Rect& area, std::int32_t gap = BesideGap);
+
+// A form about to show at `window`: fitted into its monitor's work area,
+// and, when it then covers keepClear, moved beside it on keepClear's
+// monitor.
+Rect PlaceForm(const Rect& window, const Rect* keepClear, std::span<const MonitorArea> monitors);
 
 }  // namespace vesper

@@ -1,8 +1,11 @@
 #include "mainwindow/Program.h"
 
+#include <vector>
+
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "mainwindow/OneClock.h"
+#include "mainwindow/Placement.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
 #include "tray/TaskTrayMiniWin.h"
@@ -64,6 +67,40 @@ std::wstring ThisSettingsPath() {
 }
 }  // namespace
 
+namespace {
+std::vector<MonitorArea> DisplayMonitors() {
+    std::vector<MonitorArea> monitors;
+    auto collect = [](HMONITOR monitor, HDC, LPRECT, LPARAM lp) -> BOOL {
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        if (::GetMonitorInfoW(monitor, &mi))
+            reinterpret_cast<std::vector<MonitorArea>*>(lp)->push_back(MonitorArea{
+                Rect{mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom},
+                Rect{mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom}});
+        return TRUE;
+    };
+    ::EnumDisplayMonitors(nullptr, nullptr, collect, reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
+}
+
+Rect ToRect(const RECT& r) {
+    return Rect{r.left, r.top, r.right, r.bottom};
+}
+}  // namespace
+
+void PlaceFormsOnScreen() {
+    win::Form::SetScreenPlacement([](const RECT& window, const RECT* keepClear) {
+        const std::vector<MonitorArea> monitors = DisplayMonitors();
+        const Rect clear = keepClear ? ToRect(*keepClear) : Rect{};
+        const Rect placed = PlaceForm(ToRect(window), keepClear ? &clear : nullptr, monitors);
+        return RECT{placed.left, placed.top, placed.right, placed.bottom};
+    });
+    // The settings dialog is there to watch the face follow each step.
+    if (FormSetei)
+        FormSetei->SetKeepClear(
+            []() -> std::optional<RECT> { return formmein ? formmein->DiscOnScreen() : std::nullopt; });
+}
+
 void ListenForLaterStarts(win::Application& app, OneClock& one) {
     app.SetMessageHandler(kBringIntoViewMessage, [](WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (formmein) formmein->BringIntoView();
@@ -91,9 +128,11 @@ int RunProgram(HINSTANCE instance) {
     ConnectShellMessages(app);
     CreateProgramForms(app);
     HideFromTaskbar(app);
+    PlaceFormsOnScreen();
     ListenForLaterStarts(app, one);
     app.Run();
     app.DestroyForms();
+    win::Form::SetScreenPlacement(nullptr);
     win::TaskTrayPlatform().MessagePump = nullptr;
     return app.ExitCode();
 }

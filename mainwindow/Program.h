@@ -26,6 +26,10 @@ void ConnectTray(win::Application& app);
 // the session ends.
 void ConnectShellMessages(win::Application& app);
 
+// Every form shows wholly inside its monitor's work area, and the settings
+// dialog beside the clock rather than over its disc.
+void PlaceFormsOnScreen();
+
 class OneClock;
 // Brings the clock into view whenever a later start of this copy asks.
 void ListenForLaterStarts(win::Application& app, OneClock& one);

@@ -277,6 +277,14 @@ void Tformmein::ReadSettingsAtStart() {
     KeepOnScreen();
 }
 
+std::optional<RECT> Tformmein::DiscOnScreen() {
+    if (!Visible()) return std::nullopt;
+    const Rect disc = ClockDiscBounds(State.Dpi, ClientOffset(Handle()));
+    const int left = Left();
+    const int top = Top();
+    return RECT{left + disc.left, top + disc.top, left + disc.right, top + disc.bottom};
+}
+
 void Tformmein::KeepOnScreen() {
     std::vector<MonitorArea> monitors;
     auto collect = [](HMONITOR monitor, HDC, LPRECT, LPARAM lp) -> BOOL {

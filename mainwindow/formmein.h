@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -103,6 +104,9 @@ public:
     void Exit1Click();
     void TaskTrayMini1MouseDown(TTaskTrayMini& Sender, TTaskTrayMini::TMouseButton Button,
                                 TTaskTrayMini::TShiftState Shift, int X, int Y);
+
+    // The disc in screen pixels while the clock shows; none while hidden.
+    std::optional<RECT> DiscOnScreen();
 
     // Another start of this copy asked for the clock: shown if hidden (as
     // the show/hide command shows it) and raised above the other topmost

@@ -262,11 +262,41 @@ void Form::Show() {
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         shownOnce_ = true;
+        PlaceOnScreen();
         ::ShowWindow(hwnd, SW_SHOW);
         Guarded([&] { FormShow(); });
     }
     ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::SetForegroundWindow(hwnd);
+}
+
+namespace {
+Form::ScreenPlacement& Placement() {
+    static Form::ScreenPlacement placement;
+    return placement;
+}
+}  // namespace
+
+void Form::SetScreenPlacement(ScreenPlacement placement) {
+    Placement() = std::move(placement);
+}
+
+void Form::PlaceOnScreen() {
+    if (!Placement()) return;
+    HWND hwnd = window_.Handle();
+    RECT r{};
+    if (!::GetWindowRect(hwnd, &r)) return;
+    std::optional<RECT> clear;
+    if (keepClear_) Guarded([&] { clear = keepClear_(); });
+    const RECT placed = Placement()(r, clear ? &*clear : nullptr);
+    if (::EqualRect(&placed, &r)) return;
+    const bool resized =
+        placed.right - placed.left != r.right - r.left || placed.bottom - placed.top != r.bottom - r.top;
+    ::SetWindowPos(hwnd, nullptr, placed.left, placed.top, placed.right - placed.left,
+                   placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Smaller than designed: controls that fill the client area follow.
+    if (resized)
+        for (ChildControl* c : controls_) c->Rescale();
 }
 
 void Form::Hide() {

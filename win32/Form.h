@@ -140,6 +140,15 @@ public:
     // Client size as designed (scaled when Scaled).
     void SetClientSize(int width, int height);
 
+    // How a form is placed when it shows: given its window rectangle and a
+    // screen rectangle it should keep clear of (or null), the rectangle to
+    // use. The program sets it once; without it a form stays where it is.
+    using ScreenPlacement = std::function<RECT(const RECT& window, const RECT* keepClear)>;
+    static void SetScreenPlacement(ScreenPlacement placement);
+    // The screen rectangle this form should not cover when it shows (the
+    // clock's disc for the settings dialog), or none.
+    void SetKeepClear(std::function<std::optional<RECT>()> keepClear) { keepClear_ = std::move(keepClear); }
+
     // Makes the window visible (modeless) and brings it to the front.
     void Show();
     void Hide();
@@ -195,6 +204,8 @@ private:
     // Takes the designed client size, font and controls to a new DPI.
     void ApplyDpi(int dpi, const RECT* suggested);
     void ApplyTopmost();
+    // Through the program's ScreenPlacement, before each showing.
+    void PlaceOnScreen();
     void PaintBackground(HDC dc);
     ChildControl* FindControl(HWND child) const noexcept;
     LRESULT HandleMessage(HWND, UINT msg, WPARAM wp, LPARAM lp) final { return WndProc(msg, wp, lp); }
@@ -221,6 +232,7 @@ private:
     UniqueFont font_;
     std::vector<ChildControl*> controls_;
     std::map<UINT, MessageHandler> handlers_;
+    std::function<std::optional<RECT>()> keepClear_;
     BoundWindow window_;  // last: destroyed first
 };
 

@@ -126,5 +126,148 @@ TEST(ClockPlacement, NoMonitorsKeepsThePosition) {
     EXPECT_EQ(KeepDiscOnScreen({-9000, 9000}, kDisc96, {}), (Point{-9000, 9000}));
 }
 
+// ---- The program's other windows: wholly on a work area, clear of the disc.
+
+// A laptop at 125 %: 1366 x 768 with its taskbar, and a monitor above and to
+// the left of it in negative coordinates (taskbar on its left edge).
+const std::vector<MonitorArea> kLaptopAndUpperLeft = {
+    {{0, 0, 1366, 768}, {0, 0, 1366, 708}},
+    {{-1920, -1080, 0, 0}, {-1860, -1080, 0, 0}},
+};
+
+Rect At(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    return Rect{left, top, left + width, top + height};
+}
+
+bool Inside(const Rect& r, const Rect& area) {
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST(FormPlacement, MonitorOfIsTheOneOverlappedMostElseTheNearest) {
+    struct Row {
+        const char* what;
+        Rect window;
+        int monitor;
+    };
+    const Row rows[] = {
+        {"inside the laptop", At(100, 100, 300, 200), 0},
+        {"inside the negative one", At(-800, -600, 300, 200), 1},
+        {"mostly on the negative one", At(-250, -150, 300, 200), 1},
+        {"mostly on the laptop", At(-50, -50, 300, 200), 0},
+        {"below everything", At(200, 900, 300, 200), 0},
+        {"far left of everything", At(-3000, -700, 300, 200), 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(MonitorOf(r.window, kLaptopAndUpperLeft), &kLaptopAndUpperLeft[r.monitor]);
+    }
+    EXPECT_EQ(MonitorOf(At(0, 0, 10, 10), {}), nullptr);
+}
+
+TEST(FormPlacement, FitInsideTheWorkAreaNoLargerThanIt) {
+    const Rect work{0, 0, 1366, 708};
+    struct Row {
+        const char* what;
+        Rect window;
+        Rect expected;
+    };
+    const Row rows[] = {
+        {"inside stays", At(100, 50, 540, 569), At(100, 50, 540, 569)},
+        // The version window at 125 %, centred on the whole monitor: 710
+        // client pixels and its frame, taller than the work area.
+        {"too tall: as tall as the area, at its top", At(346, 13, 674, 742), At(346, 0, 674, 708)},
+        {"too tall and wide at 192 DPI", At(-400, -300, 1074, 1126), At(0, 0, 1074, 708)},
+        {"larger than the area both ways", At(-10, -10, 2000, 1000), At(0, 0, 1366, 708)},
+        {"over the right and bottom edges", At(1200, 600, 300, 200), At(1066, 508, 300, 200)},
+        {"negative, partly off the left", At(-50, 100, 300, 200), At(0, 100, 300, 200)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(FitInside(r.window, work), r.expected);
+    }
+    // On a work area in negative coordinates, left of its own taskbar.
+    const Rect upper{-1860, -1080, 0, 0};
+    EXPECT_EQ(FitInside(At(-1900, -1100, 540, 1200), upper), At(-1860, -1080, 540, 1080));
+}
+
+// The dialog at 96 DPI: 293 x 247 outside, centred on a 1366 x 768 monitor.
+const Rect kCentredDialog = At((1366 - 293) / 2, (768 - 247) / 2, 293, 247);
+
+TEST(FormPlacement, ADialogClearOfTheDiscStays) {
+    const Rect disc = At(20, 20, 100, 100);
+    EXPECT_EQ(BesideClear(kCentredDialog, disc, {0, 0, 1366, 708}), kCentredDialog);
+    EXPECT_EQ(PlaceForm(kCentredDialog, &disc, kLaptopAndUpperLeft), kCentredDialog);
+    EXPECT_EQ(PlaceForm(kCentredDialog, nullptr, kLaptopAndUpperLeft), kCentredDialog);
+}
+
+TEST(FormPlacement, ADialogCoveringTheDiscGoesBesideItOnTheNearestSideWithRoom) {
+    const Rect work{0, 0, 1366, 708};
+    struct Row {
+        const char* what;
+        Rect window;
+        Rect disc;
+        Rect expected;
+    };
+    const Row rows[] = {
+        // The disc in the middle: every side has room; below is the shortest move.
+        {"clock in the middle", kCentredDialog, At(633, 304, 100, 100), At(536, 412, 293, 247)},
+        {"clock a little right of the middle", kCentredDialog, At(660, 304, 100, 100),
+         At(563, 412, 293, 247)},
+        // At the left edge the left has no room: to its right, centred on it.
+        {"clock at the left edge", At(0, 200, 293, 247), At(0, 250, 100, 100), At(108, 176, 293, 247)},
+        {"clock at the right edge", At(1073, 200, 293, 247), At(1266, 250, 100, 100), At(965, 176, 293, 247)},
+        // Beside a clock in a corner the dialog is kept inside the area,
+        // still clear of the disc.
+        {"clock in the top-left corner", At(0, 0, 293, 247), At(0, 0, 100, 100), At(108, 0, 293, 247)},
+        {"clock at the top, middle", At(536, 0, 293, 247), At(633, 0, 100, 100), At(536, 108, 293, 247)},
+        {"clock at the bottom, middle", At(536, 461, 293, 247), At(633, 608, 100, 100),
+         At(536, 353, 293, 247)},
+        // A wide dialog has no room left or right: above or below.
+        {"wide dialog, clock in the middle", At(183, 230, 1000, 247), At(633, 304, 100, 100),
+         At(183, 49, 1000, 247)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const Rect placed = BesideClear(r.window, r.disc, work);
+        EXPECT_EQ(placed, r.expected);
+        EXPECT_TRUE(Inside(placed, work));
+        EXPECT_FALSE(Overlap(placed, r.disc));
+        EXPECT_EQ(placed.Width(), r.window.Width());
+        EXPECT_EQ(placed.Height(), r.window.Height());
+    }
+}
+
+TEST(FormPlacement, NoSideWithRoomLeavesTheDialog) {
+    // A work area hardly larger than the dialog: it cannot clear the disc.
+    const Rect work{0, 0, 320, 260};
+    const Rect dialog = At(13, 6, 293, 247);
+    EXPECT_EQ(BesideClear(dialog, At(110, 80, 100, 100), work), dialog);
+}
+
+TEST(FormPlacement, OnTheClocksMonitorInNegativeCoordinates) {
+    // The clock on the upper-left monitor at its right edge; a dialog left
+    // there over it moves left of it, on that monitor's work area.
+    const Rect disc = At(-100, -540, 100, 100);
+    const Rect placed = PlaceForm(At(-250, -600, 293, 247), &disc, kLaptopAndUpperLeft);
+    EXPECT_EQ(placed, At(-401, -613, 293, 247));
+    EXPECT_TRUE(Inside(placed, kLaptopAndUpperLeft[1].workArea));
+    EXPECT_FALSE(Overlap(placed, disc));
+}
+
+TEST(FormPlacement, FittedFirstThenClearOfTheDisc) {
+    // The version window taller than the laptop's work area, over a clock.
+    const Rect disc = At(600, 300, 100, 100);
+    const Rect placed = PlaceForm(At(346, 13, 674, 742), &disc, kLaptopAndUpperLeft);
+    EXPECT_TRUE(Inside(placed, kLaptopAndUpperLeft[0].workArea));
+    EXPECT_EQ(placed.Height(), 708);
+    // 674 wide: no side of the disc has room on a 1366-pixel area, so it
+    // stays fitted (the disc may be covered).
+    EXPECT_EQ(placed, At(346, 0, 674, 708));
+}
+
 }  // namespace
 }  // namespace vesper
