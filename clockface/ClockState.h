@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "clockface/Canvas.h"
 #include "clockface/Color.h"
@@ -24,6 +25,16 @@ inline constexpr std::int32_t LayerColorKeyAndAlpha = 3;
 constexpr std::uint8_t LayeredAlpha(std::int32_t alpha) {
     return alpha >= 0 && alpha <= 255 ? static_cast<std::uint8_t>(alpha) : 255;
 }
+
+// The time server settings ([time] in the settings file): the servers the
+// user named (empty: the system's), whether to ask at every start, and
+// whether the file held the "sync" key (then it is written back whatever
+// its value; otherwise only when ticked).
+struct TimeSyncSettings {
+    std::string Servers;
+    bool SyncAtStart = false;
+    bool SyncKeyInFile = false;
+};
 
 // The window's own means (the run-time bound layered-window call and the
 // window region) belong to the main window, not to this state.
@@ -47,6 +58,7 @@ struct ClockState {
     std::int32_t LastSecond = 0;
     Point DragStart{};
     bool DragArmed = false;
+    TimeSyncSettings TimeSync;
 };
 
 }  // namespace vesper

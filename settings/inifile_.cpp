@@ -8,6 +8,9 @@ namespace {
 
 constexpr std::string_view kForm = "form";
 constexpr std::string_view kMainForm = "mainform";
+constexpr std::string_view kTime = "time";
+// Stands for an absent key: no file text holds a NUL.
+constexpr std::string_view kAbsent{"\0", 1};
 
 }  // namespace
 
@@ -60,16 +63,30 @@ void WritePosition(SettingsFile& ini, const WindowPosition& window) {
     ini.WriteInteger(kMainForm, "left", window.Left());
 }
 
+void ReadTimeSync(SettingsFile& ini, ClockState& state) {
+    state.TimeSync.Servers = ini.ReadString(kTime, "server", "");
+    const std::string sync = ini.ReadString(kTime, "sync", kAbsent);
+    state.TimeSync.SyncKeyInFile = sync != kAbsent;
+    state.TimeSync.SyncAtStart = state.TimeSync.SyncKeyInFile && ParseInteger(sync).value_or(0) != 0;
+}
+
+void WriteTimeSync(SettingsFile& ini, const ClockState& state) {
+    if (state.TimeSync.SyncAtStart || state.TimeSync.SyncKeyInFile)
+        ini.WriteInteger(kTime, "sync", state.TimeSync.SyncAtStart ? 1 : 0);
+}
+
 void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window) {
     ReadLayer(ini, state);
     ReadHandColor(ini, state);
     ReadPosition(ini, window);
+    ReadTimeSync(ini, state);
 }
 
 void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPosition& window) {
     WriteLayer(ini, state);
     WriteHandColor(ini, state);
     WritePosition(ini, window);
+    WriteTimeSync(ini, state);
 }
 
 }  // namespace vesper

@@ -74,12 +74,16 @@ void ReadHandColor(SettingsFile& ini, ClockState& state);
 void WriteHandColor(SettingsFile& ini, const ClockState& state);
 void ReadPosition(SettingsFile& ini, WindowPosition& window);
 void WritePosition(SettingsFile& ini, const WindowPosition& window);
+// time/server and time/sync. "sync" is written only when ticked or when the
+// file held it, so a file the clock creates keeps its five keys alone.
+void ReadTimeSync(SettingsFile& ini, ClockState& state);
+void WriteTimeSync(SettingsFile& ini, const ClockState& state);
 
-// Layer, hand colour, position, in that order; a colour error stops before
-// the position and passes out.
+// Layer, hand colour, position, time server, in that order; a colour error
+// stops before the position and passes out.
 void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window);
-// Layer, hand colour, position; each key is written on its own, so a failure
-// leaves the keys before it written.
+// Layer, hand colour, position, time server; each key is written on its
+// own, so a failure leaves the keys before it written.
 void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPosition& window);
 
 // The same over the INI file at `ini`, with the platform's file access

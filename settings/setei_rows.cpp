@@ -12,9 +12,15 @@ void SeteiRows::FormShow() {
     for (Row& row : rows_) row.edit.SetText(std::to_string(row.upDown.Position()));
 }
 
-void SeteiRows::Reset(Row& row) {
-    // Moving the position raises the change event when it was not 0 already.
-    row.upDown.SetPosition(0);
+void SeteiRows::SetCorrections(std::int32_t seconds, std::int32_t minutes, std::int32_t hours) {
+    SetTo(rows_[0], seconds);
+    SetTo(rows_[1], minutes);
+    SetTo(rows_[2], hours);
+}
+
+void SeteiRows::SetTo(Row& row, std::int32_t value) {
+    // Moving the position raises the change event when it differs.
+    row.upDown.SetPosition(value);
     row.edit.SetText(std::to_string(row.upDown.Position()));
     row.correction = row.upDown.Position();
 }

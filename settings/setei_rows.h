@@ -45,6 +45,10 @@ public:
     // Each showing refreshes the edits from the up-downs.
     void FormShow();
 
+    // All three rows at once, as a user could have set them (each -59..59):
+    // position, edit and correction, through the rows' change handlers.
+    void SetCorrections(std::int32_t seconds, std::int32_t minutes, std::int32_t hours);
+
     void BitBtn1Click() { Reset(rows_[0]); }
     void BitBtn2Click() { Reset(rows_[1]); }
     void BitBtn3Click() { Reset(rows_[2]); }
@@ -68,7 +72,8 @@ private:
         std::int32_t& correction;
     };
 
-    static void Reset(Row& row);
+    static void Reset(Row& row) { SetTo(row, 0); }
+    static void SetTo(Row& row, std::int32_t value);
     static void Step(Row& row, bool& allowChange, std::int16_t newValue, UpDownDirection direction);
 
     Row rows_[3];

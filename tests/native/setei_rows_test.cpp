@@ -129,6 +129,26 @@ TEST_P(SeteiRowsTest, ResetAtZeroRunsNoChangeHandler) {
     ExpectRow(row, 0);
 }
 
+TEST_P(SeteiRowsTest, SetCorrectionsMovesEveryRowAsPressesWould) {
+    const int row = GetParam();
+    for (int i = 0; i < 17; ++i) upDown[row].Press(false);
+    upDown[row].reported.clear();
+    const struct {
+        int seconds, minutes, hours;
+    } cases[] = {{5, 23, 1}, {-5, -23, -1}, {59, 59, 59}, {-59, -59, -59}, {10, 0, 0}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        rows.SetCorrections(c.seconds, c.minutes, c.hours);
+        const int want[3] = {c.seconds, c.minutes, c.hours};
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(upDown[r].Position(), want[r]);
+            EXPECT_EQ(edit[r].Text(), std::to_string(want[r]));
+            EXPECT_EQ(Correction(r), want[r]);
+        }
+    }
+    // Each change went through the row's handler, as an arrow press does.
+    EXPECT_EQ(upDown[row].reported.front(), row == 0 ? 5 : row == 1 ? 23 : 1);
+}
+
 std::string RowName(const ::testing::TestParamInfo<int>& info) {
     constexpr const char* names[] = {"Seconds", "Minutes", "Hours"};
     return names[info.param];
