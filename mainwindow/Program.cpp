@@ -38,6 +38,17 @@ void ConnectShellMessages(win::Application& app) {
         if (formmein) formmein->TaskTrayMini1.TaskbarCreated();
         return 0;
     });
+    // The system time changed, or the computer woke from sleep: a clock set
+    // from a time server asks again (the application window is unowned, so
+    // these broadcasts reach it even while the clock is hidden).
+    app.SetMessageHandler(WM_TIMECHANGE, [](WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (FormSetei) FormSetei->SyncAutomatically();
+        return 0;
+    });
+    app.SetMessageHandler(WM_POWERBROADCAST, [](WPARAM event, LPARAM) -> std::optional<LRESULT> {
+        if (event == PBT_APMRESUMEAUTOMATIC && FormSetei) FormSetei->SyncAutomatically();
+        return std::nullopt;
+    });
     // Log-off, shut-down, or the Restart Manager closing the program
     // (ENDSESSION_CLOSEAPP, whatever other bits come with it): the session
     // ends, or the program must, once this returns. The settings were written

@@ -2,12 +2,22 @@
 
 #include "resources/dialog_resources.h"
 #include "settings/StartupRegistryWin.h"
+#include "timesync/TimeSync.h"
+#include "win32/ErrorReport.h"
+#include "win32/TextConversion.h"
 
 namespace vesper {
 
 TFormSetei* FormSetei = nullptr;
 
 namespace {
+// The clock's first frame is up (posted at creation, behind the main
+// window's own start message); a time server's outcome (LPARAM).
+constexpr UINT kFirstFrameMessage = WM_APP + 20;
+constexpr UINT kTimeServerMessage = WM_APP + 21;
+constexpr UINT_PTR kSixHourTimer = 1;
+constexpr UINT kSixHoursMs = 6 * 60 * 60 * 1000;
+
 UpDownDirection ToDirection(int direction) {
     switch (direction) {
         case win::UpDown::kUp:
@@ -21,7 +31,7 @@ UpDownDirection ToDirection(int direction) {
 }  // namespace
 
 TFormSetei::TFormSetei(ClockState& state)
-    : rows_(state, upDown1_, edit1_, upDown2_, edit2_, upDown3_, edit3_) {
+    : rows_(state, upDown1_, edit1_, upDown2_, edit2_, upDown3_, edit3_), state_(state) {
     SetCaption(L"Vesperdial 設定");
     SetBorderStyle(win::BorderStyle::Dialog);
     SetFormStyle(win::FormStyle::StayOnTop);
@@ -53,6 +63,10 @@ void TFormSetei::CreateChildren() {
     BitBtn1.Create(*this, L"0秒に戻す(&B)", {158, 6, 113, 25}, resetPicture_);
     BitBtn2.Create(*this, L"0分に戻す(&F)", {158, 48, 113, 25}, resetPicture_);
     BitBtn3.Create(*this, L"0時に戻す(&J)", {158, 88, 113, 25}, resetPicture_);
+    btnJikoku.Create(*this, L"時刻サーバーに合わせる(&N)", {8, 130, 170, 25}, win::ImageList());
+    lblJikoku.SetAutoSize(false);
+    lblJikoku.Create(*this, L"", {8, 160, 271, 12});
+    cbJikoku.Create(*this, L"起動時に合わせる(&A)", {8, 178, 271, 17});
     cbKidou.Create(*this, L"Windows の起動時に開く(&W)", {8, 199, 271, 17});
 
     UpDown1.OnChangingEx = [this](bool& allow, std::int16_t value, int direction) {
@@ -67,16 +81,20 @@ void TFormSetei::CreateChildren() {
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
     BitBtn2.OnClick = [this] { BitBtn2Click(); };
     BitBtn3.OnClick = [this] { BitBtn3Click(); };
+    btnJikoku.OnClick = [this] { btnJikokuClick(); };
+    cbJikoku.OnClick = [this] { cbJikokuClick(); };
     cbKidou.OnClick = [this] { cbKidouClick(); };
 
     // Keyboard order: Edit1, Edit2, BitBtn2, BitBtn3, Edit3, BitBtn1 (the
     // up-downs sit between them but take no focus).
     SetTabOrder({Edit1.Handle(), Edit2.Handle(), BitBtn2.Handle(), BitBtn3.Handle(), UpDown1.Handle(),
-                 UpDown2.Handle(), Edit3.Handle(), UpDown3.Handle(), BitBtn1.Handle(), cbKidou.Handle()});
+                 UpDown2.Handle(), Edit3.Handle(), UpDown3.Handle(), BitBtn1.Handle(), btnJikoku.Handle(),
+                 cbJikoku.Handle(), cbKidou.Handle()});
 }
 
 void TFormSetei::FormShow() {
     rows_.FormShow();
+    cbJikoku.SetChecked(state_.TimeSync.SyncAtStart);
     ShowStartup();
 }
 
@@ -123,6 +141,77 @@ void TFormSetei::cbKidouClick() {
         throw;
     }
     cbKidou.SetChecked(StartsWithWindows(Startup(), ExePath()));
+}
+
+void TFormSetei::FormCreate() {
+    // Posted now, it comes after the main window's start message, which
+    // puts the first frame on screen.
+    ::PostMessageW(Handle(), kFirstFrameMessage, 0, 0);
+}
+
+void TFormSetei::btnJikokuClick() {
+    AskTimeServer(false);
+}
+
+void TFormSetei::cbJikokuClick() {
+    state_.TimeSync.SyncAtStart = cbJikoku.Checked();
+    ArmSixHourTimer();
+}
+
+void TFormSetei::SyncAutomatically() {
+    if (state_.TimeSync.SyncAtStart) AskTimeServer(true);
+}
+
+void TFormSetei::ArmSixHourTimer() {
+    if (state_.TimeSync.SyncAtStart)
+        ::SetTimer(Handle(), kSixHourTimer, kSixHoursMs, nullptr);
+    else
+        ::KillTimer(Handle(), kSixHourTimer);
+}
+
+void TFormSetei::AskTimeServer(bool automatic) {
+    if (timeSync_.Busy()) return;  // one query at a time; a press meanwhile does nothing
+    const win::TimeSyncClient::Begun begun =
+        timeSync_.Ask(Handle(), kTimeServerMessage, state_.TimeSync.Servers, automatic);
+    // An automatic query that may not go out yet says nothing.
+    if (begun.started || !automatic) {
+        if (!begun.status.empty()) lblJikoku.SetText(begun.status);
+    }
+}
+
+void TFormSetei::TimeServerAnswered(LPARAM lp) {
+    const std::unique_ptr<timesync::QueryOutcome> outcome = timeSync_.Finish(lp);
+    if (!outcome) return;
+    if (outcome->answered) {
+        const std::int64_t seconds = timesync::RoundToSeconds(outcome->measurement.offset);
+        if (const auto c = timesync::SplitSeconds(seconds))
+            rows_.SetCorrections(c->seconds, c->minutes, c->hours);
+    }
+    lblJikoku.SetText(timesync::OutcomeText(*outcome));
+}
+
+LRESULT TFormSetei::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case kFirstFrameMessage:
+            win::Guarded([&] {
+                cbJikoku.SetChecked(state_.TimeSync.SyncAtStart);
+                ArmSixHourTimer();
+                SyncAutomatically();
+            });
+            return 0;
+        case kTimeServerMessage:
+            win::Guarded([&] { TimeServerAnswered(lp); });
+            return 0;
+        case WM_TIMER:
+            if (wp == kSixHourTimer) {
+                win::Guarded([&] { SyncAutomatically(); });
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return Form::WndProc(msg, wp, lp);
 }
 
 }  // namespace vesper

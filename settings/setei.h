@@ -12,6 +12,7 @@
 #include "clockface/ClockState.h"
 #include "settings/StartupEntry.h"
 #include "settings/setei_rows.h"
+#include "timesync/TimeSyncWin.h"
 #include "win32/Controls.h"
 #include "win32/Form.h"
 #include "win32/ImageList.h"
@@ -39,6 +40,11 @@ public:
     win::UpDown UpDown3;
     win::Label Label6;
     win::BitButton BitBtn1;
+    // "時刻サーバーに合わせる(&N)", its one-line status, and
+    // "起動時に合わせる(&A)": the corrections from a time server.
+    win::BitButton btnJikoku;
+    win::Label lblJikoku;
+    win::CheckBox cbJikoku;
     // "Windows の起動時に開く(&W)": whether Windows starts this copy at log-on.
     win::CheckBox cbKidou;
 
@@ -55,6 +61,18 @@ public:
         rows_.UpDown3ChangingEx(AllowChange, NewValue, Direction);
     }
 
+    // Asks the time servers; the answer sets the three corrections. Nothing
+    // while a query is out.
+    void btnJikokuClick();
+    // Whether the clock asks at every start (and after time changes, resume
+    // and every six hours while ticked).
+    void cbJikokuClick();
+    // Asks without a press, when the box is ticked: after a time change or a
+    // resume from sleep. Silent; the once-a-minute rule holds.
+    void SyncAutomatically();
+    // The status line's text (UTF-8).
+    std::string TimeSyncStatus() const { return lblJikoku.Text(); }
+
     // Ticking registers this copy to start at log-on, unticking removes it;
     // a refusal is reported and the box keeps its mark.
     void cbKidouClick();
@@ -66,6 +84,8 @@ public:
 protected:
     void FormShow() override;
     void CreateChildren() override;
+    void FormCreate() override;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
     // The rows see the controls through these.
@@ -91,6 +111,13 @@ private:
     const std::wstring& ExePath();
     // The box shows whether Windows will start this exe.
     void ShowStartup();
+
+    void AskTimeServer(bool automatic);
+    void TimeServerAnswered(LPARAM lp);
+    void ArmSixHourTimer();
+
+    ClockState& state_;
+    win::TimeSyncClient timeSync_;
 
     std::unique_ptr<StartupRegistry> ownStartup_;
     StartupRegistry* startup_ = nullptr;

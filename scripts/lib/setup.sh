@@ -32,3 +32,40 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
     [ "$(id -u)" -eq 0 ] || sudo_cmd=sudo
     $sudo_cmd localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
+
+# chrony, the time server the time server tests ask (their own chronyd on
+# loopback with a configuration of their own). Its package would start the
+# system's time service, which sets this machine's clock: a policy-rc.d that
+# refuses every start keeps it stopped while the package goes in.
+if ! dpkg-query -W -f='${Status}' chrony 2>/dev/null | grep -q "install ok installed"; then
+    echo "setup: installing chrony (its service not started)"
+    sudo_cmd=
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=sudo
+    policy=/usr/sbin/policy-rc.d
+    saved=
+    if [ -e "$policy" ]; then
+        saved=$(mktemp)
+        $sudo_cmd cp -p "$policy" "$saved"
+    fi
+    restore_policy() {
+        if [ -n "$saved" ]; then
+            $sudo_cmd cp -p "$saved" "$policy"
+            rm -f "$saved"
+        else
+            $sudo_cmd rm -f "$policy"
+        fi
+    }
+    trap restore_policy EXIT
+    printf '#!/bin/sh\n# Set up by scripts/lib/setup.sh while it installs chrony: no service starts.\nexit 101\n' |
+        $sudo_cmd tee "$policy" >/dev/null
+    $sudo_cmd chmod 755 "$policy"
+    [ -n "$(ls /var/lib/apt/lists/ 2>/dev/null | grep -v lock)" ] || $sudo_cmd apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends chrony
+    restore_policy
+    trap - EXIT
+    saved=
+    if pgrep -x chronyd >/dev/null; then
+        echo "setup: chronyd was started by its package; stopping it" >&2
+        $sudo_cmd pkill -x chronyd || true
+    fi
+fi

@@ -60,11 +60,13 @@ TEST_F(SeteiTest, LayoutAsDesigned) {
         Control& control;
         int left, top, width, height;
     };
-    const Fixed fixed[] = {{form->Edit1, 54, 10, 41, 20},     {form->Edit2, 54, 49, 41, 20},
-                           {form->Edit3, 54, 87, 41, 20},     {form->UpDown1, 102, 8, 17, 25},
-                           {form->UpDown2, 102, 45, 17, 25},  {form->UpDown3, 102, 83, 17, 25},
-                           {form->BitBtn1, 158, 6, 113, 25},  {form->BitBtn2, 158, 48, 113, 25},
-                           {form->BitBtn3, 158, 88, 113, 25}, {form->cbKidou, 8, 199, 271, 17}};
+    const Fixed fixed[] = {{form->Edit1, 54, 10, 41, 20},      {form->Edit2, 54, 49, 41, 20},
+                           {form->Edit3, 54, 87, 41, 20},      {form->UpDown1, 102, 8, 17, 25},
+                           {form->UpDown2, 102, 45, 17, 25},   {form->UpDown3, 102, 83, 17, 25},
+                           {form->BitBtn1, 158, 6, 113, 25},   {form->BitBtn2, 158, 48, 113, 25},
+                           {form->BitBtn3, 158, 88, 113, 25},  {form->btnJikoku, 8, 130, 170, 25},
+                           {form->lblJikoku, 8, 160, 271, 12}, {form->cbJikoku, 8, 178, 271, 17},
+                           {form->cbKidou, 8, 199, 271, 17}};
     for (const Fixed& f : fixed) {
         SCOPED_TRACE(WindowText(f.control.Handle()));
         ExpectBounds(f.control.Handle(), f.left, f.top, f.width, f.height);
@@ -83,6 +85,9 @@ TEST_F(SeteiTest, LayoutAsDesigned) {
                               {form->BitBtn1, L"0秒に戻す(&B)", 158, 6},
                               {form->BitBtn2, L"0分に戻す(&F)", 158, 48},
                               {form->BitBtn3, L"0時に戻す(&J)", 158, 88},
+                              {form->btnJikoku, L"時刻サーバーに合わせる(&N)", 8, 130},
+                              {form->lblJikoku, L"", 8, 160},
+                              {form->cbJikoku, L"起動時に合わせる(&A)", 8, 178},
                               {form->cbKidou, L"Windows の起動時に開く(&W)", 8, 199}};
     for (const Caption& c : labels) {
         EXPECT_EQ(WindowText(c.control.Handle()), c.text);
@@ -116,9 +121,9 @@ TEST_F(SeteiTest, ControlsOfEachRow) {
 
 TEST_F(SeteiTest, TabOrder) {
     HWND hwnd = form->Handle();
-    const HWND expected[] = {form->Edit2.Handle(), form->BitBtn2.Handle(), form->BitBtn3.Handle(),
-                             form->Edit3.Handle(), form->BitBtn1.Handle(), form->cbKidou.Handle(),
-                             form->Edit1.Handle()};
+    const HWND expected[] = {form->Edit2.Handle(),    form->BitBtn2.Handle(), form->BitBtn3.Handle(),
+                             form->Edit3.Handle(),    form->BitBtn1.Handle(), form->btnJikoku.Handle(),
+                             form->cbJikoku.Handle(), form->cbKidou.Handle(), form->Edit1.Handle()};
     HWND at = form->Edit1.Handle();
     for (HWND next : expected) {
         at = ::GetNextDlgTabItem(hwnd, at, FALSE);

@@ -1,0 +1,93 @@
+#!/bin/bash
+# The correction dialog's time server button against a real NTP server that
+# nobody here wrote: Debian's chronyd, run by the test alone (-x: it never
+# sets this machine's clock) with a configuration of its own on 127.0.0.1 at
+# an unprivileged port, serving its local clock (local stratum 8), no command
+# port. The clock runs with its wall clock 1 h 23 min 5 s behind (libfaketime,
+# an offset: it keeps running); a click on the button sets corrections that
+# make up the shift within a second, and the face shows them.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/window_lib.sh
+. "$here/window_lib.sh"
+
+e2e_shots time-server-chrony
+unmanaged_windows
+
+command -v chronyd >/dev/null || {
+    echo "chronyd is missing (scripts/lib/setup.sh installs it)"
+    exit 1
+}
+texts=$work/dialog_texts.exe
+x86_64-w64-mingw32-gcc -O1 -o "$texts" "$here/dialog_texts.c" || exit 1
+fields() { wine "$texts" </dev/null 2>/dev/null | tr -d '\r'; }
+field() { fields | sed -n "s/^$1=//p"; }
+
+# A free UDP port on loopback.
+port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+conf=$work/chrony
+mkdir -p "$conf"
+cat >"$conf/chrony.conf" <<EOF
+port $port
+bindaddress 127.0.0.1
+local stratum 8
+allow 127.0.0.1
+cmdport 0
+pidfile $conf/chronyd.pid
+driftfile $conf/drift
+EOF
+chronyd -x -d -u root -f "$conf/chrony.conf" >"$conf/log" 2>&1 &
+helper_pids+=($!)
+# chronyd answers a request of its own kind.
+chrony_answers() {
+    python3 - "$port" <<'EOF'
+import socket, struct, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.settimeout(1)
+s.sendto(bytes([0x23]) + bytes(39) + struct.pack("!Q", 0x0123456789ABCDEF), ("127.0.0.1", int(sys.argv[1])))
+data = s.recv(1024)
+sys.exit(0 if len(data) >= 48 and data[0] & 7 == 4 and 1 <= data[1] <= 15 else 1)
+EOF
+}
+check "chronyd serves on 127.0.0.1:$port" wait_for 20 chrony_answers
+check "with the system clock left alone" grep -q "Disabled control of system clock" "$conf/log"
+
+shift_s=4985  # 1 h 23 min 5 s
+dir=$work/run
+write_clock_settings "$dir" clBlack 200 300
+printf '[time]\r\nserver=127.0.0.1:%s\r\n' "$port" >>"$dir/Vesperdial.ini"
+start_clock "$dir" env FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 FAKETIME="-$shift_s" \
+    LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+check "the clock shows, 1 h 23 min 5 s behind" wait_for 30 clock_visible
+sleep 1
+dialog_open() { [ -n "$(visible_named 'Vesperdial 設定')" ]; }
+check "S opens the correction dialog" eval 'menu_command 254 354 s && wait_for 10 dialog_open'
+sleep 0.5
+shot 01-before
+dialog=$(visible_named 'Vesperdial 設定' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# The button at client (8, 130), 170 x 25; the caption and frame take (3, 22).
+xdotool mousemove $((X + 3 + 90)) $((Y + 22 + 142)) click 1
+status_done() { field status | grep -q "^127\.0\.0\.1:$port: "; }
+check "a click on the button asks chronyd and says what came" wait_for 10 status_done
+all=$(fields)
+echo "$all" | sed 's/^/     /'
+sec=$(sed -n 's/^sec=//p' <<<"$all")
+min=$(sed -n 's/^min=//p' <<<"$all")
+hour=$(sed -n 's/^hour=//p' <<<"$all")
+total=$((hour * 3600 + min * 60 + sec))
+check "the corrections make up the shift within a second ($hour h $min min $sec s)" \
+    test "$total" -ge $((shift_s - 1)) -a "$total" -le $((shift_s + 1))
+check "each with the sign of the whole" test "$hour" -ge 0 -a "$min" -ge 0 -a "$sec" -ge 0
+check "the status gives the offset and the round trip" \
+    eval "field status | grep -qE '^127\.0\.0\.1:$port: \+1時間23分[456]秒 \(往復 [0-9]+ ms\)\$'"
+sleep 0.5
+xdotool mousemove 700 900
+sleep 0.3
+shot 02-corrected
+check "the date box turns red" face "$shots/02-corrected.png" 200 300 count-at-least 21 FF0000 65 46 79 56
+xdotool key alt+F4
+sleep 0.5
+menu_command 254 354 x
+check "the clock ends" wait_for 15 app_ended
+
+finish

@@ -1,0 +1,330 @@
+// rand_s (msvcrt, on the system's random number generator) is declared only
+// with this.
+#define _CRT_RAND_S
+#include <stdlib.h>
+
+// winsock2.h before windows.h: only the types and constants are used here;
+// every call goes through ws2_32 loaded from the system folder on demand.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+
+#include "timesync/TimeQueryWin.h"
+#include "win32/SystemLibrary.h"
+#include "win32/TextConversion.h"
+
+namespace vesper::win {
+
+namespace {
+
+using timesync::Answer;
+using timesync::AnswerKind;
+using timesync::Failure;
+using timesync::KissCode;
+using timesync::QueryOutcome;
+using timesync::Server;
+using timesync::ServerResult;
+using timesync::Ticks;
+
+// The ws2_32 calls the worker makes.
+struct Winsock {
+    int(WSAAPI* WSAStartup)(WORD, LPWSADATA) = nullptr;
+    int(WSAAPI* WSACleanup)() = nullptr;
+    int(WSAAPI* WSAGetLastError)() = nullptr;
+    INT(WSAAPI* GetAddrInfoW)(PCWSTR, PCWSTR, const ADDRINFOW*, PADDRINFOW*) = nullptr;
+    VOID(WSAAPI* FreeAddrInfoW)(PADDRINFOW) = nullptr;
+    SOCKET(WSAAPI* socket)(int, int, int) = nullptr;
+    int(WSAAPI* connect)(SOCKET, const sockaddr*, int) = nullptr;
+    int(WSAAPI* send)(SOCKET, const char*, int, int) = nullptr;
+    int(WSAAPI* recv)(SOCKET, char*, int, int) = nullptr;
+    int(WSAAPI* closesocket)(SOCKET) = nullptr;
+    int(WSAAPI* WSAEventSelect)(SOCKET, WSAEVENT, long) = nullptr;
+
+    bool Bind(const SystemLibrary& lib) {
+        WSAStartup = lib.Find<decltype(WSAStartup)>("WSAStartup");
+        WSACleanup = lib.Find<decltype(WSACleanup)>("WSACleanup");
+        WSAGetLastError = lib.Find<decltype(WSAGetLastError)>("WSAGetLastError");
+        GetAddrInfoW = lib.Find<decltype(GetAddrInfoW)>("GetAddrInfoW");
+        FreeAddrInfoW = lib.Find<decltype(FreeAddrInfoW)>("FreeAddrInfoW");
+        socket = lib.Find<decltype(socket)>("socket");
+        connect = lib.Find<decltype(connect)>("connect");
+        send = lib.Find<decltype(send)>("send");
+        recv = lib.Find<decltype(recv)>("recv");
+        closesocket = lib.Find<decltype(closesocket)>("closesocket");
+        WSAEventSelect = lib.Find<decltype(WSAEventSelect)>("WSAEventSelect");
+        return WSAStartup && WSACleanup && WSAGetLastError && GetAddrInfoW && FreeAddrInfoW && socket &&
+               connect && send && recv && closesocket && WSAEventSelect;
+    }
+};
+
+// 64 bits from the system's generator; never 0, which a server's zeroed
+// origin field would match.
+std::uint64_t RandomNonce() {
+    for (;;) {
+        unsigned int high = 0, low = 0;
+        if (rand_s(&high) != 0 || rand_s(&low) != 0) {
+            // No generator: the precise clock and the counter still differ
+            // from one request to the next.
+            LARGE_INTEGER counter{};
+            ::QueryPerformanceCounter(&counter);
+            high = static_cast<unsigned int>(PreciseSystemTime());
+            low = static_cast<unsigned int>(counter.QuadPart);
+        }
+        const std::uint64_t nonce = (std::uint64_t{high} << 32) | low;
+        if (nonce != 0) return nonce;
+    }
+}
+
+// How far a server got; a later address of the same server can only make it
+// more telling.
+int Weight(Failure f) {
+    switch (f) {
+        case Failure::Invalid:
+            return 1;
+        case Failure::Unsynchronised:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+struct TimeQuery::Job {
+    LONG refs = 2;
+    UniqueKernelHandle cancel;  // manual reset: set once, seen by every wait
+    SystemLibrary ws2{L"ws2_32.dll"};
+    Winsock ws;
+    std::vector<Server> servers;
+    HWND window = nullptr;
+    UINT message = 0;
+
+    bool Cancelled() const { return ::WaitForSingleObject(cancel.get(), 0) == WAIT_OBJECT_0; }
+};
+
+namespace {
+
+void Release(TimeQuery::Job* job) {
+    if (::InterlockedDecrement(&job->refs) == 0) delete job;
+}
+
+struct Exchange {
+    enum class End { Answer, NoAnswer, OnlyIgnored, Cancelled } end = End::NoAnswer;
+    Answer answer;
+    Ticks sent = 0;
+    Ticks received = 0;
+};
+
+// One request to one address on a socket connected to it (so datagrams from
+// anyone else are dropped by the system), and the wait for its answer.
+Exchange AskAddress(TimeQuery::Job& job, const ADDRINFOW& address, DWORD waitMs) {
+    const Winsock& ws = job.ws;
+    Exchange ex;
+    const SOCKET sock = ws.socket(address.ai_family, SOCK_DGRAM, IPPROTO_UDP);
+    if (sock == INVALID_SOCKET) return ex;
+    struct Closer {
+        const Winsock& ws;
+        SOCKET s;
+        ~Closer() { ws.closesocket(s); }
+    } closer{ws, sock};
+
+    if (ws.connect(sock, address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0) return ex;
+    UniqueKernelHandle ready(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!ready || ws.WSAEventSelect(sock, ready.get(), FD_READ) != 0) return ex;
+
+    const std::uint64_t nonce = RandomNonce();
+    const timesync::Packet request = timesync::BuildRequest(nonce);
+    ex.sent = PreciseSystemTime();
+    if (ws.send(sock, reinterpret_cast<const char*>(request.data()), static_cast<int>(request.size()), 0) !=
+        static_cast<int>(request.size()))
+        return ex;
+
+    const ULONGLONG deadline = ::GetTickCount64() + waitMs;
+    bool ignored = false;
+    for (;;) {
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= deadline) break;
+        const HANDLE waits[2] = {job.cancel.get(), ready.get()};
+        const DWORD w = ::WaitForMultipleObjects(2, waits, FALSE, static_cast<DWORD>(deadline - now));
+        if (w == WAIT_OBJECT_0) {
+            ex.end = Exchange::End::Cancelled;
+            return ex;
+        }
+        if (w != WAIT_OBJECT_0 + 1) break;
+        // Every datagram that came: the socket does not block once selected.
+        for (;;) {
+            std::uint8_t buffer[1500];
+            const int n = ws.recv(sock, reinterpret_cast<char*>(buffer), static_cast<int>(sizeof buffer), 0);
+            const Ticks received = PreciseSystemTime();
+            if (n < 0) {
+                const int error = ws.WSAGetLastError();
+                if (error == WSAEWOULDBLOCK) break;
+                if (error == WSAEMSGSIZE) {  // larger than any answer
+                    ignored = true;
+                    continue;
+                }
+                // WSAECONNRESET: the address said no one listens there.
+                ex.end = ignored ? Exchange::End::OnlyIgnored : Exchange::End::NoAnswer;
+                return ex;
+            }
+            const Answer answer =
+                timesync::ParseAnswer({buffer, static_cast<std::size_t>(n)}, nonce, ex.sent);
+            if (answer.kind == AnswerKind::Ignored) {
+                ignored = true;
+                continue;
+            }
+            ex.end = Exchange::End::Answer;
+            ex.answer = answer;
+            ex.received = received;
+            return ex;
+        }
+    }
+    ex.end = ignored ? Exchange::End::OnlyIgnored : Exchange::End::NoAnswer;
+    return ex;
+}
+
+// Asks the servers in order; true when cancelled.
+bool RunQuery(TimeQuery::Job& job, QueryOutcome& outcome) {
+    const Winsock& ws = job.ws;
+    const ULONGLONG start = ::GetTickCount64();
+    for (const Server& server : job.servers) {
+        if (job.Cancelled()) return true;
+        ServerResult result{server.text, Failure::NoAnswer, {}, 0};
+        ADDRINFOW hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_DGRAM;
+        hints.ai_protocol = IPPROTO_UDP;
+        ADDRINFOW* list = nullptr;
+        const int rc =
+            ws.GetAddrInfoW(Widen(server.host).c_str(), std::to_wstring(server.port).c_str(), &hints, &list);
+        if (job.Cancelled()) {
+            if (rc == 0) ws.FreeAddrInfoW(list);
+            return true;
+        }
+        if (rc != 0) {
+            result.failure =
+                (rc == WSAHOST_NOT_FOUND || rc == WSANO_DATA) ? Failure::NameNotFound : Failure::NoAnswer;
+            outcome.failures.push_back(result);
+            continue;
+        }
+        for (const ADDRINFOW* a = list; a; a = a->ai_next) {
+            const ULONGLONG elapsed = ::GetTickCount64() - start;
+            if (elapsed >= TimeQuery::kQueryBudgetMs) break;
+            const DWORD wait = static_cast<DWORD>(
+                std::min<ULONGLONG>(TimeQuery::kAddressWaitMs, TimeQuery::kQueryBudgetMs - elapsed));
+            const Exchange ex = AskAddress(job, *a, wait);
+            if (ex.end == Exchange::End::Cancelled) {
+                ws.FreeAddrInfoW(list);
+                return true;
+            }
+            Failure failure = Failure::NoAnswer;
+            if (ex.end == Exchange::End::OnlyIgnored) failure = Failure::Invalid;
+            if (ex.end == Exchange::End::Answer) {
+                const Answer& answer = ex.answer;
+                if (answer.kind == AnswerKind::Valid) {
+                    outcome.answered = true;
+                    outcome.server = server.text;
+                    outcome.measurement =
+                        timesync::Measure(ex.sent, answer.receive, answer.transmit, ex.received);
+                    ws.FreeAddrInfoW(list);
+                    return false;
+                }
+                if (answer.kind == AnswerKind::Kiss) {
+                    // The server has spoken for all its addresses.
+                    result.kissText = answer.kissText;
+                    result.failure = answer.kiss == KissCode::Rate ? Failure::RateLimited
+                                     : answer.kiss == KissCode::Deny || answer.kiss == KissCode::Rstr
+                                         ? Failure::Refused
+                                         : Failure::Unsynchronised;
+                    break;
+                }
+                failure =
+                    answer.kind == AnswerKind::Unsynchronised ? Failure::Unsynchronised : Failure::Invalid;
+            }
+            if (Weight(failure) > Weight(result.failure)) result.failure = failure;
+        }
+        ws.FreeAddrInfoW(list);
+        outcome.failures.push_back(result);
+        if (::GetTickCount64() - start >= TimeQuery::kQueryBudgetMs) break;
+    }
+    return false;
+}
+
+DWORD WINAPI QueryThread(void* param) {
+    auto* job = static_cast<TimeQuery::Job*>(param);
+    auto outcome = std::make_unique<QueryOutcome>();
+    bool cancelled = false;
+    WSADATA data{};
+    if (job->ws.WSAStartup(MAKEWORD(2, 2), &data) == 0) {
+        cancelled = RunQuery(*job, *outcome);
+        job->ws.WSACleanup();
+    } else {
+        for (const Server& s : job->servers) outcome->failures.push_back({s.text, Failure::NoAnswer, {}, 0});
+    }
+    if (!cancelled && !job->Cancelled()) {
+        // A window that is gone refuses the post; the outcome is then ours.
+        QueryOutcome* raw = outcome.release();
+        if (!::PostMessageW(job->window, job->message, 0, reinterpret_cast<LPARAM>(raw))) delete raw;
+    }
+    Release(job);
+    return 0;
+}
+
+}  // namespace
+
+Ticks PreciseSystemTime() {
+    using PreciseFn = VOID(WINAPI*)(LPFILETIME);
+    static const PreciseFn precise = SystemLibrary::Entry<PreciseFn>(::GetModuleHandleW(L"kernel32.dll"),
+                                                                     "GetSystemTimePreciseAsFileTime");
+    FILETIME ft{};
+    if (precise)
+        precise(&ft);
+    else
+        ::GetSystemTimeAsFileTime(&ft);
+    return static_cast<Ticks>((static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
+TimeQuery::~TimeQuery() {
+    Cancel(kExitWaitMs);
+}
+
+TimeQuery::StartResult TimeQuery::Start(HWND window, UINT message, std::vector<Server> servers) {
+    if (busy_) return StartResult::Busy;
+    auto job = std::make_unique<Job>();
+    if (!job->ws2.Loaded() || !job->ws.Bind(job->ws2)) return StartResult::NoNetwork;
+    job->cancel.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!job->cancel) return StartResult::NoNetwork;
+    job->servers = std::move(servers);
+    job->window = window;
+    job->message = message;
+    Job* raw = job.release();
+    HANDLE thread = ::CreateThread(nullptr, 0, QueryThread, raw, 0, nullptr);
+    if (!thread) {
+        delete raw;
+        return StartResult::NoNetwork;
+    }
+    Cancel(0);  // lets go of the previous query's job and thread, long done
+    job_ = raw;
+    thread_.reset(thread);
+    busy_ = true;
+    return StartResult::Started;
+}
+
+std::unique_ptr<QueryOutcome> TimeQuery::TakeOutcome(LPARAM lp) {
+    std::unique_ptr<QueryOutcome> outcome(reinterpret_cast<QueryOutcome*>(lp));
+    busy_ = false;
+    return outcome;
+}
+
+void TimeQuery::Cancel(DWORD waitMs) {
+    if (!job_) return;
+    ::SetEvent(job_->cancel.get());
+    if (thread_ && waitMs > 0) ::WaitForSingleObject(thread_.get(), waitMs);
+    thread_.reset();
+    Release(job_);
+    job_ = nullptr;
+    busy_ = false;
+}
+
+}  // namespace vesper::win

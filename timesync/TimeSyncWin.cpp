@@ -1,0 +1,83 @@
+#include "timesync/TimeSyncWin.h"
+
+#include "win32/SystemLibrary.h"
+#include "win32/TextConversion.h"
+
+namespace vesper::win {
+
+using timesync::Failure;
+using timesync::QueryOutcome;
+using timesync::ServerPolicy;
+
+std::string TimeServiceServers() {
+    // advapi32 from the system folder, only when no server is set.
+    SystemLibrary advapi(L"advapi32.dll");
+    using RegGetValueFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR, LPCWSTR, DWORD, LPDWORD, PVOID, LPDWORD);
+    const auto get = advapi.Find<RegGetValueFn>("RegGetValueW");
+    if (!get) return {};
+    wchar_t value[1024];
+    DWORD size = sizeof value;
+    // RRF_RT_REG_SZ: the text comes back terminated; a longer one fails.
+    if (get(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\W32Time\\Parameters", L"NtpServer",
+            RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return {};
+    return timesync::ServersFromTimeService(Narrow(value));
+}
+
+TimeSyncClient::Begun TimeSyncClient::Ask(HWND window, UINT message, const std::string& setting,
+                                          bool automatic) {
+    if (query_.Busy()) return {};
+    std::string list = setting;
+    if (list.empty()) list = TimeServiceServers();
+    if (list.empty()) list = std::string(timesync::kFallbackServer);
+    const auto servers = timesync::ParseServerList(list);
+    if (servers.empty()) return {false, timesync::NoServerText()};
+
+    const std::int64_t now = static_cast<std::int64_t>(::GetTickCount64());
+    std::vector<timesync::Server> ask;
+    std::vector<timesync::ServerResult> leftOut;
+    for (const timesync::Server& s : servers) {
+        const ServerPolicy::Check check = policy_.MayAsk(s.text, now, automatic);
+        if (check.verdict == ServerPolicy::Verdict::Ask)
+            ask.push_back(s);
+        else
+            leftOut.push_back(
+                {s.text,
+                 check.verdict == ServerPolicy::Verdict::Denied ? Failure::Skipped : Failure::Waiting,
+                 {},
+                 check.waitMs});
+    }
+    if (ask.empty()) {
+        QueryOutcome none;
+        none.failures = leftOut;
+        return {false, timesync::OutcomeText(none)};
+    }
+    switch (query_.Start(window, message, ask)) {
+        case TimeQuery::StartResult::Started:
+            break;
+        case TimeQuery::StartResult::Busy:
+            return {};
+        case TimeQuery::StartResult::NoNetwork:
+            return {false, std::string(kNoNetworkText)};
+    }
+    for (const timesync::Server& s : ask) policy_.Asked(s.text, now);
+    leftOut_ = std::move(leftOut);
+    return {true, timesync::QueryingText()};
+}
+
+std::unique_ptr<QueryOutcome> TimeSyncClient::Finish(LPARAM lp) {
+    std::unique_ptr<QueryOutcome> outcome = query_.TakeOutcome(lp);
+    if (!outcome) return outcome;
+    const std::int64_t now = static_cast<std::int64_t>(::GetTickCount64());
+    for (const timesync::ServerResult& r : outcome->failures) {
+        if (r.failure == Failure::RateLimited) policy_.Kissed(r.server, timesync::KissCode::Rate, now);
+        if (r.failure == Failure::Refused)
+            policy_.Kissed(r.server,
+                           r.kissText == "RSTR" ? timesync::KissCode::Rstr : timesync::KissCode::Deny, now);
+    }
+    for (auto& r : leftOut_) outcome->failures.push_back(std::move(r));
+    leftOut_.clear();
+    return outcome;
+}
+
+}  // namespace vesper::win

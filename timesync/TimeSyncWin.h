@@ -1,0 +1,48 @@
+// The clock's time server client on Windows: which servers to ask (the
+// settings' list, else the Windows time service's, else the fallback), the
+// per-server rules of this run, and one query at a time on a worker.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "timesync/TimeQueryWin.h"
+#include "timesync/TimeSync.h"
+
+namespace vesper::win {
+
+class TimeSyncClient {
+public:
+    struct Begun {
+        bool started = false;
+        // Why nothing was sent (empty while a query is out already).
+        std::string status;
+    };
+
+    // Asks the servers of `setting` (the settings' "server"; empty: the
+    // system's); the outcome comes to `window` as `message`. `automatic`:
+    // not asked for by a press, so the once-a-minute rule holds.
+    Begun Ask(HWND window, UINT message, const std::string& setting, bool automatic);
+    bool Busy() const noexcept { return query_.Busy(); }
+    // The outcome of that message, with the servers' rules updated and the
+    // servers left out named in it.
+    std::unique_ptr<timesync::QueryOutcome> Finish(LPARAM lp);
+    // At exit: the worker stops, waited for a moment at most.
+    void Cancel() { query_.Cancel(TimeQuery::kExitWaitMs); }
+
+private:
+    timesync::ServerPolicy policy_;
+    std::vector<timesync::ServerResult> leftOut_;
+    TimeQuery query_;
+};
+
+// The Windows time service's servers (NtpServer, flags dropped); empty when
+// it names none or cannot be read.
+std::string TimeServiceServers();
+
+// Shown when ws2_32 or a worker thread cannot be had.
+inline constexpr std::string_view kNoNetworkText = "ネットワーク機能を使えません";
+
+}  // namespace vesper::win
