@@ -24,9 +24,9 @@ TFormInfo::TFormInfo() {
 }
 
 void TFormInfo::CreateChildren() {
-    // The application icon's 32 x 32 image, shown at its own size.
+    // The icon's face as a 32 x 32, 16-colour picture, shown at its own size.
     win::UniqueIcon icon(
-        static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(win::MainIconId),
+        static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_INFO_PICTURE),
                                         IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
     Image1.Create(*this, {8, 8, 33, 33}, std::move(icon));
     Label1.Create(*this, L"Vesperdial", {56, 16, 153, 19});

@@ -10,15 +10,30 @@ TFormvajon* Formvajon = nullptr;
 
 namespace {
 
+bool ControlHeldAlone() {
+    return ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0 && ::GetKeyState(VK_SHIFT) >= 0;
+}
+
 // A multi-line edit driven through the dialog manager posts WM_CLOSE to its
 // parent on Esc, which would hide the window. Esc does nothing in the
 // program's other windows, so the memo does not see it at all.
+// Ctrl+A selects the whole text: edits do it themselves only on newer
+// Windows 10 builds.
 LRESULT CALLBACK MemoWithoutEscape(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
     switch (msg) {
         case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_CHAR:
+            if (wp == 'A' && ControlHeldAlone()) {
+                ::SendMessageW(hwnd, EM_SETSEL, 0, -1);
+                return 0;
+            }
             if (wp == VK_ESCAPE) return 0;
+            break;
+        case WM_KEYUP:
+            if (wp == VK_ESCAPE) return 0;
+            break;
+        case WM_CHAR:
+            // Ctrl+A's character would be typed or beeped at.
+            if (wp == VK_ESCAPE || wp == 0x01) return 0;
             break;
         case WM_NCDESTROY:
             ::RemoveWindowSubclass(hwnd, &MemoWithoutEscape, id);

@@ -5,8 +5,11 @@
 namespace vesper {
 
 namespace {
-// Short enough for the information window's 16-pixel bold line.
-constexpr std::string_view kAuthor = "(C)2026 Vesperdial開発";
+// The one credit line: the information window, the memo, the face's hint
+// and tray tip, the version resource and the read-me all say it this way.
+// Short enough for the information window's 16-pixel bold line ("the
+// Vesperdial project", the licence's holder, is 50 pixels too wide there).
+constexpr std::string_view kAuthor = "(C) 2026 Vesperdial開発";
 
 constexpr std::array<std::string_view, kVersionMemoLineCount> kLines = {
     "Vesperdial V" VESPER_VERSION,
@@ -20,7 +23,7 @@ constexpr std::array<std::string_view, kVersionMemoLineCount> kLines = {
     "秒・分・時の表示を修正できるので、内蔵時計の時刻を変更できない",
     "標準ユーザーの方にも役立ちます。",
     "",
-    "C++ と Win32 API で作りました。Windows 7 以降で動きます。",
+    "C++ と Win32 API で作りました。Windows 10 / 11 で動きます。",
     "",
     "「Vesperdial」はフリーソフトです。自由に配布してかまいません。",
     kAuthor,

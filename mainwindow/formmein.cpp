@@ -1,5 +1,7 @@
 #include "mainwindow/formmein.h"
 
+#include <windowsx.h>
+
 #include "clockface/DialGeometry.h"
 #include "mainwindow/FrameLog.h"
 #include "mainwindow/FramePace.h"
@@ -214,6 +216,12 @@ void Tformmein::Image1MouseDown(win::MouseButton, win::ShiftState Shift, int X, 
     State.DragArmed = true;
 }
 
+void Tformmein::OpenMenuAtDiscCentre() {
+    if (!PopupMenu1) return;
+    const Rect disc = ClockDiscBounds(State.Dpi, ClientOffset(Handle()));
+    PopupMenu1->Popup(Left() + (disc.left + disc.right) / 2, Top() + (disc.top + disc.bottom) / 2);
+}
+
 void Tformmein::Image1MouseMove(win::ShiftState Shift, int X, int Y) {
     if (!(Shift & win::ssLeft)) return;
     if (X == State.DragStart.x && Y == State.DragStart.y) return;
@@ -231,7 +239,8 @@ void Tformmein::FormShow() {
     // Monitor changes that came while the clock was hidden may not have
     // reached it (a broadcast skips hidden owned windows on Windows).
     KeepOnScreen();
-    SetFocus();
+    // Shown at start it leaves the focus where the user is typing.
+    if (!ShowingInactive()) SetFocus();
 }
 
 void Tformmein::tmrjikanTimer() {
@@ -461,6 +470,14 @@ LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_MOUSEWHEEL:
             FormMouseWheel();
             return 0;
+        case WM_CONTEXTMENU:
+            // Shift+F10 or the menu key (both coordinates -1): the menu
+            // opens at the disc's centre. A mouse's menu opened on the press.
+            if (GET_X_LPARAM(lp) == -1 && GET_Y_LPARAM(lp) == -1) {
+                OpenMenuAtDiscCentre();
+                return 0;
+            }
+            break;
         case kFinishStartMessage:
             FinishStart();
             return 0;

@@ -32,7 +32,7 @@ class FrameLog;
 
 // The face's hint and the tray icon's tip: the title and a credit, within
 // the 63 code-page-932 bytes a tray tip holds.
-inline constexpr std::string_view TrayTip = "Vesperdial　(C) the Vesperdial project";
+inline constexpr std::string_view TrayTip = "Vesperdial　(C) 2026 Vesperdial開発";
 
 // Shown when the system has no layered windows; the program then ends.
 inline constexpr std::wstring_view NoLayeredWindowsText = L"OSが半透明ウィンドウに対応していません！";
@@ -91,6 +91,8 @@ public:
     // Face events (image pixels).
     void Image1MouseDown(win::MouseButton Button, win::ShiftState Shift, int X, int Y);
     void Image1MouseMove(win::ShiftState Shift, int X, int Y);
+    // The menu from the keyboard: at the disc's centre.
+    void OpenMenuAtDiscCentre();
     // One frame: the face drawn into FaceBitmap and shown in Image1.
     void tmrjikanTimer();
 

@@ -8,6 +8,7 @@
 #include "resources/dialog_resources.h"
 #include "settings/setei.h"
 #include "win32/ColorDialog.h"
+#include "win32/Dpi.h"
 #include "win32/ImageList.h"
 
 namespace vesper {
@@ -29,9 +30,11 @@ void Tformmein::MenuPartsDeleter::operator()(MenuParts* parts) const noexcept {
 void Tformmein::BuildPopupMenu() {
     menu_.reset(new MenuParts);
     MenuParts& m = *menu_;
-    // Eight 16 x 16 pictures side by side; fuchsia is transparent.
-    m.ImageList1 =
-        win::ImageList::FromResource(::GetModuleHandleW(nullptr), IDB_MENU_IMAGES, 16, RGB(255, 0, 255));
+    // Eight 16 x 16 pictures side by side; fuchsia is transparent. Menus are
+    // laid out at the system's DPI: the pictures are made at its size, or
+    // they shrink beside the text (16 pixels by 32-pixel-high items at 192).
+    m.ImageList1 = win::ImageList::FromResource(::GetModuleHandleW(nullptr), IDB_MENU_IMAGES, 16,
+                                                RGB(255, 0, 255), ::MulDiv(16, win::SystemDpi(), 96));
     win::PopupMenu& menu = m.Menu.Menu;
     menu.SetImages(&m.ImageList1);
     m.pmTomei = &menu.Add(L"透明/不透明", 4, [this] { pmTomeiClick(); });

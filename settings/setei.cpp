@@ -44,9 +44,10 @@ TFormSetei::TFormSetei(ClockState& state)
 TFormSetei::~TFormSetei() = default;
 
 void TFormSetei::CreateChildren() {
-    // Olive is the picture's transparent colour.
-    resetPicture_ =
-        win::ImageList::FromResource(::GetModuleHandleW(nullptr), IDB_RESET_BUTTON, 16, RGB(128, 128, 0));
+    // Olive is the picture's transparent colour; the picture grows with the
+    // caption's font.
+    resetPicture_ = win::ImageList::FromResource(::GetModuleHandleW(nullptr), IDB_RESET_BUTTON, 16,
+                                                 RGB(128, 128, 0), Scale(16));
 
     Label1.Create(*this, L"秒修正", {8, 15, 36, 12});
     Label2.Create(*this, L"分修正", {8, 52, 36, 12});
@@ -57,9 +58,10 @@ void TFormSetei::CreateChildren() {
     Edit1.Create(*this, L"0", {54, 10, 41, 20});
     Edit2.Create(*this, L"0", {54, 49, 41, 20});
     Edit3.Create(*this, L"0", {54, 87, 41, 20});
-    UpDown1.Create(*this, {102, 8, 17, 25}, kCorrectionMin, kCorrectionMax, 0);
-    UpDown2.Create(*this, {102, 45, 17, 25}, kCorrectionMin, kCorrectionMax, 0);
-    UpDown3.Create(*this, {102, 83, 17, 25}, kCorrectionMin, kCorrectionMax, 0);
+    // Named after their rows, so a screen reader says which arrows these are.
+    UpDown1.Create(*this, {102, 8, 17, 25}, kCorrectionMin, kCorrectionMax, 0, L"秒修正");
+    UpDown2.Create(*this, {102, 45, 17, 25}, kCorrectionMin, kCorrectionMax, 0, L"分修正");
+    UpDown3.Create(*this, {102, 83, 17, 25}, kCorrectionMin, kCorrectionMax, 0, L"時修正");
     BitBtn1.Create(*this, L"0秒に戻す(&B)", {158, 6, 113, 25}, resetPicture_);
     BitBtn2.Create(*this, L"0分に戻す(&F)", {158, 48, 113, 25}, resetPicture_);
     BitBtn3.Create(*this, L"0時に戻す(&J)", {158, 88, 113, 25}, resetPicture_);
@@ -68,6 +70,11 @@ void TFormSetei::CreateChildren() {
     lblJikoku.Create(*this, L"", {8, 160, 271, 12});
     cbJikoku.Create(*this, L"起動時に合わせる(&A)", {8, 178, 271, 17});
     cbKidou.Create(*this, L"Windows の起動時に開く(&W)", {8, 199, 271, 17});
+    // Up and Down in a field step its row, through the same change event as
+    // a click on the arrows.
+    UpDown1.SetBuddy(Edit1);
+    UpDown2.SetBuddy(Edit2);
+    UpDown3.SetBuddy(Edit3);
 
     UpDown1.OnChangingEx = [this](bool& allow, std::int16_t value, int direction) {
         UpDown1ChangingEx(allow, value, ToDirection(direction));
@@ -85,11 +92,14 @@ void TFormSetei::CreateChildren() {
     cbJikoku.OnClick = [this] { cbJikokuClick(); };
     cbKidou.OnClick = [this] { cbKidouClick(); };
 
-    // Keyboard order: Edit1, Edit2, BitBtn2, BitBtn3, Edit3, BitBtn1 (the
-    // up-downs sit between them but take no focus).
-    SetTabOrder({Edit1.Handle(), Edit2.Handle(), BitBtn2.Handle(), BitBtn3.Handle(), UpDown1.Handle(),
-                 UpDown2.Handle(), Edit3.Handle(), UpDown3.Handle(), BitBtn1.Handle(), btnJikoku.Handle(),
-                 cbJikoku.Handle(), cbKidou.Handle()});
+    // Window order: each row's name label right before its field, as screen
+    // readers name a field after the static text just before it. Labels and
+    // up-downs take no focus, so Tab goes Edit1, Edit2, BitBtn2, BitBtn3,
+    // Edit3, BitBtn1, as designed, then the time server's button and boxes.
+    SetTabOrder({Label1.Handle(), Edit1.Handle(), UpDown1.Handle(), Label3.Handle(), Label2.Handle(),
+                 Edit2.Handle(), UpDown2.Handle(), Label4.Handle(), BitBtn2.Handle(), BitBtn3.Handle(),
+                 Label5.Handle(), Edit3.Handle(), UpDown3.Handle(), Label6.Handle(), BitBtn1.Handle(),
+                 btnJikoku.Handle(), lblJikoku.Handle(), cbJikoku.Handle(), cbKidou.Handle()});
 }
 
 void TFormSetei::FormShow() {

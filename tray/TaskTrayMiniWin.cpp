@@ -178,7 +178,7 @@ void ShellTrayPlatform::ReportCurrentException() noexcept {
         if (HWND w = CallbackWindowHandle()) root = ::GetAncestor(w, GA_ROOTOWNER);
         wchar_t caption[256] = L"";
         if (root) ::GetWindowTextW(root, caption, 256);
-        ::MessageBoxW(root, text.c_str(), caption, MB_OK | MB_ICONERROR);
+        ::MessageBoxW(root, text.c_str(), caption, MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
     } catch (...) {
     }
 }

@@ -25,7 +25,27 @@ SIZE TextSize(HWND hwnd, const std::wstring& text) {
     ::DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
+
+HighContrastProbe& ContrastProbe() {
+    static HighContrastProbe probe;
+    return probe;
+}
 }  // namespace
+
+bool HighContrastOn() {
+    if (ContrastProbe()) return ContrastProbe()();
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    // On failure (no such setting) there is no high contrast to follow.
+    return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+HighContrastProbe SetHighContrastProbe(HighContrastProbe probe) {
+    HighContrastProbe old = std::move(ContrastProbe());
+    ContrastProbe() = std::move(probe);
+    return old;
+}
 
 // ---------------------------------------------------------------- Control
 
@@ -117,7 +137,8 @@ void Label::ApplyFontAndSize() {
 
 HBRUSH Label::OnCtlColor(HDC dc) {
     if (!ownFont_ || !Owner()) return nullptr;  // the form's colours
-    ::SetTextColor(dc, ColorToRGB(ownFont_->FontColor));
+    // A designed colour (navy) may be unreadable on a contrast theme's face.
+    ::SetTextColor(dc, HighContrastOn() ? ::GetSysColor(COLOR_BTNTEXT) : ColorToRGB(ownFont_->FontColor));
     ::SetBkColor(dc, ColorToRGB(Owner()->GetColor()));
     return Owner()->BackgroundBrush();
 }
@@ -138,10 +159,14 @@ HBRUSH ReadOnlyEdit::OnCtlColor(HDC dc) {
 
 // ---------------------------------------------------------------- UpDown
 
-void UpDown::Create(Form& form, const Bounds& designed, int min, int max, int position) {
+void UpDown::Create(Form& form, const Bounds& designed, int min, int max, int position,
+                    const std::wstring& name) {
     min_ = min;
     max_ = max;
-    CreateWindowIn(form, UPDOWN_CLASSW, L"", 0, 0, designed);
+    // Arrow keys only: no alignment style (which would move the control
+    // beside its field) and no UDS_SETBUDDYINT (the field's text is the
+    // row's to write).
+    CreateWindowIn(form, UPDOWN_CLASSW, name, UDS_ARROWKEYS, 0, designed);
     // Some up-downs pick their own width when created; keep the designed one.
     ::SetWindowPos(Handle(), nullptr, 0, 0, form.Scale(designed.Width), form.Scale(designed.Height),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -150,6 +175,14 @@ void UpDown::Create(Form& form, const Bounds& designed, int min, int max, int po
     // One step per press and per repeat: no acceleration while held.
     UDACCEL accel{0, 1};
     ::SendMessageW(Handle(), UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
+}
+
+void UpDown::SetBuddy(const Control& field) {
+    if (Handle()) ::SendMessageW(Handle(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(field.Handle()), 0);
+}
+
+HWND UpDown::Buddy() const {
+    return Handle() ? reinterpret_cast<HWND>(::SendMessageW(Handle(), UDM_GETBUDDY, 0, 0)) : nullptr;
 }
 
 int UpDown::Position() const {

@@ -22,6 +22,13 @@
 
 namespace vesper::win {
 
+// Whether a high-contrast theme is on (SPI_GETHIGHCONTRAST), asked afresh
+// at each call. Tests put a probe of their own in place; an empty probe
+// asks the system.
+bool HighContrastOn();
+using HighContrastProbe = std::function<bool()>;
+HighContrastProbe SetHighContrastProbe(HighContrastProbe probe);
+
 struct Bounds {
     int Left = 0;
     int Top = 0;
@@ -65,7 +72,8 @@ private:
 };
 
 // A text on the form's colour. It sizes itself to its text unless AutoSize
-// is turned off before Create; it may have a font and colour of its own.
+// is turned off before Create; it may have a font and colour of its own,
+// the colour giving way to the button text's while high contrast is on.
 class Label : public Control {
 public:
     void SetFont(const FontSpec& font) { ownFont_ = font; }
@@ -91,10 +99,12 @@ public:
     HBRUSH OnCtlColor(HDC dc) override;
 };
 
-// The common controls' up-down: vertical, no buddy, no wrap, one step per
-// press and per repeat. OnChangingEx runs before the position changes, with
-// the position it is about to take (one step beyond a limit when an arrow is
-// pressed there), and also before a position set from code.
+// The common controls' up-down: vertical, no wrap, one step per press and
+// per repeat. OnChangingEx runs before the position changes, with the
+// position it is about to take (one step beyond a limit when an arrow is
+// pressed there), and also before a position set from code. Attached to a
+// field (SetBuddy), Up and Down pressed in that field step it the same way;
+// the field's text and place stay the caller's.
 class UpDown : public Control {
 public:
     using ChangingEx = std::function<void(bool& allowChange, std::int16_t newValue, int direction)>;
@@ -103,7 +113,12 @@ public:
 
     ChangingEx OnChangingEx;
 
-    void Create(Form& form, const Bounds& designed, int min, int max, int position);
+    // name: what a screen reader calls the arrows (the row's label).
+    void Create(Form& form, const Bounds& designed, int min, int max, int position,
+                const std::wstring& name = {});
+    // Up and Down pressed in field step this up-down.
+    void SetBuddy(const Control& field);
+    HWND Buddy() const;
     int Position() const;
     void SetPosition(int value);
     int Min() const noexcept { return min_; }

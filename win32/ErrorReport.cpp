@@ -1,6 +1,7 @@
 #include "win32/ErrorReport.h"
 
 #include "win32/Application.h"
+#include "win32/Form.h"
 #include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
@@ -12,6 +13,21 @@ MessageBoxHook& Hook() {
     return hook;
 }
 bool reportOpen = false;
+
+// The form a message box belongs to: the open modal form (so the box is
+// modal to it, as it disables its owner), else the program's active form,
+// else a visible one, the main form first. Never the hidden application
+// window: a box owned by it can open behind the topmost clock.
+HWND MessageBoxOwner(const Application& app) {
+    std::vector<Form*> forms = app.Forms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+        if ((*it)->IsModal() && (*it)->Visible()) return (*it)->Handle();
+    if (Form* active = Form::FromHandle(::GetActiveWindow()); active && active->Visible())
+        return active->Handle();
+    for (Form* form : forms)
+        if (form->Visible()) return form->Handle();
+    return nullptr;
+}
 }  // namespace
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
@@ -28,11 +44,13 @@ int ShowMessageBox(std::wstring_view text, UINT type) {
             ::OutputDebugStringW((L"Vesperdial: " + std::wstring(text) + L"\n").c_str());
             return 0;
         }
-        request.owner = app->Handle();
+        request.owner = MessageBoxOwner(*app);
         request.caption = app->Title();
     }
     request.text = std::wstring(text);
-    request.type = type;
+    // Above the topmost clock and dialogs, and in front of what the user is
+    // working in: the box reports something that went wrong just now.
+    request.type = type | MB_TOPMOST | MB_SETFOREGROUND;
     if (Hook()) return Hook()(request);
     SystemModalScope modal;  // an exit requested meanwhile closes the box
     return ::MessageBoxW(request.owner, request.text.c_str(), request.caption.c_str(), request.type);

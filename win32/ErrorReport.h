@@ -27,8 +27,9 @@ using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 // An empty hook means the real MessageBoxW.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
-// A message box captioned with the application title, owned by the
-// application's window.
+// A message box captioned with the application title, topmost and in the
+// foreground, owned by the open modal form, else the program's active or a
+// visible form.
 int ShowMessageBox(std::wstring_view text, UINT type);
 
 // A plain notice with one OK button.

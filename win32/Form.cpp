@@ -5,6 +5,7 @@
 #include "win32/Application.h"
 #include "win32/Dpi.h"
 #include "win32/ErrorReport.h"
+#include "win32/GdiCanvas.h"
 #include "win32/Win32Error.h"
 
 namespace vesper::win {
@@ -104,10 +105,11 @@ HFONT Form::Font() {
 }
 
 UniqueFont Form::MakeFont(const FontSpec& font) const {
-    return UniqueFont(Check(::CreateFontW(Scale(font.Height), 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE,
-                                          FALSE, FALSE, font.CharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str()),
-                            "CreateFontW"));
+    return UniqueFont(
+        Check(::CreateFontW(Scale(font.Height), 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                            font.CharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, ResolveFontFace(font.Name).c_str()),
+              "CreateFontW"));
 }
 
 int Form::Left() {
@@ -244,6 +246,14 @@ void Form::ApplyTopmost() {
 }
 
 void Form::Show() {
+    ShowWindowAs(true);
+}
+
+void Form::ShowInactive() {
+    ShowWindowAs(false);
+}
+
+void Form::ShowWindowAs(bool activate) {
     HWND hwnd = Handle();
     if (!::IsWindowVisible(hwnd)) {
         if (!shownOnce_ && position_ == FormPosition::ScreenCenter) {
@@ -263,8 +273,14 @@ void Form::Show() {
         }
         shownOnce_ = true;
         PlaceOnScreen();
-        ::ShowWindow(hwnd, SW_SHOW);
+        showingInactive_ = !activate;
+        ::ShowWindow(hwnd, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
         Guarded([&] { FormShow(); });
+        showingInactive_ = false;
+    }
+    if (!activate) {
+        ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return;
     }
     ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::SetForegroundWindow(hwnd);
@@ -419,6 +435,12 @@ ChildControl* Form::FindControl(HWND child) const noexcept {
 
 void Form::PaintBackground(HDC dc) {
     HBRUSH brush = BackgroundBrush();
+    if (::WindowFromDC(dc) != window_.Handle()) {
+        // A child painting the form under itself (a themed button's rounded
+        // corners): its DC is clipped to the child, so fill all of it.
+        FillClient(dc);
+        return;
+    }
     int saved = ::SaveDC(dc);
     // Child windows paint themselves; painting under them would show the
     // form's colour for a moment, as on every change of the clock's colour.
@@ -434,6 +456,30 @@ void Form::PaintBackground(HDC dc) {
     ::GetClientRect(window_.Handle(), &r);
     ::FillRect(dc, &r, brush);
     ::RestoreDC(dc, saved);
+}
+
+void Form::FillClient(HDC dc) {
+    RECT r{};
+    ::GetClientRect(window_.Handle(), &r);
+    ::FillRect(dc, &r, BackgroundBrush());
+}
+
+void Form::SystemColorsChanged() {
+    // The background may be a system colour: make its brush afresh.
+    brush_.reset();
+    // Only top-level windows hear of the change; the common controls
+    // (up-downs, tooltips) keep their old colours unless told.
+    for (HWND child = ::GetWindow(window_.Handle(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+    ::RedrawWindow(window_.Handle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+HWND Form::FocusedPushButton() const noexcept {
+    HWND focus = ::GetFocus();
+    if (!focus || !FindControl(focus)) return nullptr;
+    const auto code = ::SendMessageW(focus, WM_GETDLGCODE, 0, 0);
+    return code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON) ? focus : nullptr;
 }
 
 LRESULT Form::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -458,6 +504,18 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ERASEBKGND:
             PaintBackground(reinterpret_cast<HDC>(wp));
             return 1;
+        case WM_PRINTCLIENT:
+            // Asked to paint into another DC, e.g. under a themed button.
+            if (lp & PRF_ERASEBKGND || lp & PRF_CLIENT) FillClient(reinterpret_cast<HDC>(wp));
+            return 0;
+        case WM_SYSCOLORCHANGE:
+            SystemColorsChanged();
+            return 0;
+        case DM_GETDEFID:
+            // The keyboard's Enter presses the focused push button, as Space
+            // does; the dialog keys ask for the default button to press.
+            if (HWND button = FocusedPushButton()) return MAKELRESULT(::GetDlgCtrlID(button), DC_HASDEFID);
+            return 0;
         case WM_ACTIVATE:
             if (LOWORD(wp) == WA_INACTIVE) {
                 HWND focus = ::GetFocus();

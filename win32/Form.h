@@ -151,6 +151,11 @@ public:
 
     // Makes the window visible (modeless) and brings it to the front.
     void Show();
+    // Makes the window visible without activating it: the keyboard focus
+    // stays where the user is typing.
+    void ShowInactive();
+    // True while FormShow runs for ShowInactive.
+    bool ShowingInactive() const noexcept { return showingInactive_; }
     void Hide();
     bool Visible() const noexcept;
     // Asks the close query; a modal form then ends its loop, the main form
@@ -201,12 +206,17 @@ protected:
 
 private:
     void CreateHandle();
+    void ShowWindowAs(bool activate);
     // Takes the designed client size, font and controls to a new DPI.
     void ApplyDpi(int dpi, const RECT* suggested);
     void ApplyTopmost();
     // Through the program's ScreenPlacement, before each showing.
     void PlaceOnScreen();
     void PaintBackground(HDC dc);
+    void FillClient(HDC dc);
+    void SystemColorsChanged();
+    // The focused child, when it is a push button of this form.
+    HWND FocusedPushButton() const noexcept;
     ChildControl* FindControl(HWND child) const noexcept;
     LRESULT HandleMessage(HWND, UINT msg, WPARAM wp, LPARAM lp) final { return WndProc(msg, wp, lp); }
 
@@ -218,6 +228,7 @@ private:
     bool scaled_ = true;
     int dpi_ = 0;  // the window's, once it exists
     bool shownOnce_ = false;
+    bool showingInactive_ = false;
     bool modal_ = false;
     bool creating_ = false;
     int modalResult_ = mrNone;

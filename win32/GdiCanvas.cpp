@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -111,22 +112,35 @@ bool IsInstalled(HDC dc, const std::wstring& face) {
     return found;
 }
 
-// The face font and the faces that stand in for it, in the order tried.
+// The face font, the dialogs' font and the faces that stand in for each,
+// in the order tried.
 const std::array<const wchar_t*, 4> GothicFallbacks = {
     L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF",  // ＭＳ ゴシック
     L"MS Gothic",
     L"IPAGothic",
     L"Noto Sans Mono CJK JP",
 };
+const std::array<const wchar_t*, 4> PGothicFallbacks = {
+    L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF",  // ＭＳ Ｐゴシック
+    L"MS PGothic",
+    L"IPAPGothic",
+    L"Noto Sans CJK JP",
+};
+
+template <std::size_t N>
+std::optional<std::wstring> FindIn(HDC dc, const std::array<const wchar_t*, N>& faces,
+                                   const std::wstring& requested) {
+    if (std::find(faces.begin(), faces.end(), requested) == faces.end()) return std::nullopt;
+    for (const wchar_t* face : faces)
+        if (IsInstalled(dc, face)) return std::wstring(face);
+    return std::nullopt;
+}
 
 std::wstring FindFace(const std::wstring& requested) {
     WindowDc screen(nullptr);
     if (IsInstalled(screen.get(), requested)) return requested;
-    if (std::find(GothicFallbacks.begin(), GothicFallbacks.end(), requested) == GothicFallbacks.end())
-        return requested;
-    for (const wchar_t* face : GothicFallbacks) {
-        if (IsInstalled(screen.get(), face)) return face;
-    }
+    if (auto face = FindIn(screen.get(), GothicFallbacks, requested)) return *face;
+    if (auto face = FindIn(screen.get(), PGothicFallbacks, requested)) return *face;
     return requested;  // let the font mapper choose
 }
 

@@ -23,7 +23,9 @@ long LiveGdiObjects() noexcept;
 
 // The installed face a requested font name resolves to. The face font
 // "ＭＳ ゴシック" falls back, in a fixed order, to another monospaced Japanese
-// Gothic of the same cell heights; the answer is found once per name.
+// Gothic of the same cell heights, and the dialogs' "ＭＳ Ｐゴシック" to
+// "MS PGothic" and then to other proportional ones; the answer is found once
+// per name.
 std::wstring ResolveFontFace(std::wstring_view requested);
 
 // Draws on a device context it does not own. Pens, brushes and fonts are made

@@ -28,6 +28,8 @@ void ImageControl::SetBounds(int left, int top, int width, int height) {
     bounds_ = RECT{left, top, left + width, top + height};
     picture_.reset();
     shown_.clear();
+    // The hint's area is the image's: it follows a new size.
+    if (parent_) parent_->UpdateHints();
 }
 
 GdiCanvas& ImageControl::Canvas() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "win32/Handles.h"
 #include "win32/Win32Error.h"
@@ -26,10 +27,56 @@ ImageList::~ImageList() {
     if (list_) ::ImageList_Destroy(list_);
 }
 
-ImageList ImageList::FromResource(HINSTANCE instance, int resourceId, int width, COLORREF maskColor) {
+ImageList ImageList::FromResource(HINSTANCE instance, int resourceId, int width, COLORREF maskColor,
+                                  int size) {
     ImageList list;
-    list.list_ = ::ImageList_LoadImageW(instance, MAKEINTRESOURCEW(resourceId), width, 0, maskColor,
-                                        IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    if (size <= 0 || size == width) {
+        list.list_ = ::ImageList_LoadImageW(instance, MAKEINTRESOURCEW(resourceId), width, 0, maskColor,
+                                            IMAGE_BITMAP, LR_CREATEDIBSECTION);
+        return list;
+    }
+    UniqueBitmap art(static_cast<HBITMAP>(
+        ::LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    if (!art) return list;
+    BITMAP info{};
+    if (!::GetObjectW(art.get(), sizeof info, &info) || info.bmWidth < width || info.bmHeight <= 0)
+        return list;
+    const int count = info.bmWidth / width;
+    const int artHeight = info.bmHeight;
+    const int height = ::MulDiv(artHeight, size, width);
+    std::vector<std::uint32_t> from(static_cast<std::size_t>(info.bmWidth) * artHeight);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = info.bmWidth;
+    format.bmiHeader.biHeight = -artHeight;  // top-down
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    WindowDc screen(nullptr);
+    if (::GetDIBits(screen.get(), art.get(), 0, static_cast<UINT>(artHeight), from.data(), &format,
+                    DIB_RGB_COLORS) != artHeight)
+        throw Win32Error("GetDIBits", 0);
+    // Nearest neighbour, sampled at each new pixel's centre: every pixel is
+    // one of the art's, never a blend with the mask colour, so the mask
+    // stays exact.
+    const int stripWidth = count * size;
+    format.bmiHeader.biWidth = stripWidth;
+    format.bmiHeader.biHeight = -height;
+    void* bits = nullptr;
+    UniqueBitmap strip(Check(::CreateDIBSection(screen.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0),
+                             "CreateDIBSection"));
+    auto* to = static_cast<std::uint32_t*>(bits);
+    for (int y = 0; y < height; ++y) {
+        const int ay = (2 * y + 1) * artHeight / (2 * height);
+        for (int x = 0; x < stripWidth; ++x) {
+            const int image = x / size;
+            const int ax = image * width + (2 * (x % size) + 1) * width / (2 * size);
+            to[static_cast<std::size_t>(y) * stripWidth + x] =
+                from[static_cast<std::size_t>(ay) * info.bmWidth + ax];
+        }
+    }
+    list = ImageList(size, height);
+    list.AddMasked(strip.get(), maskColor);
     return list;
 }
 

@@ -22,10 +22,13 @@ public:
     ImageList& operator=(const ImageList&) = delete;
     ~ImageList();
 
-    // A strip of images side by side from a bitmap resource; pixels of the
-    // mask colour become transparent. Empty (no list) when the resource is
-    // missing.
-    static ImageList FromResource(HINSTANCE instance, int resourceId, int width, COLORREF maskColor);
+    // A strip of images width pixels wide side by side from a bitmap
+    // resource; pixels of the mask colour become transparent. With a size
+    // other than width, each image is scaled to size pixels wide (pixel
+    // blocks, as at 120, 144 and 192 DPI the art's 16 pixels become 20, 24
+    // and 32). Empty (no list) when the resource is missing.
+    static ImageList FromResource(HINSTANCE instance, int resourceId, int width, COLORREF maskColor,
+                                  int size = 0);
 
     // Appends the images of a strip bitmap (the caller keeps the bitmap).
     void AddMasked(HBITMAP strip, COLORREF maskColor);

@@ -4,3 +4,7 @@
 #pragma once
 
 #define IDI_MAIN_ICON 1
+
+// The information window's picture: the icon's face as a 32 x 32,
+// 16-colour image of its own.
+#define IDI_INFO_PICTURE 2

@@ -69,6 +69,17 @@ void Panel::Remove(ImageControl& image) noexcept {
     image.shown_.clear();
 }
 
+void Panel::RemoveHints() noexcept {
+    if (!tooltip_) return;
+    for (std::size_t i = 0; i < images_.size(); ++i) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = window_.Handle();
+        tool.uId = i + 1;
+        ::SendMessageW(tooltip_.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
 void Panel::UpdateHints() {
     if (!window_.Handle()) return;
     bool any = std::any_of(images_.begin(), images_.end(),
@@ -147,6 +158,12 @@ LRESULT Panel::HandleMessage(HWND, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT covers everything
+        case WM_SYSCOLORCHANGE:
+            // The colour may be a system colour; the tooltip draws in them.
+            brush_.reset();
+            if (tooltip_) ::SendMessageW(tooltip_.get(), WM_SYSCOLORCHANGE, wp, lp);
+            ::InvalidateRect(window_.Handle(), nullptr, FALSE);
+            return 0;
         case WM_PAINT:
             Paint();
             return 0;
@@ -165,9 +182,15 @@ LRESULT Panel::HandleMessage(HWND, UINT msg, WPARAM wp, LPARAM lp) {
             MouseButton button = msg == WM_LBUTTONDOWN   ? MouseButton::Left
                                  : msg == WM_RBUTTONDOWN ? MouseButton::Right
                                                          : MouseButton::Middle;
-            if (image->OnMouseDown)
+            if (image->OnMouseDown) {
+                // A press may open a menu here, whose loop runs the tooltip's
+                // timers: a hint the mouse was resting for would pop up over
+                // the menu. No hint while the press is handled.
+                RemoveHints();
                 image->OnMouseDown(button, ShiftFromMouseKeys(wp), x - image->bounds_.left,
                                    y - image->bounds_.top);
+                UpdateHints();
+            }
             return 0;
         }
         case WM_MOUSEMOVE: {

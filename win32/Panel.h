@@ -45,6 +45,8 @@ private:
     // Hands a mouse message to the tooltip, which shows the hint of the
     // image under the mouse once it rests.
     void RelayToTooltip(UINT msg, WPARAM wp, LPARAM lp) const noexcept;
+    // Takes the images' hints out of the tooltip (UpdateHints puts them back).
+    void RemoveHints() noexcept;
     ImageControl* ImageAt(int x, int y) const noexcept;
     static LRESULT CALLBACK TooltipProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                         DWORD_PTR self);

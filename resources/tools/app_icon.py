@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the program's icon, a small clock face at ten past ten, and writes
-resources/Vesperdial.ico: the 32x32 picture in 16 colours (the information
-window shows it), and the same face in 32-bit colour with smoothed edges at
-every other size Windows asks for at the common display scales (16, 20, 24,
-40, 48 and 64 pixels, and 256 stored as PNG).
+resources/Vesperdial.ico: the face in 32-bit colour with smoothed edges at
+every size Windows asks for at the common display scales (16, 20, 24, 32,
+40, 48 and 64 pixels, and 256 stored as PNG); and resources/info_picture.ico:
+the 32x32 picture in 16 colours that the information window shows.
 
 Run it again after changing the drawing: python3 resources/tools/app_icon.py
 """
@@ -17,7 +17,7 @@ from imagefile import BLACK, GRAY, NAVY, PALETTE, RED, SILVER, WHITE, write_ico 
 
 SIZE = 32
 CENTRE = (SIZE - 1) / 2.0
-TRUE_COLOUR_SIZES = (16, 20, 24, 40, 48, 64)
+TRUE_COLOUR_SIZES = (16, 20, 24, 32, 40, 48, 64)
 PNG_SIZE = 256
 
 
@@ -136,13 +136,17 @@ def draw_true_colour(size):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    out = os.path.join(os.path.dirname(here), "Vesperdial.ico")
-    # The 16-colour 32x32 picture first: it is the one LoadIcon and the
-    # information window take at 32 pixels.
-    images = [draw()] + [("rgba", draw_true_colour(n)) for n in TRUE_COLOUR_SIZES]
+    resources = os.path.dirname(here)
+    out = os.path.join(resources, "Vesperdial.ico")
+    # Only 32-bit images: the class icon at 100 % and the tray at 200 % take
+    # the 32x32 one, which must not be the 16-colour picture.
+    images = [("rgba", draw_true_colour(n)) for n in TRUE_COLOUR_SIZES]
     images.append(("png", draw_true_colour(PNG_SIZE)))
     write_ico(out, images)
     print(out)
+    picture = os.path.join(resources, "info_picture.ico")
+    write_ico(picture, [draw()])
+    print(picture)
 
 
 if __name__ == "__main__":

@@ -60,7 +60,7 @@ TEST(VersionText, AuthorLineCreditsAnAuthorInTheYearOfTheLatestChange) {
     EXPECT_EQ(VersionMemoLines()[14], AuthorLine());
     std::smatch credit;
     const std::string line(AuthorLine());
-    ASSERT_TRUE(std::regex_match(line, credit, std::regex(R"(\(C\)(\d{4}) (\S.*))"))) << line;
+    ASSERT_TRUE(std::regex_match(line, credit, std::regex(R"(\(C\) (\d{4}) (\S.*))"))) << line;
     const std::string latest(VersionMemoLines()[kVersionMemoLineCount - 1]);
     EXPECT_EQ(latest.substr(0, 4), credit[1].str()) << "the newest history entry: " << latest;
 }

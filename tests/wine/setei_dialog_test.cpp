@@ -9,6 +9,7 @@
 #include "tests/support/MemoryStartupRegistry.h"
 #include "tests/support/wine_windows.h"
 #include "win32/ErrorReport.h"
+#include "win32/GdiCanvas.h"
 
 namespace vesper::win {
 namespace {
@@ -98,7 +99,8 @@ TEST_F(SeteiTest, LayoutAsDesigned) {
     const LOGFONTW font = FontOf(form->Label1.Handle());
     EXPECT_EQ(font.lfHeight, -12);
     EXPECT_EQ(font.lfWeight, FW_NORMAL);
-    EXPECT_EQ(std::wstring(font.lfFaceName), L"ＭＳ Ｐゴシック");
+    // The designed face, or the installed face it falls back to.
+    EXPECT_EQ(std::wstring(font.lfFaceName), ResolveFontFace(L"ＭＳ Ｐゴシック"));
 }
 
 TEST_F(SeteiTest, ControlsOfEachRow) {
@@ -107,7 +109,9 @@ TEST_F(SeteiTest, ControlsOfEachRow) {
         const LONG_PTR style = ::GetWindowLongPtrW(upDown, GWL_STYLE);
         EXPECT_FALSE(style & WS_TABSTOP);
         EXPECT_FALSE(style & (UDS_WRAP | UDS_HORZ | UDS_SETBUDDYINT | UDS_AUTOBUDDY));
-        EXPECT_EQ(::SendMessageW(upDown, UDM_GETBUDDY, 0, 0), 0);
+        // Attached to its field for the arrow keys only (no alignment, no text).
+        EXPECT_EQ(reinterpret_cast<HWND>(::SendMessageW(upDown, UDM_GETBUDDY, 0, 0)), Edit(row).Handle());
+        EXPECT_FALSE(style & (UDS_ALIGNLEFT | UDS_ALIGNRIGHT));
         int lo = 0, hi = 0;
         ::SendMessageW(upDown, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
         EXPECT_EQ(lo, -59);

@@ -1,0 +1,105 @@
+#!/bin/bash
+# The program by keyboard alone, at 144 DPI (VESPER_E2E_DPI=N for another):
+# with the clock focused, Shift+F10 opens its menu over the disc; S opens
+# the correction dialog, whose first field takes Up (the date box turns
+# red); Tab reaches the seconds' reset button and Enter presses it (the red
+# goes); Alt+F4 closes the dialog; the menu key and V show the version
+# window, where Ctrl+A selects the text. Screenshots of the menu, the dialog
+# and the version window are kept in $VESPER_BUILD_DIR/e2e-keyboard for a
+# look.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/window_lib.sh
+. "$here/window_lib.sh"
+
+dpi=${VESPER_E2E_DPI:-144}
+e2e_shots keyboard
+unmanaged_windows
+# Read by Wine when a program starts.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
+wineserver -w
+
+# The first visible clock window, whatever its scaled size.
+any_clock() {
+    local w
+    for w in $(visible_named Vesper); do
+        xdotool getwindowgeometry "$w" | grep -q 'Geometry: \([0-9]*\)x\1$' && echo "$w" && return 0
+    done
+    return 1
+}
+# Menus of the program whose top-left corner lies inside the rectangle
+# x0 y0 x1 y1.
+menu_inside() {
+    xwininfo -root -tree | grep '(has no name): ("vesperdial.exe"' |
+        grep -o ' [0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]* ' |
+        awk -v x0="$1" -v y0="$2" -v x1="$3" -v y1="$4" -F'[x+]' '
+            $1 > 40 && $2 > 40 && $3 >= x0 && $3 <= x1 && $4 >= y0 && $4 <= y1 { found = 1 }
+            END { exit !found }'
+}
+# Pixels of exactly RRGGBB in the screenshot's rectangle W H X Y.
+count_colour() {
+    convert "$shots/$1.png" -crop "$3x$4+$5+$6" +repage -format %c histogram:info:- |
+        awk -v want="#$2" 'toupper($3) == toupper(want) { n += $1 } END { print n + 0 }'
+}
+red_at_least() { test "$(count_colour "$1" FF0000 "${@:3}")" -ge "$2"; }
+no_red() { test "$(count_colour "$1" FF0000 "${@:2}")" -eq 0; }
+dialog() { visible_named 'Vesperdial 設定' | head -1; }
+has_dialog() { [ -n "$(dialog)" ]; }
+no_dialog() { [ -z "$(dialog)" ]; }
+
+dir=$work/run
+# The opaque face (tome_zen=2): a click anywhere on the disc reaches it.
+mkdir -p "$dir"
+clock_settings clBlack 300 200 2 >"$dir/Vesperdial.ini"
+start_clock "$dir"
+check "the clock shows" wait_for 60 any_clock
+clock=$(any_clock)
+eval "$(xdotool getwindowgeometry --shell "$clock")"
+cx=$X cy=$Y cw=$WIDTH
+echo "clock at $cx,$cy, $cw pixels at $dpi DPI"
+sleep 1
+# Give the clock the keyboard (a click on the face; everything after is keys).
+xdotool mousemove $((cx + cw / 2)) $((cy + cw / 3)) click 1
+sleep 0.5
+xdotool mousemove 5 5
+
+xdotool key shift+F10
+# The disc's centre lies in the middle third of the window.
+check "Shift+F10 opens the menu over the disc's centre" \
+    wait_for 5 menu_inside $((cx + cw / 3)) $((cy + cw / 3)) $((cx + 2 * cw / 3)) $((cy + 2 * cw / 3))
+shot 01-menu
+
+xdotool key s
+check "S opens the correction dialog" wait_for 5 has_dialog
+sleep 1
+shot 02-dialog
+check "no correction: no red on the face" no_red 02-dialog "$cw" "$cw" "$cx" "$cy"
+xdotool key Up Up Up
+sleep 0.6
+shot 03-seconds-up
+check "Up in the seconds field turns the date box red" red_at_least 03-seconds-up 20 "$cw" "$cw" "$cx" "$cy"
+# Edit2, BitBtn2, BitBtn3, Edit3, BitBtn1.
+xdotool key Tab Tab Tab Tab Tab
+sleep 0.3
+shot 04-on-reset-button
+xdotool key Return
+sleep 0.6
+shot 05-reset
+check "Enter on the seconds' reset button takes the red away" no_red 05-reset "$cw" "$cw" "$cx" "$cy"
+check "Enter closed nothing" has_dialog
+xdotool key alt+F4
+check "Alt+F4 closes the dialog" wait_for 5 no_dialog
+
+sleep 0.5
+xdotool key Menu
+check "the menu key opens the menu too" \
+    wait_for 5 menu_inside $((cx + cw / 3)) $((cy + cw / 3)) $((cx + 2 * cw / 3)) $((cy + 2 * cw / 3))
+xdotool key v
+check "V shows the version window" wait_for 5 bash -c "xdotool search --onlyvisible --name '^Pixlune\$' >/dev/null"
+sleep 1
+xdotool key ctrl+a
+sleep 0.5
+shot 06-version-select-all
+
+xdotool key Escape
+kill "$app_pid" 2>/dev/null
+finish
