@@ -56,6 +56,9 @@ clock=$(any_clock)
 eval "$(xdotool getwindowgeometry --shell "$clock")"
 cx=$X cy=$Y cw=$WIDTH
 echo "clock at $cx,$cy, $cw pixels at $dpi DPI"
+# The band right of the hub that holds the date box (clear of a dialog that
+# may cover the window's lower corner).
+band="$((cw * 3 / 10)) $((cw / 4)) $((cx + cw / 2)) $((cy + cw * 3 / 8))"
 sleep 1
 # Give the clock the keyboard (a click on the face; everything after is keys).
 xdotool mousemove $((cx + cw / 2)) $((cy + cw / 3)) click 1
@@ -72,11 +75,11 @@ xdotool key s
 check "S opens the correction dialog" wait_for 5 has_dialog
 sleep 1
 shot 02-dialog
-check "no correction: no red on the face" no_red 02-dialog "$cw" "$cw" "$cx" "$cy"
+check "no correction: no red on the face" no_red 02-dialog $band
 xdotool key Up Up Up
 sleep 0.6
 shot 03-seconds-up
-check "Up in the seconds field turns the date box red" red_at_least 03-seconds-up 20 "$cw" "$cw" "$cx" "$cy"
+check "Up in the seconds field turns the date box red" red_at_least 03-seconds-up 20 $band
 # Edit2, BitBtn2, BitBtn3, Edit3, BitBtn1.
 xdotool key Tab Tab Tab Tab Tab
 sleep 0.3
@@ -84,7 +87,7 @@ shot 04-on-reset-button
 xdotool key Return
 sleep 0.6
 shot 05-reset
-check "Enter on the seconds' reset button takes the red away" no_red 05-reset "$cw" "$cw" "$cx" "$cy"
+check "Enter on the seconds' reset button takes the red away" no_red 05-reset $band
 check "Enter closed nothing" has_dialog
 xdotool key alt+F4
 check "Alt+F4 closes the dialog" wait_for 5 no_dialog
