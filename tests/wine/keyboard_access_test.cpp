@@ -161,9 +161,10 @@ TEST_F(CorrectionKeysTest, EachNameLabelDirectlyPrecedesItsFieldAndTabKeepsTheDe
         if (!tabs.empty() && h == first) break;
         tabs.push_back(h);
     }
-    const std::vector<HWND> designed = {form->Edit1.Handle(),   form->Edit2.Handle(), form->BitBtn2.Handle(),
-                                        form->BitBtn3.Handle(), form->Edit3.Handle(), form->BitBtn1.Handle(),
-                                        form->cbKidou.Handle()};
+    const std::vector<HWND> designed = {
+        form->Edit1.Handle(),     form->Edit2.Handle(),    form->BitBtn2.Handle(),
+        form->BitBtn3.Handle(),   form->Edit3.Handle(),    form->BitBtn1.Handle(),
+        form->btnJikoku.Handle(), form->cbJikoku.Handle(), form->cbKidou.Handle()};
     EXPECT_EQ(tabs, designed);
 
     // The arrows carry their row's name.
