@@ -60,15 +60,23 @@ echo "clock at $cx,$cy, $cw pixels at $dpi DPI"
 # may cover the window's lower corner).
 band="$((cw * 3 / 10)) $((cw / 4)) $((cx + cw / 2)) $((cy + cw * 3 / 8))"
 sleep 1
-# Give the clock the keyboard (a click on the face; everything after is keys).
-xdotool mousemove $((cx + cw / 2)) $((cy + cw / 3)) click 1
-sleep 0.5
-xdotool mousemove 5 5
-
-xdotool key shift+F10
 # The disc's centre lies in the middle third of the window.
-check "Shift+F10 opens the menu over the disc's centre" \
-    wait_for 5 menu_inside $((cx + cw / 3)) $((cy + cw / 3)) $((cx + 2 * cw / 3)) $((cy + 2 * cw / 3))
+menu_over_disc() { menu_inside $((cx + cw / 3)) $((cy + cw / 3)) $((cx + 2 * cw / 3)) $((cy + 2 * cw / 3)); }
+# Give the clock the keyboard (a click on the face; everything after is
+# keys), again if the first click came before the window took input.
+focus_and_shift_f10() {
+    local i
+    for i in 1 2 3; do
+        xdotool mousemove $((cx + cw / 2)) $((cy + cw / 3)) click 1
+        sleep 0.5
+        xdotool mousemove 5 5
+        xdotool key shift+F10
+        wait_for 3 menu_over_disc && return 0
+        xdotool key Escape
+    done
+    return 1
+}
+check "Shift+F10 opens the menu over the disc's centre" focus_and_shift_f10
 shot 01-menu
 
 xdotool key s
@@ -94,8 +102,7 @@ check "Alt+F4 closes the dialog" wait_for 5 no_dialog
 
 sleep 0.5
 xdotool key Menu
-check "the menu key opens the menu too" \
-    wait_for 5 menu_inside $((cx + cw / 3)) $((cy + cw / 3)) $((cx + 2 * cw / 3)) $((cy + 2 * cw / 3))
+check "the menu key opens the menu too" wait_for 5 menu_over_disc
 xdotool key v
 check "V shows the version window" wait_for 5 bash -c "xdotool search --onlyvisible --name '^Pixlune\$' >/dev/null"
 sleep 1
