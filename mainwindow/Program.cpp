@@ -10,6 +10,7 @@
 #include "settings/setei.h"
 #include "tray/TaskTrayMiniWin.h"
 #include "win32/ErrorReport.h"
+#include "win32/Wine.h"
 
 namespace vesper {
 
@@ -141,6 +142,7 @@ int RunProgram(HINSTANCE instance) {
     HideFromTaskbar(app);
     PlaceFormsOnScreen();
     ListenForLaterStarts(app, one);
+    app.SetActivateMainFormAtStart(win::WineNeedsActivatedStart());
     app.Run();
     app.DestroyForms();
     win::Form::SetScreenPlacement(nullptr);

@@ -86,7 +86,15 @@ std::vector<Form*> Application::Forms() const {
 }
 
 void Application::Run() {
-    if (mainForm_) Guarded([&] { mainForm_->Show(); });
+    // At log-on the user may be typing elsewhere already: the main form
+    // comes up without taking the foreground or the keyboard focus.
+    if (mainForm_)
+        Guarded([&] {
+            if (activateMainFormAtStart_)
+                mainForm_->Show();
+            else
+                mainForm_->ShowInactive();
+        });
     while (!terminated_) HandleMessage();
 }
 

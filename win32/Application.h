@@ -66,8 +66,12 @@ public:
     // The forms in order of creation.
     std::vector<Form*> Forms() const;
 
-    // Shows the main form and dispatches messages until Terminate.
+    // Shows the main form, without activating it unless asked to, and
+    // dispatches messages until Terminate.
     void Run();
+    // Run shows the main form activated (the default leaves the foreground
+    // and the keyboard focus where they are).
+    void SetActivateMainFormAtStart(bool activate) noexcept { activateMainFormAtStart_ = activate; }
     // Requests the end of the program: posts the quit message and at once
     // closes the system's modal dialogs that are open (see
     // SystemModalScope), so that every loop, nested or not, ends.
@@ -114,6 +118,7 @@ private:
     std::map<UINT, MessageHandler> handlers_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool activateMainFormAtStart_ = false;
     bool quitRequested_ = false;  // by Terminate or a quit message
     int exitCode_ = 0;
     int loopDepth_ = 0;  // the application's own loops running, nested

@@ -10,4 +10,8 @@ bool RunningOnWine() {
     return wine;
 }
 
+bool WineNeedsActivatedStart() {
+    return RunningOnWine();
+}
+
 }  // namespace vesper::win

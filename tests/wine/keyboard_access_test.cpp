@@ -242,6 +242,25 @@ TEST_F(ClockKeysTest, TheMenuKeyOpensTheMenuAtTheDiscsCentre) {
     clock.PopupMenu1 = nullptr;
 }
 
+TEST_F(ClockKeysTest, AtStartTheClockShowsWithoutTakingTheFocus) {
+    // The window the user is typing in.
+    HWND typing = ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(typing);
+    ::SetForegroundWindow(typing);
+    ::SetActiveWindow(typing);
+    ::SetFocus(typing);
+    ASSERT_EQ(::GetActiveWindow(), typing);
+    app->CreateForm(formmein);
+    ::PostQuitMessage(0);  // one turn of the loop
+    app->Run();
+    EXPECT_TRUE(formmein->Visible());
+    EXPECT_EQ(::GetActiveWindow(), typing);
+    EXPECT_EQ(::GetFocus(), typing);
+    EXPECT_TRUE(::GetWindowLongPtrW(formmein->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    ::DestroyWindow(typing);
+}
+
 TEST_F(ClockKeysTest, MessageBoxesAreTopmostInFrontAndOwnedByTheActiveOrModalForm) {
     app->CreateForm(formmein);
     app->CreateForm(FormSetei, formmein->State);
