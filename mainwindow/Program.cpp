@@ -107,6 +107,9 @@ void PlaceFormsOnScreen() {
         const Rect placed = PlaceForm(ToRect(window), keepClear ? &clear : nullptr, monitors);
         return RECT{placed.left, placed.top, placed.right, placed.bottom};
     });
+    // The clock has its own rule: part of its disc may stand off screen as
+    // long as enough of it shows (KeepDiscOnScreen, at start).
+    if (formmein) formmein->SetPlacedOnScreen(false);
     // The settings dialog is there to watch the face follow each step.
     if (FormSetei)
         FormSetei->SetKeepClear(

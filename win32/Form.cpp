@@ -298,7 +298,7 @@ void Form::SetScreenPlacement(ScreenPlacement placement) {
 }
 
 void Form::PlaceOnScreen() {
-    if (!Placement()) return;
+    if (!Placement() || !placedOnScreen_) return;
     HWND hwnd = window_.Handle();
     RECT r{};
     if (!::GetWindowRect(hwnd, &r)) return;

@@ -145,6 +145,8 @@ public:
     // use. The program sets it once; without it a form stays where it is.
     using ScreenPlacement = std::function<RECT(const RECT& window, const RECT* keepClear)>;
     static void SetScreenPlacement(ScreenPlacement placement);
+    // Off for a form that keeps its own rule for where it may stand.
+    void SetPlacedOnScreen(bool placed) noexcept { placedOnScreen_ = placed; }
     // The screen rectangle this form should not cover when it shows (the
     // clock's disc for the settings dialog), or none.
     void SetKeepClear(std::function<std::optional<RECT>()> keepClear) { keepClear_ = std::move(keepClear); }
@@ -244,6 +246,7 @@ private:
     std::vector<ChildControl*> controls_;
     std::map<UINT, MessageHandler> handlers_;
     std::function<std::optional<RECT>()> keepClear_;
+    bool placedOnScreen_ = true;
     BoundWindow window_;  // last: destroyed first
 };
 
