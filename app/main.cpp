@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "mainwindow/Program.h"
+#include "win32/SystemLibrary.h"
 
 namespace {
 
@@ -11,10 +12,9 @@ namespace {
 // update KB2533623, and there the program runs on without it.
 void LoadDllsFromSystemFolderOnly() {
     using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-    FARPROC proc = ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
-    if (proc)
-        reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(proc))(
-            LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (auto set = vesper::win::SystemLibrary::Entry<SetDefaultDllDirectoriesFn>(
+            ::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"))
+        set(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ void SightNotifications::Start(HWND window) noexcept {
         // wtsapi32 is no known DLL of the system, so a static import would be
         // looked for beside the exe first; loaded here from the system folder
         // only, and kept until the notifications are given up.
-        wtsapi32_.reset(::LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        wtsapi32_ = win::SystemLibrary(L"wtsapi32.dll");
         HMODULE wts = wtsapi32_.get();
         using win::SystemLibrary;
         calls_ = Calls{};

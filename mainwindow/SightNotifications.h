@@ -13,6 +13,7 @@
 
 #include "mainwindow/ClockSight.h"
 #include "win32/Handles.h"
+#include "win32/SystemLibrary.h"
 
 namespace vesper {
 
@@ -68,7 +69,7 @@ private:
     bool RegisterSession(HWND window) noexcept;
     void EndRetries() noexcept;
 
-    win::UniqueModule wtsapi32_;
+    win::SystemLibrary wtsapi32_;
     Calls calls_;
     RegistrationRetry retry_;
     HWND sessionWindow_ = nullptr;

@@ -162,23 +162,9 @@ void Tformmein::ApplyDpi(int dpi, const RECT& suggested) {
 
 void Tformmein::BindLayeredWindows() {
     // user32 from the system folder only, never from beside the program.
-    win::UniqueModule module(::LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-    if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER) {
-        // Systems without the search flags: name the system folder instead.
-        wchar_t dir[MAX_PATH];
-        UINT n = ::GetSystemDirectoryW(dir, MAX_PATH);
-        if (n > 0 && n < MAX_PATH)
-            module.reset(::LoadLibraryW((std::wstring(dir, n) + L"\\user32.dll").c_str()));
-    }
-    LayeredProc = nullptr;
-    if (module) {
-        FARPROC proc = ::GetProcAddress(module.get(), Env().layeredProcName);
-        if (proc)
-            LayeredProc = reinterpret_cast<LayeredWindowProc>(reinterpret_cast<void (*)()>(proc));
-        else
-            module.reset();
-    }
-    User32Module = std::move(module);
+    win::SystemLibrary user32(L"user32.dll");
+    LayeredProc = user32.Find<LayeredWindowProc>(Env().layeredProcName);
+    User32Module = LayeredProc ? std::move(user32) : win::SystemLibrary{};
     if (User32Module) {
         HWND hwnd = Handle();
         LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);

@@ -24,6 +24,7 @@
 #include "win32/Handles.h"
 #include "win32/ImageControl.h"
 #include "win32/Panel.h"
+#include "win32/SystemLibrary.h"
 #include "win32/Timer.h"
 
 namespace vesper {
@@ -73,7 +74,7 @@ public:
     // The run-time binding of the layered-window call: user32 from the
     // system folder and its SetLayeredWindowAttributes; both null when
     // layered windows are missing, and after the window is destroyed.
-    win::UniqueModule User32Module;
+    win::SystemLibrary User32Module;
     LayeredWindowProc LayeredProc = nullptr;
     // The disc region handed to the window, which owns and deletes it: a
     // view for comparing, never released here.

@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include "win32/SystemLibrary.h"
+
 namespace vesper::win {
 
 bool RunningOnWine() {
+    // Wine's ntdll has an entry no Windows has.
     static const bool wine =
-        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+        SystemLibrary::Entry<void (*)()>(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     return wine;
 }
 

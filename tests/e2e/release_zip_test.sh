@@ -49,6 +49,8 @@ check "its exe is the one the tests run, byte for byte" zip_question exe
 check "the read-me is UTF-8 with a byte order mark and CR LF, and names the settings file and shell:startup" \
     zip_question readme
 check "the licence is MIT" zip_question licence
+# The size budget: a tiny clock stays a small download.
+check "its exe is at most 1 MiB" test "$(stat -c %s "$VESPER_EXE")" -le 1048576
 
 dir="$work/時計 テスト"
 mkdir -p "$dir"

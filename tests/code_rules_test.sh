@@ -1,0 +1,45 @@
+#!/bin/bash
+# The rules of the program's code that no compiler checks, read from its
+# sources (the folders that build Vesperdial.exe):
+#  - one GUI thread: threads are started only by the named workers below,
+#    each of which touches no window and no clock state and hands its result
+#    to the GUI thread by a posted message; no standard-library thread;
+#  - every DLL loaded at run time comes from System32 through
+#    win32/SystemLibrary.h, the one place that calls LoadLibrary and
+#    GetProcAddress.
+# Adding a worker or a loader means adding it here, after reading why.
+set -u
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root" || exit 2
+folders=(app clockface info mainwindow settings timesync tray win32)
+
+failed=0
+only_in() { # what, allowed files..., -- pattern
+    local what=$1 pattern=$2
+    shift 2
+    local found
+    found=$(grep -rlE "$pattern" "${folders[@]}" | sort)
+    local allowed
+    allowed=$(printf '%s\n' "$@" | sort)
+    if [ "$found" != "$allowed" ]; then
+        echo "FAIL: $what only in: $*"
+        echo "  found in: $(echo "$found" | tr '\n' ' ')"
+        failed=1
+    else
+        echo "ok: $what only in: $*"
+    fi
+}
+
+# The workers: OneClock's waiter for a later start, the time server query.
+only_in "threads are started" 'CreateThread|_beginthread|CreateTimerQueueTimer|QueueUserWorkItem|CreateThreadpool' \
+    mainwindow/OneClock.cpp timesync/TimeQueryWin.cpp
+if grep -rnE 'std::(thread|jthread|async)\b' "${folders[@]}"; then
+    echo "FAIL: a standard-library thread in the program"
+    failed=1
+else
+    echo "ok: no standard-library thread in the program"
+fi
+only_in "DLLs are loaded" '::(LoadLibrary|GetProcAddress)' win32/SystemLibrary.h
+
+if [ $failed -eq 0 ]; then echo "code rules: 3 passed, 0 failed"; else echo "code rules: FAILED"; fi
+exit $failed
