@@ -26,7 +26,7 @@ std::size_t FileNameStart(const FilePath& file) {
 #endif
 }
 
-std::unique_ptr<FileLock> FileStore::Lock(const FilePath&, std::chrono::steady_clock::time_point) {
+std::unique_ptr<FileLock> FileStore::Lock(const FilePath&, WaitClock::time_point) {
     return std::make_unique<FileLock>();
 }
 

@@ -23,6 +23,21 @@ using FilePath = std::wstring;
 using FilePath = std::string;
 #endif
 
+// The clock of every wait for the settings file: monotonic, so that a change
+// of the system time neither ends a wait early nor stretches it. (The
+// Windows build's C++ library, of the win32 thread model, reads its
+// steady_clock from the wall clock.)
+struct WaitClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<WaitClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() noexcept;
+    // Gives up the thread for about `pause`.
+    static void Pause(std::chrono::milliseconds pause) noexcept;
+};
+
 // A settings file larger than this is not ours: it is neither read whole into
 // memory nor replaced.
 inline constexpr std::uintmax_t kMaxSettingsFileSize = 64u * 1024 * 1024;
@@ -79,8 +94,7 @@ public:
     // writing it; waits for another holder until `deadline`, then gives
     // nullptr. Where no lock can be had for other reasons, a lock that holds
     // nothing: the write goes on as it would without one.
-    virtual std::unique_ptr<FileLock> Lock(const FilePath& file,
-                                           std::chrono::steady_clock::time_point deadline);
+    virtual std::unique_ptr<FileLock> Lock(const FilePath& file, WaitClock::time_point deadline);
     // The file's full name in UTF-8, for messages: made absolute against the
     // current folder the way the system does; the name as given where it
     // cannot.

@@ -210,8 +210,7 @@ public:
         return ec ? file : full.string();
     }
 
-    std::unique_ptr<FileLock> Lock(const FilePath& file,
-                                   std::chrono::steady_clock::time_point deadline) override {
+    std::unique_ptr<FileLock> Lock(const FilePath& file, WaitClock::time_point deadline) override {
         std::filesystem::path dir = std::filesystem::path(LinkTarget(file)).parent_path();
         if (dir.empty()) dir = ".";
         const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -220,13 +219,22 @@ public:
         for (;;) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
             if (errno != EWOULDBLOCK && errno != EINTR) return std::make_unique<FileLock>();
-            if (std::chrono::steady_clock::now() >= deadline) return nullptr;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (WaitClock::now() >= deadline) return nullptr;
+            WaitClock::Pause(std::chrono::milliseconds(5));
         }
     }
 };
 
 }  // namespace
+
+WaitClock::time_point WaitClock::now() noexcept {
+    return time_point(
+        std::chrono::duration_cast<duration>(std::chrono::steady_clock::now().time_since_epoch()));
+}
+
+void WaitClock::Pause(std::chrono::milliseconds pause) noexcept {
+    std::this_thread::sleep_for(pause);
+}
 
 FileStore& PlatformFileStore() {
     static PosixFileStore store;

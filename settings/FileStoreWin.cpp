@@ -254,12 +254,10 @@ public:
 
     std::string FullPathText(const FilePath& file) const override { return win::Narrow(FullPath(file)); }
 
-    std::unique_ptr<FileLock> Lock(const FilePath& file,
-                                   std::chrono::steady_clock::time_point deadline) override {
+    std::unique_ptr<FileLock> Lock(const FilePath& file, WaitClock::time_point deadline) override {
         UniqueKernelHandle mutex(::CreateMutexW(nullptr, FALSE, LockName(LinkTarget(file)).c_str()));
         if (!mutex) return std::make_unique<FileLock>();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WaitClock::now());
         switch (::WaitForSingleObject(mutex.get(), left.count() > 0 ? static_cast<DWORD>(left.count()) : 0)) {
             case WAIT_OBJECT_0:
             case WAIT_ABANDONED:  // its holder died; what it left is the file as it is
@@ -276,6 +274,15 @@ private:
 };
 
 }  // namespace
+
+WaitClock::time_point WaitClock::now() noexcept {
+    // Milliseconds since the system started, never set back.
+    return time_point(std::chrono::milliseconds(::GetTickCount64()));
+}
+
+void WaitClock::Pause(std::chrono::milliseconds pause) noexcept {
+    ::Sleep(static_cast<DWORD>(pause.count()));
+}
 
 FileStore& PlatformFileStore() {
     static Win32FileStore store(&::ReplaceFileW);

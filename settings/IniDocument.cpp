@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "settings/SettingsText.h"
@@ -303,8 +302,8 @@ namespace {
 
 class SystemClock : public BusyClock {
 public:
-    std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
-    void Sleep(std::chrono::milliseconds pause) override { std::this_thread::sleep_for(pause); }
+    WaitClock::time_point Now() override { return WaitClock::now(); }
+    void Sleep(std::chrono::milliseconds pause) override { WaitClock::Pause(pause); }
 };
 
 // The tries of one read or write at a busy file. The time from the first
@@ -312,11 +311,11 @@ public:
 // save share one wait.
 class BusyTries {
 public:
-    BusyTries(BusyClock& clock, std::chrono::steady_clock::duration& left) : clock_(clock), left_(left) {}
+    BusyTries(BusyClock& clock, WaitClock::duration& left) : clock_(clock), left_(left) {}
     ~BusyTries() {
         if (!busy_) return;
         const auto used = clock_.Now() - since_;
-        left_ = used >= left_ ? std::chrono::steady_clock::duration::zero() : left_ - used;
+        left_ = used >= left_ ? WaitClock::duration::zero() : left_ - used;
     }
     BusyTries(const BusyTries&) = delete;
     BusyTries& operator=(const BusyTries&) = delete;
@@ -334,9 +333,9 @@ public:
 
 private:
     BusyClock& clock_;
-    std::chrono::steady_clock::duration& left_;
+    WaitClock::duration& left_;
     bool busy_ = false;
-    std::chrono::steady_clock::time_point since_;
+    WaitClock::time_point since_;
 };
 
 }  // namespace

@@ -36,11 +36,11 @@ inline constexpr std::chrono::milliseconds kBusyWait{1000};
 class BusyClock {
 public:
     virtual ~BusyClock() = default;
-    virtual std::chrono::steady_clock::time_point Now() = 0;
+    virtual WaitClock::time_point Now() = 0;
     virtual void Sleep(std::chrono::milliseconds pause) = 0;
 };
 
-// The steady clock and a real pause.
+// WaitClock and its pause.
 BusyClock& SystemBusyClock();
 
 // Longest value text a read returns, as the system's profile functions do
@@ -100,7 +100,7 @@ private:
     TextDecoder decoder_;
     BusyClock& clock_;
     // What is left of kBusyWait for busy files.
-    std::chrono::steady_clock::duration busyLeft_ = kBusyWait;
+    WaitClock::duration busyLeft_ = kBusyWait;
     IniEncoding lastRead_ = IniEncoding::Bytes;
 };
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -151,9 +150,12 @@ long LiveGdiObjects() noexcept {
 }
 
 std::wstring ResolveFontFace(std::wstring_view requested) {
-    static std::mutex lock;
+    static SRWLOCK lock = SRWLOCK_INIT;
     static std::map<std::wstring, std::wstring, std::less<>> resolved;
-    std::lock_guard guard(lock);
+    struct Guard {
+        Guard() { ::AcquireSRWLockExclusive(&lock); }
+        ~Guard() { ::ReleaseSRWLockExclusive(&lock); }
+    } guard;
     auto it = resolved.find(requested);
     if (it == resolved.end()) {
         std::wstring key(requested);

@@ -6,7 +6,8 @@ set -eu
 packages=(
     cmake make g++ pkg-config clang clang-format
     libgtest-dev googletest libbenchmark-dev
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    g++-mingw-w64-x86-64-win32 gcc-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     wine wine64 xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps
     imagemagick fonts-ipafont-gothic locales faketime gnuplot-nox procps libx11-dev
 )

@@ -24,15 +24,17 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_shots dll-search
 
 # The DLLs the exe imports, loaded with it before any of its code runs: only
-# these, as README says. Every other one (advapi32 for starting with
-# Windows among them) is loaded from System32 when first needed.
+# these, as README says. advapi32 comes with the stack protector (its guard
+# is a random number from CryptGenRandom); like the other five it is one of
+# the system's known DLLs, always mapped from System32. Every other one is
+# loaded from System32 when first needed.
 imports=$(x86_64-w64-mingw32-objdump -p "$VESPER_EXE" | awk '/DLL Name:/ { print tolower($3) }' | sort | tr '\n' ' ')
-check "the exe imports kernel32, user32, gdi32, comctl32 and msvcrt only" \
-    test "$imports" = "comctl32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll "
+check "the exe imports kernel32, user32, gdi32, comctl32, msvcrt and advapi32 only" \
+    test "$imports" = "advapi32.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll "
 
 dir=$work/Downloads
 mkdir -p "$dir"
-check "the stand-in DLL builds" x86_64-w64-mingw32-gcc-posix -O2 -shared -o "$work/planted.dll" \
+check "the stand-in DLL builds" x86_64-w64-mingw32-gcc-win32 -O2 -shared -o "$work/planted.dll" \
     "$here/planted_dll.c"
 cp "$work/planted.dll" "$dir/comdlg32.dll"
 cp "$work/planted.dll" "$dir/shell32.dll"

@@ -66,7 +66,7 @@ public:
         return Apply(overwriteResults, bytes);
     }
     std::string FullPathText(const FilePath& file) const override { return file; }
-    std::unique_ptr<FileLock> Lock(const FilePath&, std::chrono::steady_clock::time_point) override {
+    std::unique_ptr<FileLock> Lock(const FilePath&, WaitClock::time_point) override {
         log += "lock ";
         if (lockBusy) return nullptr;
         return std::make_unique<Held>(log);
@@ -455,7 +455,7 @@ TEST_F(SettingsStoreDiskTest, AWriterWaitsForTheLockAndGivesUpAfterTheWait) {
     WriteBytes(ini_, "[form]\r\ntome=7\r\n");
     // Another writer holds the lock for a moment: the save waits for it.
     {
-        std::unique_ptr<FileLock> held = PlatformFileStore().Lock(ini_, std::chrono::steady_clock::now());
+        std::unique_ptr<FileLock> held = PlatformFileStore().Lock(ini_, WaitClock::now());
         ASSERT_NE(held, nullptr);
         std::thread release([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -467,7 +467,7 @@ TEST_F(SettingsStoreDiskTest, AWriterWaitsForTheLockAndGivesUpAfterTheWait) {
     EXPECT_EQ(ReadBytes(ini_),
               "[form]\r\ntome=128\r\ntome_zen=2\r\nColor=$00563412\r\n[mainform]\r\ntop=312\r\nleft=-20\r\n");
     // A holder that keeps it: the save is refused with the usual error.
-    std::unique_ptr<FileLock> held = PlatformFileStore().Lock(ini_, std::chrono::steady_clock::now());
+    std::unique_ptr<FileLock> held = PlatformFileStore().Lock(ini_, WaitClock::now());
     ASSERT_NE(held, nullptr);
     try {
         SaveSettings(ClockState{}, check::FakeWindow(), ini_);

@@ -10,17 +10,17 @@ namespace vesper::check {
 
 class FakeBusyClock : public BusyClock {
 public:
-    std::chrono::steady_clock::time_point Now() override { return start_ + slept; }
+    WaitClock::time_point Now() override { return start_ + slept; }
     void Sleep(std::chrono::milliseconds pause) override {
         slept += pause;
         ++pauses;
     }
-    std::chrono::steady_clock::duration slept{};
+    WaitClock::duration slept{};
     int pauses = 0;
 
 private:
     // Near the real time: the store's lock waits on the real clock.
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    WaitClock::time_point start_ = WaitClock::now();
 };
 
 }  // namespace vesper::check

@@ -13,9 +13,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/TestThread.h"
 #include "tests/support/wine_windows.h"
 #include "win32/Application.h"
 #include "win32/ColorDialog.h"
@@ -130,7 +130,7 @@ TEST_P(AppQuitTest, AnExitFromASentMessageEndsEveryLoopAtOnce) {
     });
     main->SetMessageHandler(kRescue, [&](WPARAM, LPARAM) -> std::optional<LRESULT> { return 0; });
 
-    std::thread shell([&] {
+    check::TestThread shell([&] {
         // Waits for the nested loop to be open, sends the exit, then gives
         // the program a generous while to end before waking it by force
         // (only a loop that missed the end needs that).

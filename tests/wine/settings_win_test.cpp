@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "settings/FileStore.h"
@@ -17,6 +16,7 @@
 #include "tests/support/FakeBusyClock.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/SettingsFiles.h"
+#include "tests/support/TestThread.h"
 #include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
@@ -310,8 +310,8 @@ TEST_F(SettingsWinTest, AFileOpenElsewhereIsWaitedFor) {
     };
     HANDLE brief = holdExclusively();
     ASSERT_NE(brief, INVALID_HANDLE_VALUE);
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    check::TestThread release([&] {
+        ::Sleep(200);
         ::CloseHandle(brief);
     });
     EXPECT_NO_THROW(SaveSettings(DefaultState(), FakeWindow(), ini_));
@@ -343,7 +343,7 @@ TEST_F(SettingsWinTest, TwoWritersAtOnceLoseNothing) {
             }
         }
     };
-    std::thread first(writer, "first"), second(writer, "second");
+    check::TestThread first([&] { writer("first"); }), second([&] { writer("second"); });
     first.join();
     second.join();
     EXPECT_EQ(refused, 0);
@@ -362,20 +362,20 @@ TEST_F(SettingsWinTest, AWriterWaitsForTheLockAndGivesUpAfterTheWait) {
     WriteAll(ini_, "[form]\r\ntome=7\r\n");
     // The lock belongs to a thread: hold it in one of its own.
     auto holdFor = [&](std::chrono::milliseconds how_long, HANDLE taken) {
-        return std::thread([=, this] {
-            std::unique_ptr<FileLock> held = PlatformFileStore().Lock(ini_, std::chrono::steady_clock::now());
+        return check::TestThread([=, this] {
+            std::unique_ptr<FileLock> held = PlatformFileStore().Lock(ini_, WaitClock::now());
             ::SetEvent(taken);
-            std::this_thread::sleep_for(how_long);
+            ::Sleep(static_cast<DWORD>(how_long.count()));
         });
     };
     HANDLE taken = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    std::thread brief = holdFor(std::chrono::milliseconds(200), taken);
+    check::TestThread brief = holdFor(std::chrono::milliseconds(200), taken);
     ::WaitForSingleObject(taken, INFINITE);
     EXPECT_NO_THROW(SaveSettings(DefaultState(), FakeWindow(), ini_));
     brief.join();
     EXPECT_EQ(ReadAll(ini_), kDefaultFile);
 
-    std::thread longer = holdFor(std::chrono::milliseconds(2500), taken);
+    check::TestThread longer = holdFor(std::chrono::milliseconds(2500), taken);
     ::WaitForSingleObject(taken, INFINITE);
     ClockState other = DefaultState();
     other.Alpha = 1;
@@ -389,10 +389,10 @@ TEST_F(SettingsWinTest, AWriterWaitsForTheLockAndGivesUpAfterTheWait) {
 // writer that names the existing file in other case.
 TEST_F(SettingsWinTest, TheLockIsOneWhateverTheFileIsCalled) {
     HANDLE taken = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    std::thread holder([&] {
-        std::unique_ptr<FileLock> held = PlatformFileStore().Lock(ini_, std::chrono::steady_clock::now());
+    check::TestThread holder([&] {
+        std::unique_ptr<FileLock> held = PlatformFileStore().Lock(ini_, WaitClock::now());
         ::SetEvent(taken);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        ::Sleep(2500);
     });
     ::WaitForSingleObject(taken, INFINITE);
     WriteAll(ini_, "[form]\r\ntome=7\r\n");
