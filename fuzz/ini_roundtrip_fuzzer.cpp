@@ -15,8 +15,8 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsText.h"
 #include "settings/inifile_.h"
-#include "tests/support/IniRoundTrip.h"
-#include "tests/support/MemoryStore.h"
+#include "tests/support/settings_ini_round_trip.h"
+#include "tests/support/settings_memory_store.h"
 
 namespace {
 

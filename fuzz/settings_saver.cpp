@@ -18,7 +18,7 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsText.h"
 #include "settings/inifile_.h"
-#include "tests/support/FakeWindow.h"
+#include "tests/support/settings_fake_window.h"
 
 namespace {
 

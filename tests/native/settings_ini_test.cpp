@@ -6,8 +6,8 @@
 #include <string>
 
 #include "settings/IniDocument.h"
-#include "tests/support/IniRoundTrip.h"
-#include "tests/support/SettingsFiles.h"
+#include "tests/support/settings_ini_round_trip.h"
+#include "tests/support/settings_files.h"
 
 namespace vesper {
 namespace {

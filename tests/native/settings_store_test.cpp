@@ -22,9 +22,9 @@
 #include "settings/FileStore.h"
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
-#include "tests/support/FakeBusyClock.h"
-#include "tests/support/FakeWindow.h"
-#include "tests/support/SettingsFolderTest.h"
+#include "tests/support/settings_fake_busy_clock.h"
+#include "tests/support/settings_fake_window.h"
+#include "tests/support/settings_folder_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "settings/inifile_.h"
-#include "tests/support/FakeWindow.h"
-#include "tests/support/SettingsFiles.h"
-#include "tests/support/SettingsFolderTest.h"
+#include "tests/support/settings_fake_window.h"
+#include "tests/support/settings_files.h"
+#include "tests/support/settings_folder_fixture.h"
 
 namespace vesper {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "settings/StartupEntry.h"
-#include "tests/support/MemoryStartupRegistry.h"
+#include "tests/support/settings_memory_startup_registry.h"
 
 namespace vesper {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestThread.h"
+#include "tests/support/wine_test_thread.h"
 #include "tests/support/wine_windows.h"
 #include "win32/Application.h"
 #include "win32/ColorDialog.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "settings/setei.h"
-#include "tests/support/MemoryStartupRegistry.h"
+#include "tests/support/settings_memory_startup_registry.h"
 #include "tests/support/wine_windows.h"
 #include "win32/ErrorReport.h"
 #include "win32/GdiCanvas.h"

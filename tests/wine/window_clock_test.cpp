@@ -19,7 +19,7 @@
 #include "mainwindow/Program.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
-#include "tests/support/SettingsFiles.h"
+#include "tests/support/settings_files.h"
 #include "tests/support/wine_clock_environment.h"
 #include "tray/TaskTrayMiniWin.h"
 #include "win32/Application.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "settings/inifile_.h"
-#include "tests/support/FakeWindow.h"
+#include "tests/support/settings_fake_window.h"
 
 namespace vesper::check {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/SettingsFiles.h"
+#include "tests/support/settings_files.h"
 
 namespace vesper::check {
 
