@@ -97,14 +97,14 @@ void Panel::UpdateHints() {
         // panel among them: hear of it, so the handle is never destroyed twice.
         ::SetWindowSubclass(tooltip_.get(), &Panel::TooltipProc, 0, reinterpret_cast<DWORD_PTR>(this));
     }
+    RemoveHints();
     for (std::size_t i = 0; i < images_.size(); ++i) {
+        const ImageControl& image = *images_[i];
+        if (!image.ShowHint() || image.Hint().empty()) continue;
         TTTOOLINFOW tool{};
         tool.cbSize = TTTOOLINFOW_V2_SIZE;
         tool.hwnd = window_.Handle();
         tool.uId = i + 1;
-        ::SendMessageW(tooltip_.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        const ImageControl& image = *images_[i];
-        if (!image.ShowHint() || image.Hint().empty()) continue;
         std::wstring text = Widen(image.Hint());
         // Mouse messages are relayed from WndProc rather than by letting the
         // tooltip subclass the panel: a subclassed window pays for the

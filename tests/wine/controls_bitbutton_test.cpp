@@ -5,41 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wine_common_controls6.h"
 #include "tests/support/wine_windows.h"
 #include "win32/TextConversion.h"
 
 namespace vesper::win {
 namespace {
-
-// The program's manifest asks for common controls 6; a test has none, so it
-// borrows the program's while it makes its buttons.
-class CommonControls6 {
-public:
-    CommonControls6() {
-        // The build makes the manifest (it carries the version).
-        std::wstring path = L"Z:" + Widen(VESPER_MANIFEST_PATH);
-        for (wchar_t& c : path)
-            if (c == L'/') c = L'\\';
-        ACTCTXW ctx{};
-        ctx.cbSize = sizeof ctx;
-        ctx.lpSource = path.c_str();
-        context_ = ::CreateActCtxW(&ctx);
-        if (context_ != INVALID_HANDLE_VALUE && !::ActivateActCtx(context_, &cookie_)) {
-            ::ReleaseActCtx(context_);
-            context_ = INVALID_HANDLE_VALUE;
-        }
-    }
-    ~CommonControls6() {
-        if (context_ == INVALID_HANDLE_VALUE) return;
-        ::DeactivateActCtx(0, cookie_);
-        ::ReleaseActCtx(context_);
-    }
-    bool Active() const { return context_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE context_ = INVALID_HANDLE_VALUE;
-    ULONG_PTR cookie_ = 0;
-};
 
 // The distinct test colours found in a window's picture.
 std::vector<COLORREF> ColorsIn(HWND hwnd) {

@@ -22,6 +22,7 @@
 #include "resources/dialog_resources.h"
 #include "settings/setei.h"
 #include "tests/support/wine_clock_environment.h"
+#include "tests/support/wine_common_controls6.h"
 #include "win32/Application.h"
 #include "win32/Dpi.h"
 #include "win32/Handles.h"
@@ -30,6 +31,8 @@
 
 namespace vesper {
 namespace {
+
+using win::CommonControls6;
 
 int Size16() {
     return ::MulDiv(16, win::SystemDpi(), 96);
@@ -85,36 +88,6 @@ TEST_F(DpiClockPicturesTest, TheClocksMenuTakesThePicturesAtTheDpisSize) {
     EXPECT_EQ(menu->Menu.Images()->Width(), Size16());
     EXPECT_EQ(menu->Menu.Images()->Height(), Size16());
 }
-
-// The program's manifest asks for common controls 6 (button pictures); a
-// test has none, so it borrows the program's while it makes its buttons.
-class CommonControls6 {
-public:
-    CommonControls6() {
-        std::wstring path = L"Z:" + win::Widen(VESPER_MANIFEST_PATH);
-        for (wchar_t& c : path)
-            if (c == L'/') c = L'\\';
-        ACTCTXW ctx{};
-        ctx.cbSize = sizeof ctx;
-        ctx.lpSource = path.c_str();
-        context_ = ::CreateActCtxW(&ctx);
-        if (context_ != INVALID_HANDLE_VALUE && !::ActivateActCtx(context_, &cookie_)) {
-            ::ReleaseActCtx(context_);
-            context_ = INVALID_HANDLE_VALUE;
-        }
-    }
-    ~CommonControls6() {
-        if (context_ == INVALID_HANDLE_VALUE) return;
-        ::DeactivateActCtx(0, cookie_);
-        ::ReleaseActCtx(context_);
-    }
-    CommonControls6(const CommonControls6&) = delete;
-    CommonControls6& operator=(const CommonControls6&) = delete;
-
-private:
-    HANDLE context_ = INVALID_HANDLE_VALUE;
-    ULONG_PTR cookie_ = 0;
-};
 
 TEST_F(DpiClockPicturesTest, TheResetButtonsPictureGrowsWithTheDialog) {
     CommonControls6 v6;
