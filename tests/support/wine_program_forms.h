@@ -6,42 +6,40 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <filesystem>
-
 #include "clockface/Frame.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
+#include "tests/support/wine_clock_environment.h"
 #include "tests/support/wine_windows.h"
 #include "win32/ColorDialog.h"
 #include "win32/ErrorReport.h"
+#include "win32/TextConversion.h"
 
 namespace vesper::win {
 
-class ProgramFormsTest : public ::testing::Test {
+// The clock's surroundings of ClockEnvironmentTest (a settings folder of the
+// test's own, the environment and clock state as at start), with the
+// program's own application and forms on it.
+class ProgramFormsTest : public check::ClockEnvironmentTest {
 protected:
     enum class Forms { ClockOnly, All };
 
     // The clock window (and with Forms::All the other three, in the program's
-    // order) on a settings file in the empty folder <temp>/<folder>, reading
-    // the time from clock.
+    // order) on a settings file in an empty folder named after `folder`,
+    // reading the time from clock.
     void StartProgram(const wchar_t* folder, WallClock& clock, Forms forms) {
         boxes_ = SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
-        wchar_t temp[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, temp);
-        dir = std::filesystem::path(temp) / folder;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Tformmein::Env().settingsPath = dir / L"Vesperdial.ini";
+        PrepareSettingsFolder(Narrow(folder));
         Tformmein::Env().clock = &clock;
-        Application& app = App();
-        app.SetTitle(L"Vesperdial");
-        app.CreateForm(formmein);
+        Application& program = App();
+        program.SetTitle(L"Vesperdial");
+        program.CreateForm(formmein);
         if (forms == Forms::All) {
-            app.CreateForm(Formvajon);
-            app.CreateForm(FormInfo);
-            app.CreateForm(FormSetei, formmein->State);
+            program.CreateForm(Formvajon);
+            program.CreateForm(FormInfo);
+            program.CreateForm(FormSetei, formmein->State);
         }
         main = formmein;
     }
@@ -49,19 +47,14 @@ protected:
     void TearDown() override {
         ColorDialog::SetRunner(nullptr);
         App().DestroyForms();
-        formmein = nullptr;
         Formvajon = nullptr;
         FormInfo = nullptr;
         FormSetei = nullptr;
-        MSG msg;  // a quit message from a close must not end later tests
-        while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        Tformmein::Env() = {};
         SetMessageBoxHook(boxes_);
-        std::filesystem::remove_all(dir);
+        // Also drops a quit message from a close, which would end later tests.
+        check::ClockEnvironmentTest::TearDown();
     }
 
-    std::filesystem::path dir;
     Tformmein* main = nullptr;
 
 private:
