@@ -5,6 +5,7 @@
 # of the screen shows beside the disc, not over it; the version window (534
 # x 544 client pixels at 96 DPI, taller than the screen at 144 and 192) is
 # wholly on screen, caption and close button included, its memo scrolling.
+# The clock itself keeps its own rule and may stand partly off screen.
 # Screenshots are kept in $VESPER_BUILD_DIR/e2e-form-placement: look at them.
 export VESPER_SCREEN=1366x708x24
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -32,6 +33,19 @@ on_screen() {  # on_screen X Y W H
 apart() {  # apart X Y W H  L T R B: the rectangles do not meet
     [ $(($1 + $3)) -le "$5" ] || [ "$1" -ge "$7" ] || [ $(($2 + $4)) -le "$6" ] || [ "$2" -ge "$8" ]
 }
+
+# The clock itself keeps its own rule: a position that shows enough of the
+# disc stays, partly off screen too.
+dir=$work/corner
+write_clock_settings "$dir" clBlack -40 -30
+start_clock "$dir"
+check "a clock partly off the top-left corner shows" wait_for 60 clock_visible
+sleep 1
+check "where it was stored ($(clock_position))" test "$(clock_position)" = "-40 -30"
+# Wine's tray window stands over that corner: end it without its menu.
+kill "$app_pid"
+check "it ends" wait_for 20 app_ended
+wineserver -w
 
 for dpi in 96 144 192; do
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f </dev/null >/dev/null 2>&1
