@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "win32/SystemLibrary.h"
 #include "win32/TextConversion.h"
 
 namespace vesper::win {
@@ -14,39 +13,19 @@ constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Ru
 constexpr wchar_t kApprovedKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
-using RegOpenKeyExWFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
-using RegCreateKeyExWFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM,
-                                        const SECURITY_ATTRIBUTES*, PHKEY, LPDWORD);
-using RegEnumValueWFn = LONG(WINAPI*)(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
-using RegQueryValueExWFn = LONG(WINAPI*)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
-using RegSetValueExWFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
-using RegDeleteValueWFn = LONG(WINAPI*)(HKEY, LPCWSTR);
-using RegCloseKeyFn = LONG(WINAPI*)(HKEY);
-
-struct RegistryCalls {
-    RegOpenKeyExWFn open = nullptr;
-    RegCreateKeyExWFn create = nullptr;
-    RegEnumValueWFn enumValue = nullptr;
-    RegQueryValueExWFn query = nullptr;
-    RegSetValueExWFn set = nullptr;
-    RegDeleteValueWFn erase = nullptr;
-    RegCloseKeyFn close = nullptr;
-};
-
 // The one owner of an open key.
 class Key {
 public:
-    Key(HKEY key, RegCloseKeyFn close) noexcept : key_(key), close_(close) {}
+    explicit Key(HKEY key) noexcept : key_(key) {}
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
     ~Key() {
-        if (key_) close_(key_);
+        if (key_) ::RegCloseKey(key_);
     }
     HKEY get() const noexcept { return key_; }
 
 private:
     HKEY key_;
-    RegCloseKeyFn close_;
 };
 
 [[noreturn]] void Fail(LONG code) {
@@ -55,19 +34,6 @@ private:
 
 class Registry final : public StartupRegistry {
 public:
-    Registry() : advapi32_(L"advapi32.dll") {
-        calls_.open = advapi32_.Find<RegOpenKeyExWFn>("RegOpenKeyExW");
-        calls_.create = advapi32_.Find<RegCreateKeyExWFn>("RegCreateKeyExW");
-        calls_.enumValue = advapi32_.Find<RegEnumValueWFn>("RegEnumValueW");
-        calls_.query = advapi32_.Find<RegQueryValueExWFn>("RegQueryValueExW");
-        calls_.set = advapi32_.Find<RegSetValueExWFn>("RegSetValueExW");
-        calls_.erase = advapi32_.Find<RegDeleteValueWFn>("RegDeleteValueW");
-        calls_.close = advapi32_.Find<RegCloseKeyFn>("RegCloseKey");
-        if (!calls_.open || !calls_.create || !calls_.enumValue || !calls_.query || !calls_.set ||
-            !calls_.erase || !calls_.close)
-            Fail(ERROR_PROC_NOT_FOUND);
-    }
-
     std::vector<Value> RunValues() override {
         std::optional<Key> key = Open(kRunKey, KEY_QUERY_VALUE);
         std::vector<Value> values;
@@ -78,8 +44,8 @@ public:
             DWORD nameLength = static_cast<DWORD>(name.size());
             DWORD type = 0;
             DWORD size = static_cast<DWORD>(data.size());
-            const LONG r = calls_.enumValue(key->get(), index, name.data(), &nameLength, nullptr, &type,
-                                            data.data(), &size);
+            const LONG r = ::RegEnumValueW(key->get(), index, name.data(), &nameLength, nullptr, &type,
+                                           data.data(), &size);
             if (r == ERROR_NO_MORE_ITEMS) break;
             if (r == ERROR_MORE_DATA) {
                 data.resize(std::max<std::size_t>(data.size() * 2, size + sizeof(wchar_t)));
@@ -109,7 +75,8 @@ public:
         std::vector<std::uint8_t> bytes(64);
         for (;;) {
             DWORD size = static_cast<DWORD>(bytes.size());
-            const LONG r = calls_.query(key->get(), name.c_str(), nullptr, nullptr, bytes.data(), &size);
+            const LONG r =
+                ::RegQueryValueExW(key->get(), name.c_str(), nullptr, nullptr, bytes.data(), &size);
             if (r == ERROR_FILE_NOT_FOUND) return std::nullopt;
             if (r == ERROR_MORE_DATA) {
                 bytes.resize(size);
@@ -156,34 +123,31 @@ private:
 
     std::optional<Key> Open(const wchar_t* subKey, REGSAM access) {
         HKEY key = nullptr;
-        const LONG r = calls_.open(HKEY_CURRENT_USER, subKey, 0, access, &key);
+        const LONG r = ::RegOpenKeyExW(HKEY_CURRENT_USER, subKey, 0, access, &key);
         if (r == ERROR_FILE_NOT_FOUND) return std::nullopt;
         if (r != ERROR_SUCCESS) Fail(r);
-        return std::optional<Key>(std::in_place, key, calls_.close);
+        return std::optional<Key>(std::in_place, key);
     }
 
     Key Create(const wchar_t* subKey) {
         HKEY key = nullptr;
-        const LONG r = calls_.create(HKEY_CURRENT_USER, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                     KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr);
+        const LONG r = ::RegCreateKeyExW(HKEY_CURRENT_USER, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                         KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr);
         if (r != ERROR_SUCCESS) Fail(r);
-        return Key(key, calls_.close);
+        return Key(key);
     }
 
     void Write(const Key& key, const std::wstring& name, DWORD type, const BYTE* data, DWORD size) {
-        const LONG r = calls_.set(key.get(), name.c_str(), 0, type, data, size);
+        const LONG r = ::RegSetValueExW(key.get(), name.c_str(), 0, type, data, size);
         if (r != ERROR_SUCCESS) Fail(r);
     }
 
     void Delete(const wchar_t* subKey, const std::wstring& name) {
         std::optional<Key> key = Open(subKey, KEY_SET_VALUE);
         if (!key) return;
-        const LONG r = calls_.erase(key->get(), name.c_str());
+        const LONG r = ::RegDeleteValueW(key->get(), name.c_str());
         if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND) Fail(r);
     }
-
-    SystemLibrary advapi32_;
-    RegistryCalls calls_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The user's start-up lists in the registry (HKEY_CURRENT_USER only), for
-// the rules of settings/StartupEntry.h. advapi32 is loaded from the system
-// folder when the settings dialog first needs it.
+// the rules of settings/StartupEntry.h. The registry calls are advapi32's,
+// which the exe imports anyway (the stack protector takes its guard from it).
 #pragma once
 
 #include <windows.h>
@@ -12,8 +12,8 @@
 
 namespace vesper::win {
 
-// Opens the registry functions; throws StartupError when advapi32 or one of
-// its calls is missing.
+// The current user's lists; each call throws StartupError when the registry
+// refuses it.
 std::unique_ptr<StartupRegistry> UserStartupRegistry();
 
 // The plain Japanese message for a registry call that failed with `code`

@@ -76,19 +76,6 @@ std::uint64_t RandomNonce() {
     }
 }
 
-// How far a server got; a later address of the same server can only make it
-// more telling.
-int Weight(Failure f) {
-    switch (f) {
-        case Failure::Invalid:
-            return 1;
-        case Failure::Unsynchronised:
-            return 2;
-        default:
-            return 0;
-    }
-}
-
 }  // namespace
 
 struct TimeQuery::Job {
@@ -184,6 +171,30 @@ Exchange AskAddress(TimeQuery::Job& job, const ADDRINFOW& address, DWORD waitMs)
     return ex;
 }
 
+// The one owner of a name's addresses from GetAddrInfoW.
+class AddressList {
+public:
+    explicit AddressList(const Winsock& ws) noexcept : ws_(ws) {}
+    AddressList(const AddressList&) = delete;
+    AddressList& operator=(const AddressList&) = delete;
+    ~AddressList() {
+        if (list_) ws_.FreeAddrInfoW(list_);
+    }
+    // 0 or the lookup's error; the list is kept only after a success, since
+    // what a failed lookup leaves in its out parameter is not documented.
+    int Resolve(const std::wstring& host, const std::wstring& port, const ADDRINFOW& hints) {
+        ADDRINFOW* list = nullptr;
+        const int rc = ws_.GetAddrInfoW(host.c_str(), port.c_str(), &hints, &list);
+        if (rc == 0) list_ = list;
+        return rc;
+    }
+    const ADDRINFOW* First() const noexcept { return list_; }
+
+private:
+    const Winsock& ws_;
+    ADDRINFOW* list_ = nullptr;
+};
+
 // Asks the servers in order; true when cancelled.
 bool RunQuery(TimeQuery::Job& job, QueryOutcome& outcome) {
     const Winsock& ws = job.ws;
@@ -195,29 +206,22 @@ bool RunQuery(TimeQuery::Job& job, QueryOutcome& outcome) {
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_DGRAM;
         hints.ai_protocol = IPPROTO_UDP;
-        ADDRINFOW* list = nullptr;
-        const int rc =
-            ws.GetAddrInfoW(Widen(server.host).c_str(), std::to_wstring(server.port).c_str(), &hints, &list);
-        if (job.Cancelled()) {
-            if (rc == 0) ws.FreeAddrInfoW(list);
-            return true;
-        }
+        AddressList addresses(ws);
+        const int rc = addresses.Resolve(Widen(server.host), std::to_wstring(server.port), hints);
+        if (job.Cancelled()) return true;
         if (rc != 0) {
             result.failure =
                 (rc == WSAHOST_NOT_FOUND || rc == WSANO_DATA) ? Failure::NameNotFound : Failure::NoAnswer;
             outcome.failures.push_back(result);
             continue;
         }
-        for (const ADDRINFOW* a = list; a; a = a->ai_next) {
+        for (const ADDRINFOW* a = addresses.First(); a; a = a->ai_next) {
             const ULONGLONG elapsed = ::GetTickCount64() - start;
             if (elapsed >= TimeQuery::kQueryBudgetMs) break;
             const DWORD wait = static_cast<DWORD>(
                 std::min<ULONGLONG>(TimeQuery::kAddressWaitMs, TimeQuery::kQueryBudgetMs - elapsed));
             const Exchange ex = AskAddress(job, *a, wait);
-            if (ex.end == Exchange::End::Cancelled) {
-                ws.FreeAddrInfoW(list);
-                return true;
-            }
+            if (ex.end == Exchange::End::Cancelled) return true;
             Failure failure = Failure::NoAnswer;
             if (ex.end == Exchange::End::OnlyIgnored) failure = Failure::Invalid;
             if (ex.end == Exchange::End::Answer) {
@@ -227,7 +231,6 @@ bool RunQuery(TimeQuery::Job& job, QueryOutcome& outcome) {
                     outcome.server = server.text;
                     outcome.measurement =
                         timesync::Measure(ex.sent, answer.receive, answer.transmit, ex.received);
-                    ws.FreeAddrInfoW(list);
                     return false;
                 }
                 if (answer.kind == AnswerKind::Kiss) {
@@ -242,9 +245,8 @@ bool RunQuery(TimeQuery::Job& job, QueryOutcome& outcome) {
                 failure =
                     answer.kind == AnswerKind::Unsynchronised ? Failure::Unsynchronised : Failure::Invalid;
             }
-            if (Weight(failure) > Weight(result.failure)) result.failure = failure;
+            if (timesync::MoreTelling(failure, result.failure)) result.failure = failure;
         }
-        ws.FreeAddrInfoW(list);
         outcome.failures.push_back(result);
         if (::GetTickCount64() - start >= TimeQuery::kQueryBudgetMs) break;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace vesper::timesync {
 
@@ -86,30 +87,6 @@ std::optional<Server> ParseServer(std::string_view t) {
 
 std::string Format(std::string_view pattern, std::string_view server) {
     return std::string(server) + ": " + std::string(pattern);
-}
-
-int Rank(Failure f) {
-    switch (f) {
-        case Failure::Refused:
-            return 8;
-        case Failure::RateLimited:
-            return 7;
-        case Failure::Unsynchronised:
-            return 6;
-        case Failure::Invalid:
-            return 5;
-        case Failure::NoAnswer:
-            return 4;
-        case Failure::NameNotFound:
-            return 3;
-        case Failure::Waiting:
-            return 2;
-        case Failure::Skipped:
-            return 1;
-        case Failure::None:
-            break;
-    }
-    return 0;
 }
 
 std::string FailureText(const ServerResult& r) {
@@ -240,6 +217,16 @@ std::string CorrectionsText(const Corrections& c, bool negative) {
     return text;
 }
 
+bool MoreTelling(Failure a, Failure b) {
+    static constexpr Failure kLeastFirst[] = {
+        Failure::None,           Failure::Skipped,     Failure::Waiting,
+        Failure::NameNotFound,   Failure::NoAnswer,    Failure::Invalid,
+        Failure::Unsynchronised, Failure::RateLimited, Failure::Refused,
+    };
+    const auto rank = [](Failure f) { return std::find(std::begin(kLeastFirst), std::end(kLeastFirst), f); };
+    return rank(a) > rank(b);
+}
+
 std::string OutcomeText(const QueryOutcome& outcome) {
     if (outcome.answered) {
         const Measurement& m = outcome.measurement;
@@ -257,7 +244,7 @@ std::string OutcomeText(const QueryOutcome& outcome) {
     }
     const ServerResult* worst = nullptr;
     for (const ServerResult& r : outcome.failures)
-        if (!worst || Rank(r.failure) > Rank(worst->failure)) worst = &r;
+        if (!worst || MoreTelling(r.failure, worst->failure)) worst = &r;
     if (!worst) return NoServerText();
     return FailureText(*worst);
 }

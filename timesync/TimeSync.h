@@ -106,6 +106,12 @@ struct QueryOutcome {
     std::vector<ServerResult> failures;  // in the order asked
 };
 
+// Whether failure a tells the user more than b. From the least telling up:
+// None, Skipped, Waiting, NameNotFound, NoAnswer, Invalid, Unsynchronised,
+// RateLimited, Refused. The status line names the most telling failure of a
+// query, and a server's most telling address is the one that counts.
+bool MoreTelling(Failure a, Failure b);
+
 // The status line for the user (UTF-8, Japanese).
 std::string QueryingText();
 std::string NoServerText();

@@ -1,6 +1,5 @@
 #include "timesync/TimeSyncWin.h"
 
-#include "win32/SystemLibrary.h"
 #include "win32/TextConversion.h"
 
 namespace vesper::win {
@@ -10,16 +9,11 @@ using timesync::QueryOutcome;
 using timesync::ServerPolicy;
 
 std::string TimeServiceServers() {
-    // advapi32 from the system folder, only when no server is set.
-    SystemLibrary advapi(L"advapi32.dll");
-    using RegGetValueFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR, LPCWSTR, DWORD, LPDWORD, PVOID, LPDWORD);
-    const auto get = advapi.Find<RegGetValueFn>("RegGetValueW");
-    if (!get) return {};
     wchar_t value[1024];
     DWORD size = sizeof value;
     // RRF_RT_REG_SZ: the text comes back terminated; a longer one fails.
-    if (get(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\W32Time\\Parameters", L"NtpServer",
-            RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\W32Time\\Parameters",
+                       L"NtpServer", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
         return {};
     return timesync::ServersFromTimeService(Narrow(value));
 }

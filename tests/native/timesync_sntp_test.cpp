@@ -356,5 +356,16 @@ TEST(TimeSyncStatus, TheMostTellingFailureIsShown) {
     EXPECT_EQ(OutcomeText(o), "d: 不正な応答でした");
 }
 
+// The same order decides which of one server's addresses counts: an address
+// that answered wrongly says more than one that stayed silent.
+TEST(TimeSyncStatus, FailuresFromLeastToMostTelling) {
+    const Failure order[] = {Failure::None,           Failure::Skipped,     Failure::Waiting,
+                             Failure::NameNotFound,   Failure::NoAnswer,    Failure::Invalid,
+                             Failure::Unsynchronised, Failure::RateLimited, Failure::Refused};
+    for (std::size_t i = 0; i < std::size(order); ++i)
+        for (std::size_t j = 0; j < std::size(order); ++j)
+            EXPECT_EQ(MoreTelling(order[i], order[j]), i > j) << i << " against " << j;
+}
+
 }  // namespace
 }  // namespace vesper::timesync
