@@ -22,15 +22,6 @@ std::int64_t DistanceSquared2(const Rect& disc, const Rect& area) {
     return (cx - nx) * (cx - nx) + (cy - ny) * (cy - ny);
 }
 
-Rect Offset(const Rect& r, Point p) {
-    return Rect{r.left + p.x, r.top + p.y, r.right + p.x, r.bottom + p.y};
-}
-
-std::int32_t ClampAxis(std::int32_t start, std::int32_t length, std::int32_t lo, std::int32_t hi) {
-    // The disc spans [start, start + length); fit it into [lo, hi).
-    if (hi - lo < length) return lo;
-    return std::clamp(start, lo, hi - length);
-}
 }  // namespace
 
 Rect ClockDiscBounds(int dpi, Point clientOffset) noexcept {
@@ -59,10 +50,10 @@ Point KeepDiscOnScreen(Point stored, const Rect& discInWindow, std::span<const M
             nearest = &m;
         }
     }
-    const Rect& wa = nearest->workArea;
-    const std::int32_t left = ClampAxis(disc.left, disc.Width(), wa.left, wa.right) - discInWindow.left;
-    const std::int32_t top = ClampAxis(disc.top, disc.Height(), wa.top, wa.bottom) - discInWindow.top;
-    return Point{left, top};
+    // A disc larger than the work area keeps its top-left corner there, as
+    // the fitted rectangle starts.
+    const Rect fitted = FitInside(disc, nearest->workArea);
+    return Point{fitted.left - discInWindow.left, fitted.top - discInWindow.top};
 }
 
 namespace {
@@ -74,14 +65,6 @@ std::int64_t OverlapArea(const Rect& a, const Rect& b) {
 
 Rect Moved(const Rect& r, std::int32_t left, std::int32_t top) {
     return Rect{left, top, left + r.Width(), top + r.Height()};
-}
-
-// Start of a span of `length` centred on [lo, hi), kept in [areaLo, areaHi).
-std::int32_t CentredWithin(std::int32_t lo, std::int32_t hi, std::int32_t length, std::int32_t areaLo,
-                           std::int32_t areaHi) {
-    const std::int64_t centred = (std::int64_t{lo} + hi - length) / 2;
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(centred, areaLo, std::int64_t{areaHi} - length));
 }
 }  // namespace
 
@@ -107,14 +90,6 @@ const MonitorArea* MonitorOf(const Rect& window, std::span<const MonitorArea> mo
     return best;
 }
 
-Rect FitInside(const Rect& window, const Rect& area) {
-    const std::int32_t width = std::min(window.Width(), area.Width());
-    const std::int32_t height = std::min(window.Height(), area.Height());
-    const std::int32_t left = std::clamp(window.left, area.left, area.right - width);
-    const std::int32_t top = std::clamp(window.top, area.top, area.bottom - height);
-    return Rect{left, top, left + width, top + height};
-}
-
 Rect BesideClear(const Rect& window, const Rect& keepClear, const Rect& area, std::int32_t gap) {
     if (OverlapArea(window, keepClear) == 0) return window;
     const std::int32_t w = window.Width();
@@ -134,8 +109,11 @@ Rect BesideClear(const Rect& window, const Rect& keepClear, const Rect& area, st
             bestMove = move;
         }
     };
-    const std::int32_t alongY = CentredWithin(keepClear.top, keepClear.bottom, h, area.top, area.bottom);
-    const std::int32_t alongX = CentredWithin(keepClear.left, keepClear.right, w, area.left, area.right);
+    // Centred on keepClear along the side it goes to, kept inside area (it is
+    // no larger than area, so fitting only moves it).
+    const Rect along = FitInside(CentredIn(window, keepClear), area);
+    const std::int32_t alongY = along.top;
+    const std::int32_t alongX = along.left;
     // Right, left, below, above: each only where the whole window fits
     // between the disc (and the gap) and the work area's edge.
     consider(std::int64_t{area.right} - keepClear.right - g >= w, keepClear.right + g, alongY);

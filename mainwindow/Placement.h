@@ -11,6 +11,7 @@
 #include <span>
 
 #include "clockface/Geometry.h"
+#include "clockface/RectMath.h"
 
 namespace vesper {
 
@@ -39,15 +40,12 @@ bool ShowsEnoughOf(const Rect& square, const Rect& area);
 // nearest to it. With no monitors at all the position is kept.
 Point KeepDiscOnScreen(Point stored, const Rect& discInWindow, std::span<const MonitorArea> monitors);
 
-// Where the program's other windows go when they are shown.
+// Where the program's other windows go when they are shown (fitting and
+// centring themselves, FitInside and CentredIn, are in clockface/RectMath).
 
 // The monitor a window belongs to: the one it overlaps most; overlapping
 // none, the one nearest to its centre. Null when there are no monitors.
 const MonitorArea* MonitorOf(const Rect& window, std::span<const MonitorArea> monitors);
-
-// The window wholly inside area: no wider and no taller than it, then moved
-// the shortest way in. A window inside already is returned as it is.
-Rect FitInside(const Rect& window, const Rect& area);
 
 // The gap left between a window placed beside the clock and the disc.
 inline constexpr std::int32_t BesideGap = 8;

@@ -168,32 +168,6 @@ TEST(FormPlacement, MonitorOfIsTheOneOverlappedMostElseTheNearest) {
     EXPECT_EQ(MonitorOf(At(0, 0, 10, 10), {}), nullptr);
 }
 
-TEST(FormPlacement, FitInsideTheWorkAreaNoLargerThanIt) {
-    const Rect work{0, 0, 1366, 708};
-    struct Row {
-        const char* what;
-        Rect window;
-        Rect expected;
-    };
-    const Row rows[] = {
-        {"inside stays", At(100, 50, 540, 569), At(100, 50, 540, 569)},
-        // The version window at 125 %, centred on the whole monitor: 710
-        // client pixels and its frame, taller than the work area.
-        {"too tall: as tall as the area, at its top", At(346, 13, 674, 742), At(346, 0, 674, 708)},
-        {"too tall and wide at 192 DPI", At(-400, -300, 1074, 1126), At(0, 0, 1074, 708)},
-        {"larger than the area both ways", At(-10, -10, 2000, 1000), At(0, 0, 1366, 708)},
-        {"over the right and bottom edges", At(1200, 600, 300, 200), At(1066, 508, 300, 200)},
-        {"negative, partly off the left", At(-50, 100, 300, 200), At(0, 100, 300, 200)},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        EXPECT_EQ(FitInside(r.window, work), r.expected);
-    }
-    // On a work area in negative coordinates, left of its own taskbar.
-    const Rect upper{-1860, -1080, 0, 0};
-    EXPECT_EQ(FitInside(At(-1900, -1100, 540, 1200), upper), At(-1860, -1080, 540, 1080));
-}
-
 // The dialog at 96 DPI: 293 x 247 outside, centred on a 1366 x 768 monitor.
 const Rect kCentredDialog = At((1366 - 293) / 2, (768 - 247) / 2, 293, 247);
 
@@ -238,6 +212,11 @@ TEST(FormPlacement, ADialogCoveringTheDiscGoesBesideItOnTheNearestSideWithRoom) 
         EXPECT_FALSE(Overlap(placed, r.disc));
         EXPECT_EQ(placed.Width(), r.window.Width());
         EXPECT_EQ(placed.Height(), r.window.Height());
+        // The same layout on a monitor above and left of this one, at odd
+        // negative coordinates, lands on the same pixels of that monitor.
+        const Point by{-1367, -709};
+        EXPECT_EQ(BesideClear(Offset(r.window, by), Offset(r.disc, by), Offset(work, by)),
+                  Offset(r.expected, by));
     }
 }
 
@@ -253,7 +232,9 @@ TEST(FormPlacement, OnTheClocksMonitorInNegativeCoordinates) {
     // there over it moves left of it, on that monitor's work area.
     const Rect disc = At(-100, -540, 100, 100);
     const Rect placed = PlaceForm(At(-250, -600, 293, 247), &disc, kLaptopAndUpperLeft);
-    EXPECT_EQ(placed, At(-401, -613, 293, 247));
+    // Centred on the disc's rows -540..-441 and rounded down, as it would
+    // be on the primary monitor: top -614, not -613.
+    EXPECT_EQ(placed, At(-401, -614, 293, 247));
     EXPECT_TRUE(Inside(placed, kLaptopAndUpperLeft[1].workArea));
     EXPECT_FALSE(Overlap(placed, disc));
 }
