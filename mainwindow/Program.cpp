@@ -5,11 +5,12 @@
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "mainwindow/OneClock.h"
-#include "mainwindow/Placement.h"
+#include "mainwindow/PlacementWin.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
 #include "tray/TaskTrayMiniWin.h"
 #include "win32/ErrorReport.h"
+#include "win32/RectConversion.h"
 #include "win32/Wine.h"
 
 namespace vesper {
@@ -79,33 +80,11 @@ std::wstring ThisSettingsPath() {
 }
 }  // namespace
 
-namespace {
-std::vector<MonitorArea> DisplayMonitors() {
-    std::vector<MonitorArea> monitors;
-    auto collect = [](HMONITOR monitor, HDC, LPRECT, LPARAM lp) -> BOOL {
-        MONITORINFO mi{};
-        mi.cbSize = sizeof mi;
-        if (::GetMonitorInfoW(monitor, &mi))
-            reinterpret_cast<std::vector<MonitorArea>*>(lp)->push_back(MonitorArea{
-                Rect{mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom},
-                Rect{mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom}});
-        return TRUE;
-    };
-    ::EnumDisplayMonitors(nullptr, nullptr, collect, reinterpret_cast<LPARAM>(&monitors));
-    return monitors;
-}
-
-Rect ToRect(const RECT& r) {
-    return Rect{r.left, r.top, r.right, r.bottom};
-}
-}  // namespace
-
 void PlaceFormsOnScreen() {
     win::Form::SetScreenPlacement([](const RECT& window, const RECT* keepClear) {
         const std::vector<MonitorArea> monitors = DisplayMonitors();
-        const Rect clear = keepClear ? ToRect(*keepClear) : Rect{};
-        const Rect placed = PlaceForm(ToRect(window), keepClear ? &clear : nullptr, monitors);
-        return RECT{placed.left, placed.top, placed.right, placed.bottom};
+        const Rect clear = keepClear ? win::ToRect(*keepClear) : Rect{};
+        return win::ToRECT(PlaceForm(win::ToRect(window), keepClear ? &clear : nullptr, monitors));
     });
     // The clock has its own rule: part of its disc may stand off screen as
     // long as enough of it shows (KeepDiscOnScreen, at start).

@@ -5,13 +5,14 @@
 #include "clockface/DialGeometry.h"
 #include "mainwindow/FrameLog.h"
 #include "mainwindow/FramePace.h"
-#include "mainwindow/Placement.h"
+#include "mainwindow/PlacementWin.h"
 #include "settings/IniDocument.h"
 #include "tray/TaskTrayMiniWin.h"
 #include "win32/Application.h"
 #include "win32/Dpi.h"
 #include "win32/ErrorReport.h"
 #include "win32/GdiCanvas.h"
+#include "win32/RectConversion.h"
 #include "win32/SystemClock.h"
 #include "win32/Win32Error.h"
 
@@ -205,7 +206,8 @@ void Tformmein::Image1MouseDown(win::MouseButton, win::ShiftState Shift, int X, 
 void Tformmein::OpenMenuAtDiscCentre() {
     if (!PopupMenu1) return;
     const Rect disc = ClockDiscBounds(State.Dpi, ClientOffset(Handle()));
-    PopupMenu1->Popup(Left() + (disc.left + disc.right) / 2, Top() + (disc.top + disc.bottom) / 2);
+    const Point centre = CentreOf(Offset(disc, {Left(), Top()}));
+    PopupMenu1->Popup(centre.x, centre.y);
 }
 
 void Tformmein::Image1MouseMove(win::ShiftState Shift, int X, int Y) {
@@ -274,26 +276,11 @@ void Tformmein::ReadSettingsAtStart() {
 
 std::optional<RECT> Tformmein::DiscOnScreen() {
     if (!Visible()) return std::nullopt;
-    const Rect disc = ClockDiscBounds(State.Dpi, ClientOffset(Handle()));
-    const int left = Left();
-    const int top = Top();
-    return RECT{left + disc.left, top + disc.top, left + disc.right, top + disc.bottom};
+    return win::ToRECT(Offset(ClockDiscBounds(State.Dpi, ClientOffset(Handle())), {Left(), Top()}));
 }
 
 void Tformmein::KeepOnScreen() {
-    std::vector<MonitorArea> monitors;
-    auto collect = [](HMONITOR monitor, HDC, LPRECT, LPARAM lp) -> BOOL {
-        MONITORINFO mi{};
-        mi.cbSize = sizeof mi;
-        if (::GetMonitorInfoW(monitor, &mi)) {
-            auto* list = reinterpret_cast<std::vector<MonitorArea>*>(lp);
-            list->push_back(MonitorArea{
-                Rect{mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom},
-                Rect{mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom}});
-        }
-        return TRUE;
-    };
-    ::EnumDisplayMonitors(nullptr, nullptr, collect, reinterpret_cast<LPARAM>(&monitors));
+    const std::vector<MonitorArea> monitors = DisplayMonitors();
     Point stored{Left(), Top()};
     Point placed = KeepDiscOnScreen(stored, ClockDiscBounds(State.Dpi, ClientOffset(Handle())), monitors);
     if (!(placed == stored)) SetBounds(placed.x, placed.y, Width(), Height());

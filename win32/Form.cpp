@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "clockface/RectMath.h"
 #include "win32/Application.h"
 #include "win32/Dpi.h"
 #include "win32/ErrorReport.h"
 #include "win32/GdiCanvas.h"
+#include "win32/RectConversion.h"
 #include "win32/Win32Error.h"
 
 namespace vesper::win {
@@ -264,11 +266,8 @@ void Form::ShowWindowAs(bool activate) {
             ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi);
             // The centre of the whole primary monitor, taskbar included, as
             // the class library's poScreenCenter places a form.
-            const RECT& area = mi.rcMonitor;
-            int w = r.right - r.left;
-            int h = r.bottom - r.top;
-            ::SetWindowPos(hwnd, nullptr, area.left + (area.right - area.left - w) / 2,
-                           area.top + (area.bottom - area.top - h) / 2, 0, 0,
+            const Rect centred = CentredIn(ToRect(r), ToRect(mi.rcMonitor));
+            ::SetWindowPos(hwnd, nullptr, centred.left, centred.top, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         shownOnce_ = true;

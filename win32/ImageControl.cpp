@@ -1,8 +1,10 @@
 #include "win32/ImageControl.h"
 
-#include <algorithm>
+#include <optional>
 
+#include "clockface/RectMath.h"
 #include "win32/Panel.h"
+#include "win32/RectConversion.h"
 
 namespace vesper::win {
 
@@ -52,27 +54,10 @@ void ImageControl::Invalidate() noexcept {
         // repainted pixel goes through the X server): repaint only the
         // rectangle around the pixels that differ.
         std::span<const std::uint32_t> now = picture_->Pixels();
-        const std::size_t w = static_cast<std::size_t>(Width());
         if (shown_.size() == now.size()) {
-            int top = -1, bottom = -1;
-            std::size_t left = w, right = 0;
-            for (int y = 0; y < Height(); ++y) {
-                const std::uint32_t* a = now.data() + y * w;
-                const std::uint32_t* b = shown_.data() + y * w;
-                if (std::equal(a, a + w, b)) continue;
-                if (top < 0) top = y;
-                bottom = y + 1;
-                std::size_t x = 0;
-                while (x < left && a[x] == b[x]) ++x;
-                left = std::min(left, x);
-                std::size_t r = w;
-                while (r > right && a[r - 1] == b[r - 1]) --r;
-                right = std::max(right, r);
-                std::copy(a, a + w, shown_.data() + y * w);
-            }
-            if (top < 0) return;  // nothing changed
-            dirty = {bounds_.left + static_cast<int>(left), bounds_.top + top,
-                     bounds_.left + static_cast<int>(right), bounds_.top + bottom};
+            const std::optional<Rect> changed = TakeChangedBounds(now, shown_, Width());
+            if (!changed) return;  // nothing changed
+            dirty = ToRECT(Offset(*changed, {bounds_.left, bounds_.top}));
         } else {
             shown_.assign(now.begin(), now.end());
         }

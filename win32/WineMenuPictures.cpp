@@ -1,6 +1,8 @@
 #include "win32/WineMenuPictures.h"
 
+#include "clockface/RectMath.h"
 #include "win32/ImageList.h"
+#include "win32/RectConversion.h"
 #include "win32/Wine.h"
 
 namespace vesper::win {
@@ -15,9 +17,8 @@ void MeasureMenuPicture(MEASUREITEMSTRUCT& item, const ImageList& images) noexce
 }
 
 void DrawMenuPicture(const DRAWITEMSTRUCT& item, const ImageList& images, int index) noexcept {
-    const RECT& r = item.rcItem;
-    images.Draw(index, item.hDC, r.left + (r.right - r.left - images.Width()) / 2,
-                r.top + (r.bottom - r.top - images.Height()) / 2);
+    const Rect at = CentredIn(Rect{0, 0, images.Width(), images.Height()}, ToRect(item.rcItem));
+    images.Draw(index, item.hDC, at.left, at.top);
 }
 
 }  // namespace vesper::win
