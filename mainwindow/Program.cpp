@@ -72,8 +72,7 @@ constexpr UINT kBringIntoViewMessage = WM_APP + 2;
 // The settings file this start would use; empty when even that fails.
 std::wstring ThisSettingsPath() {
     try {
-        return Tformmein::Env().settingsPath.empty() ? win::RunningSettingsPath()
-                                                     : Tformmein::Env().settingsPath;
+        return Tformmein::SettingsPath();
     } catch (...) {
         return {};
     }

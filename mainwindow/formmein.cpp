@@ -119,7 +119,7 @@ HICON Tformmein::AppIcon() const {
     return app ? app->SmallIcon() : ::LoadIconW(nullptr, IDI_APPLICATION);
 }
 
-FilePath Tformmein::SettingsPath() const {
+FilePath Tformmein::SettingsPath() {
     return Env().settingsPath.empty() ? win::RunningSettingsPath() : Env().settingsPath;
 }
 

@@ -116,8 +116,9 @@ public:
     // windows, without taking the focus.
     void BringIntoView();
 
-    // The settings file's path, computed afresh on each call.
-    FilePath SettingsPath() const;
+    // The settings file's path, computed afresh on each call: the test
+    // environment's, else the one beside the exe.
+    static FilePath SettingsPath();
     // The program's icon for the tray, at the small-icon size.
     HICON AppIcon() const;
 
