@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,46 +141,46 @@ TEST(StartupRules, BoxShowsWhatWindowsWillDo) {
     }
 }
 
-TEST(StartupRules, TickingRegistersThisCopyOnly) {
+// One click on the box in every row: the Run key is what the row says it is
+// after that click and the box shows the click. Task Manager's switch of
+// every value still there is kept, but for a switch that kept this copy off,
+// which ticking turns on; a removed value's switch goes with it. A second
+// click the same way changes nothing more.
+void ExpectClickInEveryRow(bool tick, std::vector<StartupRegistry::Value> Row::*runAfter) {
+    auto click = [tick](MemoryStartupRegistry& reg) {
+        if (tick)
+            StartWithWindows(reg, kExe);
+        else
+            StopStartingWithWindows(reg, kExe);
+    };
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.what);
         MemoryStartupRegistry reg = Start(row);
-        StartWithWindows(reg, kExe);
-        ExpectRun(reg, row.afterTick);
-        EXPECT_TRUE(StartsWithWindows(reg, kExe));
-        // Task Manager's switch of every value still there is kept unless it
-        // kept this copy off.
+        click(reg);
+        ExpectRun(reg, row.*runAfter);
+        EXPECT_EQ(StartsWithWindows(reg, kExe), tick);
         for (const auto& [name, bytes] : row.approved) {
-            const bool stillListed = reg.Data(name).has_value();
-            if (!stillListed) {
+            const std::optional<std::wstring> data = reg.Data(name);
+            if (!data)
                 EXPECT_FALSE(reg.Approval(name)) << "switch of a removed value";
-            } else if (StartsThisExe(*reg.Data(name), kExe)) {
+            else if (tick && StartsThisExe(*data, kExe))
                 EXPECT_FALSE(TurnedOff(reg.Approval(name)));
-            } else {
+            else
                 EXPECT_EQ(reg.Approval(name), bytes);
-            }
         }
-        // Ticking again changes nothing more.
         const MemoryStartupRegistry once = reg;
-        StartWithWindows(reg, kExe);
+        click(reg);
         ExpectRun(reg, once.run);
         EXPECT_EQ(reg.approved, once.approved);
     }
 }
 
+TEST(StartupRules, TickingRegistersThisCopyOnly) {
+    ExpectClickInEveryRow(true, &Row::afterTick);
+}
+
 TEST(StartupRules, UntickingRemovesThisCopysValuesOnly) {
-    for (const Row& row : Rows()) {
-        SCOPED_TRACE(row.what);
-        MemoryStartupRegistry reg = Start(row);
-        StopStartingWithWindows(reg, kExe);
-        ExpectRun(reg, row.afterUntick);
-        EXPECT_FALSE(StartsWithWindows(reg, kExe));
-        for (const auto& [name, bytes] : row.approved)
-            if (reg.Data(name))
-                EXPECT_EQ(reg.Approval(name), bytes);
-            else
-                EXPECT_FALSE(reg.Approval(name)) << "switch of a removed value";
-    }
+    ExpectClickInEveryRow(false, &Row::afterUntick);
 }
 
 TEST(StartupRules, TickedThenUntickedLeavesTheKeyAsItWas) {
