@@ -1,7 +1,7 @@
 // Helpers of the Wine tests of menus, dialogs and windows: test pictures,
 // a driver that looks at an open popup menu and answers it with keys, the
-// clock's menu items, an application per test or one for the process, and
-// looks at child windows.
+// clock's menu items, an application per test or one for the process, looks
+// at child windows, and mouse presses and keys sent to them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -232,6 +232,21 @@ inline void PressArrow(UpDown& upDown, bool up) {
     const LPARAM at = MAKELPARAM(size.cx / 2, up ? 2 : size.cy - 3);
     ::SendMessageW(upDown.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::SendMessageW(upDown.Handle(), WM_LBUTTONUP, 0, at);
+}
+
+// A key pressed and released on `target` as the keyboard posts it (the scan
+// code in bits 16 to 23), through the process's application loop, dialog
+// keys included; then what the keys posted in turn.
+inline void PressKeyOn(HWND target, WPARAM key, UINT scanCode = 0) {
+    const LPARAM down = 0x00000001 | static_cast<LPARAM>(scanCode) << 16;
+    ::PostMessageW(target, WM_KEYDOWN, key, down);
+    ::PostMessageW(target, WM_KEYUP, key, down | 0xC0000000);
+    App().ProcessMessages();
+    App().ProcessMessages();
+}
+// The same on the focused window.
+inline void PressKey(WPARAM key, UINT scanCode = 0) {
+    PressKeyOn(::GetFocus(), key, scanCode);
 }
 
 // Alt + letter as the message loop would see it, aimed at the focused control.

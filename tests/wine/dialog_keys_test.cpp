@@ -1,43 +1,26 @@
 // Keys held or pressed in the program's small windows: the correction
-// dialog's arrows step one at a time however long they are held, and Tab in
-// the version and information windows moves nothing and types nothing.
+// dialog's arrows step one at a time however long they are held, Tab in the
+// version and information windows moves nothing and types nothing, and
+// Ctrl+A in the version window's memo selects all of it.
 #include <gtest/gtest.h>
 #include <windows.h>
 // windows.h first: commctrl.h needs its types.
 #include <commctrl.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "settings/setei.h"
-#include "win32/Application.h"
+#include "tests/support/wine_windows.h"
 
 namespace vesper::win {
 namespace {
-
-Application& App() {
-    static Application app;
-    static const bool ready = (app.Initialize(), true);
-    (void)ready;
-    return app;
-}
-
-std::wstring TextOf(HWND hwnd) {
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-// Tab pressed on the focused window, through the application's loop.
-void PressTab() {
-    HWND target = ::GetFocus();
-    ::PostMessageW(target, WM_KEYDOWN, VK_TAB, 0x000F0001);
-    ::PostMessageW(target, WM_KEYUP, VK_TAB, 0xC00F0001);
-    App().ProcessMessages();
-    App().ProcessMessages();  // what the keys posted in turn
-}
 
 TEST(DialogKeysTest, EachArrowStepsOneAtEveryRepeatWithoutAcceleration) {
     App();
@@ -53,19 +36,56 @@ TEST(DialogKeysTest, EachArrowStepsOneAtEveryRepeatWithoutAcceleration) {
     }
 }
 
-TEST(DialogKeysTest, TabInTheVersionWindowTypesNoTabAndKeepsTheFocusInTheMemo) {
-    App();
+// A key pressed while the keyboard state says these modifiers are down.
+void PressKeyWith(WPARAM key, std::initializer_list<int> held) {
+    BYTE keys[256]{};
+    ::GetKeyboardState(keys);
+    BYTE before[256];
+    std::copy(std::begin(keys), std::end(keys), std::begin(before));
+    for (int k : held) keys[k] = 0x80;
+    ::SetKeyboardState(keys);
+    PressKey(key);
+    ::SetKeyboardState(before);
+}
+
+// The version window shown, the focus in its memo, its text as it was then.
+class VersionMemoKeysTest : public ::testing::Test {
+protected:
+    VersionMemoKeysTest() {
+        form.Show();
+        memo = form.Memo1.Handle();
+        ::SetFocus(memo);
+        before = WindowText(memo);
+    }
+    ~VersionMemoKeysTest() override { form.Hide(); }
+
+    // The caret between characters start and end.
+    void Select(DWORD start, DWORD end) { ::SendMessageW(memo, EM_SETSEL, start, end); }
+    std::pair<DWORD, DWORD> Selection() const {
+        DWORD start = 0, end = 0;
+        ::SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return {start, end};
+    }
+
+    Application& app = App();  // before the form
     TFormvajon form;
-    form.Show();
-    HWND memo = form.Memo1.Handle();
-    ::SetFocus(memo);
-    ::SendMessageW(memo, EM_SETSEL, 0, 0);
-    const std::wstring before = TextOf(memo);
-    PressTab();
-    EXPECT_EQ(TextOf(memo), before) << "Tab is not typed into the memo";
+    HWND memo = nullptr;
+    std::wstring before;
+};
+
+TEST_F(VersionMemoKeysTest, TabTypesNoTabAndKeepsTheFocusInTheMemo) {
+    Select(0, 0);
+    PressKey(VK_TAB, 0x0F);  // Tab's scan code
+    EXPECT_EQ(WindowText(memo), before) << "Tab is not typed into the memo";
     EXPECT_EQ(::GetFocus(), memo) << "the memo is the only stop";
     EXPECT_TRUE(form.Visible());
-    form.Hide();
+}
+
+TEST_F(VersionMemoKeysTest, CtrlASelectsAllOfIt) {
+    Select(3, 3);
+    PressKeyWith('A', {VK_CONTROL});
+    EXPECT_EQ(Selection(), std::make_pair(DWORD{0}, static_cast<DWORD>(::GetWindowTextLengthW(memo))));
+    EXPECT_EQ(WindowText(memo), before) << "nothing typed";
 }
 
 TEST(DialogKeysTest, TabInTheInformationWindowChangesNothing) {
@@ -76,13 +96,13 @@ TEST(DialogKeysTest, TabInTheInformationWindowChangesNothing) {
     ::SetFocus(hwnd);
     std::vector<std::wstring> texts;
     for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        texts.push_back(TextOf(child));
-    PressTab();
+        texts.push_back(WindowText(child));
+    PressKey(VK_TAB, 0x0F);  // Tab's scan code
     EXPECT_EQ(::GetFocus(), hwnd) << "no control takes the focus";
     EXPECT_TRUE(form.Visible());
     std::vector<std::wstring> after;
     for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        after.push_back(TextOf(child));
+        after.push_back(WindowText(child));
     EXPECT_EQ(after, texts);
     form.Hide();
 }

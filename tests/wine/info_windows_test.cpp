@@ -95,10 +95,7 @@ TEST_F(InfoWindowsTest, EscapeHidesNoWindow) {
         HWND target = ::GetNextDlgTabItem(form->Handle(), nullptr, FALSE);
         if (!target) target = form->Handle();
         ::SetFocus(target);
-        ::PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-        ::PostMessageW(target, WM_KEYUP, VK_ESCAPE, 0xC0010001);
-        App().ProcessMessages();
-        App().ProcessMessages();  // what the keys posted in turn
+        PressKeyOn(target, VK_ESCAPE, 0x01);
         EXPECT_TRUE(form->Visible()) << name;
         form->Hide();
     }

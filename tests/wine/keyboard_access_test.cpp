@@ -3,7 +3,8 @@
 // button, the dialog's window order, the clock's menu from the keyboard,
 // system colour changes, the information window in high contrast, the
 // focus left alone at start, message boxes in front of the right window,
-// Ctrl+A in the version memo, the forms' font and the one credit line.
+// the forms' font and the one credit line (Ctrl+A in the version memo:
+// dialog_keys_test.cpp).
 #include <gtest/gtest.h>
 #include <windows.h>
 // windows.h first: commctrl.h needs its types.
@@ -31,29 +32,8 @@ namespace vesper {
 namespace {
 
 using win::App;
+using win::PressKey;
 using win::WindowText;
-
-// A key pressed and released on the focused window, through the
-// application's loop (the dialog keys included).
-void PressKey(WPARAM key) {
-    HWND target = ::GetFocus();
-    ::PostMessageW(target, WM_KEYDOWN, key, 0x00000001);
-    ::PostMessageW(target, WM_KEYUP, key, 0xC0000001);
-    App().ProcessMessages();
-    App().ProcessMessages();  // what the keys posted in turn
-}
-
-// A key pressed while the keyboard state says these modifiers are down.
-void PressKeyWith(WPARAM key, std::initializer_list<int> held) {
-    BYTE keys[256]{};
-    ::GetKeyboardState(keys);
-    BYTE before[256];
-    std::copy(std::begin(keys), std::end(keys), std::begin(before));
-    for (int k : held) keys[k] = 0x80;
-    ::SetKeyboardState(keys);
-    PressKey(key);
-    ::SetKeyboardState(before);
-}
 
 // ------------------------------------------------------- correction dialog
 
@@ -67,20 +47,27 @@ protected:
     }
     ~CorrectionKeysTest() override { form->Hide(); }
 
+    // The dialog's rows, seconds, minutes and hours: the name label, the
+    // field, its arrows, the reset button and the correction they set.
+    struct Row {
+        win::Label& label;
+        win::ReadOnlyEdit& edit;
+        win::UpDown& arrows;
+        win::BitButton& reset;
+        std::int32_t& correction;
+    };
+    std::vector<Row> Rows() {
+        return {{form->Label1, form->Edit1, form->UpDown1, form->BitBtn1, state.SecOffset},
+                {form->Label2, form->Edit2, form->UpDown2, form->BitBtn2, state.MinOffset},
+                {form->Label5, form->Edit3, form->UpDown3, form->BitBtn3, state.HourOffset}};
+    }
+
     ClockState state;
     std::unique_ptr<TFormSetei> form;
 };
 
 TEST_F(CorrectionKeysTest, UpAndDownInAFieldStepItsRowToTheLimitsAsTheArrowsDo) {
-    struct Row {
-        win::ReadOnlyEdit& edit;
-        win::UpDown& arrows;
-        std::int32_t& correction;
-    };
-    const Row rows[] = {{form->Edit1, form->UpDown1, state.SecOffset},
-                        {form->Edit2, form->UpDown2, state.MinOffset},
-                        {form->Edit3, form->UpDown3, state.HourOffset}};
-    for (const Row& row : rows) {
+    for (const Row& row : Rows()) {
         SCOPED_TRACE(WindowText(row.arrows.Handle()));
         ::SetFocus(row.edit.Handle());
         PressKey(VK_UP);
@@ -105,11 +92,9 @@ TEST_F(CorrectionKeysTest, UpAndDownInAFieldStepItsRowToTheLimitsAsTheArrowsDo) 
 }
 
 TEST_F(CorrectionKeysTest, EachFieldIsItsArrowsBuddyWithoutTheirLayoutOrTextStyles) {
-    const std::pair<win::UpDown*, win::ReadOnlyEdit*> rows[] = {
-        {&form->UpDown1, &form->Edit1}, {&form->UpDown2, &form->Edit2}, {&form->UpDown3, &form->Edit3}};
-    for (const auto& [arrows, edit] : rows) {
-        EXPECT_EQ(arrows->Buddy(), edit->Handle());
-        const LONG_PTR style = ::GetWindowLongPtrW(arrows->Handle(), GWL_STYLE);
+    for (const Row& row : Rows()) {
+        EXPECT_EQ(row.arrows.Buddy(), row.edit.Handle());
+        const LONG_PTR style = ::GetWindowLongPtrW(row.arrows.Handle(), GWL_STYLE);
         EXPECT_TRUE(style & UDS_ARROWKEYS);
         EXPECT_FALSE(style & (UDS_SETBUDDYINT | UDS_ALIGNLEFT | UDS_ALIGNRIGHT));
         EXPECT_FALSE(style & WS_TABSTOP);
@@ -120,20 +105,12 @@ TEST_F(CorrectionKeysTest, EachFieldIsItsArrowsBuddyWithoutTheirLayoutOrTextStyl
 }
 
 TEST_F(CorrectionKeysTest, EnterOnAFocusedResetButtonPressesItAsSpaceDoes) {
-    struct Row {
-        win::BitButton& button;
-        win::UpDown& arrows;
-        std::int32_t& correction;
-    };
-    const Row rows[] = {{form->BitBtn1, form->UpDown1, state.SecOffset},
-                        {form->BitBtn2, form->UpDown2, state.MinOffset},
-                        {form->BitBtn3, form->UpDown3, state.HourOffset}};
-    for (const Row& row : rows) {
+    for (const Row& row : Rows()) {
         row.arrows.SetPosition(-17);
         ASSERT_EQ(row.correction, -17);
-        ::SetFocus(row.button.Handle());
+        ::SetFocus(row.reset.Handle());
         PressKey(VK_RETURN);
-        EXPECT_EQ(row.arrows.Position(), 0) << win::Narrow(WindowText(row.button.Handle()));
+        EXPECT_EQ(row.arrows.Position(), 0) << win::Narrow(WindowText(row.reset.Handle()));
         EXPECT_EQ(row.correction, 0);
     }
     // Enter in a field presses nothing.
@@ -149,11 +126,9 @@ TEST_F(CorrectionKeysTest, EachNameLabelDirectlyPrecedesItsFieldAndTabKeepsTheDe
     for (HWND child = ::GetWindow(form->Handle(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
         order.push_back(child);
     auto indexOf = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
-    const std::pair<win::Label*, win::ReadOnlyEdit*> rows[] = {
-        {&form->Label1, &form->Edit1}, {&form->Label2, &form->Edit2}, {&form->Label5, &form->Edit3}};
-    for (const auto& [label, edit] : rows)
-        EXPECT_EQ(indexOf(label->Handle()) + 1, indexOf(edit->Handle()))
-            << win::Narrow(WindowText(label->Handle()));
+    for (const Row& row : Rows())
+        EXPECT_EQ(indexOf(row.label.Handle()) + 1, indexOf(row.edit.Handle()))
+            << win::Narrow(WindowText(row.label.Handle()));
 
     std::vector<HWND> tabs;
     HWND first = ::GetNextDlgTabItem(form->Handle(), nullptr, FALSE);
@@ -395,23 +370,6 @@ TEST(SystemColoursTest, InHighContrastTheInformationWindowsLabelsTakeTheButtonTe
 }
 
 // ------------------------------------------------------------ small things
-
-TEST(SmallThingsTest, CtrlASelectsTheWholeVersionMemo) {
-    App();
-    TFormvajon form;
-    form.Show();
-    HWND memo = form.Memo1.Handle();
-    ::SetFocus(memo);
-    ::SendMessageW(memo, EM_SETSEL, 3, 3);
-    const std::wstring before = WindowText(memo);
-    PressKeyWith('A', {VK_CONTROL});
-    DWORD start = 0, end = 0;
-    ::SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    EXPECT_EQ(start, 0u);
-    EXPECT_EQ(end, static_cast<DWORD>(::GetWindowTextLengthW(memo)));
-    EXPECT_EQ(WindowText(memo), before) << "nothing typed";
-    form.Hide();
-}
 
 TEST(SmallThingsTest, TheFormsFontResolvesAsTheFacesDoes) {
     App();
