@@ -1,6 +1,7 @@
 // The surroundings of the clock window in a Wine test: a settings folder of
 // the test's own, the program's environment and clock state as at start, and
-// an application; all of it undone at the end.
+// an application, with the clock window on it if the test asks; all of it
+// undone at the end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "mainwindow/Program.h"
 #include "mainwindow/formmein.h"
 #include "tests/support/wine_windows.h"
 #include "win32/Application.h"
@@ -38,12 +40,23 @@ protected:
         app = std::make_unique<win::Application>();
         app->Initialize();
     }
-    void TearDown() override {
+    // The application with the program's title and the clock window on it.
+    void StartClockWindow() {
+        StartApplication();
+        app->SetTitle(ApplicationTitle);
+        app->CreateForm(formmein);
+    }
+    // The application and the clock window gone, with what they queued, and
+    // the clock state as at start: the next start in the same test is fresh.
+    void EndApplication() {
         app.reset();
         formmein = nullptr;
         win::DiscardQueuedMessages();
-        Tformmein::Env() = Tformmein::Environment{};
         ProgramClockState() = ClockState{};
+    }
+    void TearDown() override {
+        EndApplication();
+        Tformmein::Env() = Tformmein::Environment{};
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

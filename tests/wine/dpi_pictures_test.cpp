@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@
 #include "settings/setei.h"
 #include "tests/support/wine_clock_environment.h"
 #include "tests/support/wine_common_controls6.h"
-#include "win32/Application.h"
+#include "tests/support/wine_dpi.h"
 #include "win32/Dpi.h"
 #include "win32/Handles.h"
 #include "win32/ImageList.h"
@@ -34,8 +33,9 @@ namespace {
 
 using win::CommonControls6;
 
+// The pictures' 16 pixels at the DPI the test runs at.
 int Size16() {
-    return ::MulDiv(16, win::SystemDpi(), 96);
+    return check::AtDpi(16, win::SystemDpi());
 }
 
 // The colour of image index's pixel (x, y), drawn on magenta.
@@ -52,7 +52,7 @@ COLORREF PixelOf(const win::ImageList& list, int index, int x, int y) {
 }
 
 TEST(DpiPicturesTest, MenuPicturesAreMadeAtTheSystemDpisSizeFromTheArtsPixels) {
-    SCOPED_TRACE("at " + std::to_string(win::SystemDpi()) + " DPI");
+    SCOPED_TRACE(check::AtDpiTrace(win::SystemDpi()));
     const win::ImageList art =
         win::ImageList::FromResource(::GetModuleHandleW(nullptr), IDB_MENU_IMAGES, 16, RGB(255, 0, 255));
     const win::ImageList scaled = win::ImageList::FromResource(::GetModuleHandleW(nullptr), IDB_MENU_IMAGES,
@@ -75,9 +75,7 @@ class DpiClockPicturesTest : public check::ClockEnvironmentTest {
 protected:
     void SetUp() override {
         PrepareSettingsFolder("dpi-pictures");
-        StartApplication();
-        app->SetTitle(L"Vesperdial");
-        app->CreateForm(formmein);
+        StartClockWindow();
     }
 };
 
@@ -128,7 +126,9 @@ TEST_F(DpiClockPicturesTest, TheFacesHintCoversTheScaledImageAndRestsWhileAPress
     EXPECT_EQ(tools(), 1) << "the hint is back once the press is handled";
 }
 
-TEST(DpiIconTest, TheIconsThirtyTwoPixelImageIsTrueColourAndTheInformationWindowKeepsSixteenColours) {
+using DpiIconTest = win::ApplicationTest;
+
+TEST_F(DpiIconTest, TheIconsThirtyTwoPixelImageIsTrueColourAndTheInformationWindowKeepsSixteenColours) {
     // The 32-bit image carries an alpha channel (a smoothed edge); a
     // 16-colour one has none.
     win::UniqueIcon icon(static_cast<HICON>(::LoadImageW(
@@ -159,8 +159,6 @@ TEST(DpiIconTest, TheIconsThirtyTwoPixelImageIsTrueColourAndTheInformationWindow
     EXPECT_GT(partial, 0) << "its edge is smoothed";
     // Pictures of 16 colours come back at the screen's depth; what counts is
     // that the information window's picture is the palette one.
-    const std::unique_ptr<win::Application> app = std::make_unique<win::Application>();
-    app->Initialize();
     TFormInfo info;
     info.Handle();
     ICONINFO ii{};

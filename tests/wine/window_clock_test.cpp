@@ -587,10 +587,7 @@ TEST_F(ClockWindowTest, TheSessionsEndOrTheRestartManagerEndsTheProgramWithTheSe
         EXPECT_TRUE(app->Terminated()) << why;
         EXPECT_TRUE(boxes.empty()) << why;
         // The next reason on a fresh program.
-        app.reset();
-        formmein = nullptr;
-        win::DiscardQueuedMessages();
-        ProgramClockState() = ClockState{};
+        EndApplication();
         StartApplication();
         app->SetTitle(ApplicationTitle);
         ConnectShellMessages(*app);

@@ -5,18 +5,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "clockface/DialGeometry.h"
 #include "info/Vajon_.h"
-#include "mainwindow/Program.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
+#include "tests/support/clockface_started_state.h"
 #include "tests/support/wine_clock_environment.h"
-#include "win32/Application.h"
+#include "tests/support/wine_dpi.h"
+#include "tests/support/wine_windows.h"
 #include "win32/Dpi.h"
 #include "win32/GdiCanvas.h"
 #include "win32/Handles.h"
@@ -24,12 +24,25 @@
 namespace vesper {
 namespace {
 
-namespace fs = std::filesystem;
+using check::AtDpi;
+using check::AtDpiTrace;
+using win::ClientBounds;
+using win::ClientSize;
 
-class FixedClock final : public WallClock {
-public:
-    LocalDateTime Now() override { return {2024, 3, 28, 7, 35, 0, 0}; }
+// 7:35:00 keeps every hand clear of the date box.
+struct SevenThirtyFive : testing::FixedClock {
+    SevenThirtyFive() { now = {2024, 3, 28, 7, 35, 0, 0}; }
 };
+
+// Windows telling the window it is now on a monitor of `dpi`, with the
+// rectangle it suggests there.
+void SendDpiChanged(HWND hwnd, int dpi, RECT suggested) {
+    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+int FontHeight(HWND hwnd) {
+    return win::FontOf(hwnd).lfHeight;
+}
 
 // The face's pixels as the window's disc shows them: hand colour on white.
 class ClockDpiTest : public check::ClockEnvironmentTest {
@@ -37,16 +50,14 @@ protected:
     void SetUp() override {
         PrepareSettingsFolder("dpi");
         Tformmein::Env().clock = &clock;
-        StartApplication();
-        app->SetTitle(ApplicationTitle);
-        app->CreateForm(formmein);
+        StartClockWindow();
     }
 
     ClockState& State() { return ProgramClockState(); }
 
     // The window's size, region, face bitmap and image all at dpi.
     void ExpectScaledTo(int dpi) {
-        SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+        SCOPED_TRACE(AtDpiTrace(dpi));
         Tformmein& clock = *formmein;
         const FaceLayout l = FaceLayoutAt(dpi);
         EXPECT_EQ(State().Dpi, dpi);
@@ -93,11 +104,10 @@ protected:
     }
 
     void SendDpiChanged(int dpi, const RECT& suggested) {
-        RECT r = suggested;
-        ::SendMessageW(formmein->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+        vesper::SendDpiChanged(formmein->Handle(), dpi, suggested);
     }
 
-    FixedClock clock;
+    SevenThirtyFive clock;
 };
 
 TEST_F(ClockDpiTest, WindowRegionAndFaceAtTheMonitorsDpi) {
@@ -173,83 +183,73 @@ TEST_F(ClockDpiTest, PlacementJudgesAndMovesTheDiscTheRegionShows) {
     EXPECT_EQ(clock.Top(), 300);
 }
 
-SIZE ClientSize(HWND hwnd) {
-    RECT r{};
-    ::GetClientRect(hwnd, &r);
-    return {r.right, r.bottom};
-}
+// The program's dialogs on an application of the test's own.
+class DialogDpiTest : public win::ApplicationTest {
+protected:
+    // Makes the correction dialog's window, which takes the DPI the system
+    // reports then: a test sets its fakes first.
+    HWND OpenCorrectionDialog() {
+        setei = std::make_unique<TFormSetei>(state);
+        return setei->Handle();
+    }
+    void TearDown() override {
+        setei.reset();
+        ApplicationTest::TearDown();
+    }
 
-RECT ChildBounds(HWND hwnd) {
-    RECT r{};
-    ::GetWindowRect(hwnd, &r);
-    ::MapWindowPoints(nullptr, ::GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-int FontHeight(HWND hwnd) {
-    LOGFONTW lf{};
-    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof lf, &lf);
-    return lf.lfHeight;
-}
-
-TEST(DialogDpiTest, CorrectionDialogIsLaidOutAtItsDpiAndAgainAfterAChange) {
-    win::Application app;
-    app.Initialize();
     ClockState state;
-    auto form = std::make_unique<TFormSetei>(state);
-    HWND hwnd = form->Handle();
+    std::unique_ptr<TFormSetei> setei;
+};
+
+TEST_F(DialogDpiTest, CorrectionDialogIsLaidOutAtItsDpiAndAgainAfterAChange) {
+    HWND hwnd = OpenCorrectionDialog();
     const int dpi = win::WindowDpi(hwnd);
-    auto scale = [](int designed, int at) { return ::MulDiv(designed, at, 96); };
     auto expectAt = [&](int at) {
-        SCOPED_TRACE("at " + std::to_string(at) + " DPI");
-        EXPECT_EQ(form->Dpi(), at);
-        EXPECT_EQ(ClientSize(hwnd).cx, scale(287, at));
-        EXPECT_EQ(ClientSize(hwnd).cy, scale(222, at));
-        const RECT edit = ChildBounds(form->Edit2.Handle());
-        EXPECT_EQ(edit.left, scale(54, at));
-        EXPECT_EQ(edit.top, scale(49, at));
-        EXPECT_EQ(edit.right - edit.left, scale(41, at));
-        const RECT button = ChildBounds(form->BitBtn3.Handle());
-        EXPECT_EQ(button.left, scale(158, at));
-        EXPECT_EQ(button.bottom - button.top, scale(25, at));
-        EXPECT_EQ(FontHeight(form->Label1.Handle()), -scale(12, at));
+        SCOPED_TRACE(AtDpiTrace(at));
+        EXPECT_EQ(setei->Dpi(), at);
+        EXPECT_EQ(ClientSize(hwnd).cx, AtDpi(287, at));
+        EXPECT_EQ(ClientSize(hwnd).cy, AtDpi(222, at));
+        const RECT edit = ClientBounds(setei->Edit2.Handle());
+        EXPECT_EQ(edit.left, AtDpi(54, at));
+        EXPECT_EQ(edit.top, AtDpi(49, at));
+        EXPECT_EQ(edit.right - edit.left, AtDpi(41, at));
+        const RECT button = ClientBounds(setei->BitBtn3.Handle());
+        EXPECT_EQ(button.left, AtDpi(158, at));
+        EXPECT_EQ(button.bottom - button.top, AtDpi(25, at));
+        EXPECT_EQ(FontHeight(setei->Label1.Handle()), -AtDpi(12, at));
         // The labels fit their text and stay clear of the edits beside them.
-        const RECT label = ChildBounds(form->Label2.Handle());
+        const RECT label = ClientBounds(setei->Label2.Handle());
         EXPECT_LE(label.right, edit.left);
-        EXPECT_GE(label.bottom - label.top, scale(12, at));
+        EXPECT_GE(label.bottom - label.top, AtDpi(12, at));
     };
     expectAt(dpi);
     const int other = dpi == 192 ? 120 : 192;
-    RECT suggested{100, 80, 100 + scale(300, other), 80 + scale(170, other)};
-    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+    const RECT suggested{100, 80, 100 + AtDpi(300, other), 80 + AtDpi(170, other)};
+    SendDpiChanged(hwnd, other, suggested);
     expectAt(other);
     RECT window{};
     ::GetWindowRect(hwnd, &window);
     EXPECT_EQ(window.left, 100);
     EXPECT_EQ(window.top, 80);
-    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    SendDpiChanged(hwnd, dpi, suggested);
     expectAt(dpi);
-    form.reset();
 }
 
-TEST(DialogDpiTest, VersionWindowsTextFillsItAfterAChange) {
-    win::Application app;
-    app.Initialize();
+TEST_F(DialogDpiTest, VersionWindowsTextFillsItAfterAChange) {
     auto form = std::make_unique<TFormvajon>();
     HWND hwnd = form->Handle();
     const int dpi = win::WindowDpi(hwnd);
     const int other = dpi == 192 ? 144 : 192;
-    RECT suggested{10, 10, 20, 20};
-    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+    SendDpiChanged(hwnd, other, RECT{10, 10, 20, 20});
     const SIZE client = ClientSize(hwnd);
-    EXPECT_EQ(client.cx, ::MulDiv(534, other, 96));
-    EXPECT_EQ(client.cy, ::MulDiv(544, other, 96));
-    const RECT memo = ChildBounds(form->Memo1.Handle());
+    EXPECT_EQ(client.cx, AtDpi(534, other));
+    EXPECT_EQ(client.cy, AtDpi(544, other));
+    const RECT memo = ClientBounds(form->Memo1.Handle());
     EXPECT_EQ(memo.left, 0);
     EXPECT_EQ(memo.top, 0);
     EXPECT_EQ(memo.right, client.cx);
     EXPECT_EQ(memo.bottom, client.cy);
-    EXPECT_EQ(FontHeight(form->Memo1.Handle()), -::MulDiv(15, other, 96));
+    EXPECT_EQ(FontHeight(form->Memo1.Handle()), -AtDpi(15, other));
     form.reset();
 }
 
@@ -283,7 +283,7 @@ protected:
         rightDpi = win::SystemDpi() == 192 ? 144 : 192;
         fake.calls().getDpiForWindow = &DpiByPlace;
     }
-    FixedClock clock;
+    SevenThirtyFive clock;
     FakeDpiCalls fake;
 };
 
@@ -295,8 +295,7 @@ TEST_F(ClockStartDpiTest, AClockStoredOnAMonitorOfAnotherDpiTakesThatMonitorsDpi
     for (const Case& c : cases) {
         SCOPED_TRACE("stored at left " + std::to_string(c.left));
         std::ofstream(ini, std::ios::binary) << "[mainform]\r\ntop=120\r\nleft=" << c.left << "\r\n";
-        StartApplication();
-        app->CreateForm(formmein);
+        StartClockWindow();
         const FaceLayout l = FaceLayoutAt(c.dpi);
         EXPECT_EQ(ProgramClockState().Dpi, c.dpi);
         EXPECT_EQ(formmein->Left(), c.left);
@@ -310,9 +309,7 @@ TEST_F(ClockStartDpiTest, AClockStoredOnAMonitorOfAnotherDpiTakesThatMonitorsDpi
         RECT disc{};
         ::GetRgnBox(region.get(), &disc);
         EXPECT_EQ(disc.right - disc.left + 1, l.Disc.Width());  // Wine's box is a pixel short
-        app.reset();
-        formmein = nullptr;
-        ProgramClockState() = ClockState{};
+        EndApplication();
     }
 }
 
@@ -330,11 +327,14 @@ HRESULT MonitorDpiFails(HMONITOR, UINT*, UINT*) {
     return E_INVALIDARG;
 }
 
-TEST(DpiCallsTest, AWindowsDpiComesFromTheWindowElseItsMonitorElseTheScreen) {
+// The dialogs' tests with the system's DPI calls faked.
+class DpiCallsTest : public DialogDpiTest {
+protected:
     FakeDpiCalls fake;
-    win::Application app;
-    app.Initialize();
-    HWND hwnd = app.Handle();
+};
+
+TEST_F(DpiCallsTest, AWindowsDpiComesFromTheWindowElseItsMonitorElseTheScreen) {
+    HWND hwnd = app->Handle();
     struct Case {
         const char* what;
         win::DpiCalls::GetDpiForWindowFn forWindow;
@@ -369,8 +369,7 @@ BOOL WINAPI AdjustFails(LPRECT r, DWORD, BOOL, DWORD, UINT) {
     return FALSE;
 }
 
-TEST(DpiCallsTest, AWindowsSizeFromItsClientSizeHasTheFrameAtItsDpi) {
-    FakeDpiCalls fake;
+TEST_F(DpiCallsTest, AWindowsSizeFromItsClientSizeHasTheFrameAtItsDpi) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     const DWORD ex = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
     RECT system{0, 0, 200, 100};
@@ -398,29 +397,22 @@ UINT WINAPI WindowDpiNow(HWND) {
     return static_cast<UINT>(windowDpiNow);
 }
 
-TEST(DpiCallsTest, ADialogMovedToAnotherDpiTakesTheFrameOfThatDpi) {
-    FakeDpiCalls fake;
+TEST_F(DpiCallsTest, ADialogMovedToAnotherDpiTakesTheFrameOfThatDpi) {
     fake.calls().adjustWindowRectExForDpi = &FrameByDpi;
     windowDpiNow = win::SystemDpi();
     fake.calls().getDpiForWindow = &WindowDpiNow;
-    win::Application app;
-    app.Initialize();
-    ClockState state;
-    auto form = std::make_unique<TFormSetei>(state);
-    HWND hwnd = form->Handle();
+    HWND hwnd = OpenCorrectionDialog();
     const int dpi = win::WindowDpi(hwnd);
     const int other = dpi == 192 ? 120 : 192;
-    RECT suggested{100, 80, 400, 250};
     windowDpiNow = other;
-    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+    SendDpiChanged(hwnd, other, RECT{100, 80, 400, 250});
     EXPECT_EQ(adjustedAt, static_cast<UINT>(other));
     RECT window{};
     ::GetWindowRect(hwnd, &window);
     // The designed client size at that DPI with the fake's frame (Wine then
     // draws its own frame inside it).
-    EXPECT_EQ(window.right - window.left, ::MulDiv(287, other, 96) + 2 * (other / 8));
-    EXPECT_EQ(window.bottom - window.top, ::MulDiv(222, other, 96) + 2 * (other / 8));
-    form.reset();
+    EXPECT_EQ(window.right - window.left, AtDpi(287, other) + 2 * (other / 8));
+    EXPECT_EQ(window.bottom - window.top, AtDpi(222, other) + 2 * (other / 8));
 }
 
 }  // namespace
