@@ -14,8 +14,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 e2e_shots form-placement
 unmanaged_windows
-sw=1366
-sh=708
+check "the screen is the laptop's work area (${screen_w}x$screen_h)" test "${screen_w}x$screen_h" = 1366x708
 
 # geometry NAME: "x y w h" of the visible window of that name (frame included).
 geometry() {
@@ -28,7 +27,7 @@ geometry() {
 shown() { geometry "$1" >/dev/null; }
 gone() { ! shown "$1"; }
 on_screen() {  # on_screen X Y W H
-    [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ $(($1 + $3)) -le $sw ] && [ $(($2 + $4)) -le $sh ]
+    [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ $(($1 + $3)) -le "$screen_w" ] && [ $(($2 + $4)) -le "$screen_h" ]
 }
 apart() {  # apart X Y W H  L T R B: the rectangles do not meet
     [ $(($1 + $3)) -le "$5" ] || [ "$1" -ge "$7" ] || [ $(($2 + $4)) -le "$6" ] || [ "$2" -ge "$8" ]
@@ -51,8 +50,8 @@ for dpi in 96 144 192; do
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f </dev/null >/dev/null 2>&1
     wineserver -w
     size=$(((125 * dpi + 48) / 96))
-    left=$(((sw - size) / 2))
-    top=$(((sh - size) / 2))
+    left=$(((screen_w - size) / 2))
+    top=$(((screen_h - size) / 2))
     dir=$work/dpi$dpi
     mkdir -p "$dir"
     # Opaque, so a press anywhere on the disc reaches the clock.

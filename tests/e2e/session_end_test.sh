@@ -19,12 +19,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_shots session-end
 unmanaged_windows
 
-helper=$work/shell_events.exe
-x86_64-w64-mingw32-gcc -O1 -o "$helper" "$here/shell_events.c" -lshell32 -luser32 ||
-    { echo "cannot build the shell helper"; exit 1; }
-shell_events() { wine "$helper" "$@" </dev/null >/dev/null 2>&1; }
-
-no_tray_icon() { ! has_tray_icon; }
 dir=$work/run
 ini=$dir/Vesperdial.ini
 

@@ -11,14 +11,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_shots tray-return
 unmanaged_windows
 
-# The shell's side, built with the cross compiler of the program's build.
-helper=$work/shell_events.exe
-x86_64-w64-mingw32-gcc -O1 -o "$helper" "$here/shell_events.c" -lshell32 -luser32 ||
-    { echo "cannot build the shell helper"; exit 1; }
-shell_events() { wine "$helper" "$1" </dev/null >/dev/null 2>&1; }
-
-no_tray_icon() { ! has_tray_icon; }
-
 dir=$work/run
 write_clock_settings "$dir" clBlack 200 300
 start_clock "$dir"

@@ -14,6 +14,9 @@ set -u
 vesper_wine_env "$VESPER_BUILD_DIR/wineprefix-$(basename "$0" .sh)"
 unset DISPLAY
 start_xvfb || { echo "cannot start Xvfb"; exit 1; }
+# The virtual screen's size in pixels (VESPER_SCREEN, else Xvfb's default).
+# shellcheck disable=SC2034  # for the scripts that source this
+read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
 
 work=$(mktemp -d)
 app_pid=
@@ -188,4 +191,16 @@ tray_icon() {
     echo "$((X + 11)) $((Y + HEIGHT - 12))"
 }
 has_tray_icon() { tray_icon >/dev/null; }
+no_tray_icon() { ! has_tray_icon; }
 clock_hidden() { ! clock_visible; }
+
+# shell_events WHAT...: what Windows' shell and session manager send and Wine
+# does not, sent from another process on the same desktop (shell_events.c
+# says what each WHAT does). The helper is built with the program's cross
+# compiler on the first call; the script ends if it cannot be.
+shell_events() {
+    local exe=$work/shell_events.exe
+    [ -f "$exe" ] || x86_64-w64-mingw32-gcc -O1 -o "$exe" "$VESPER_SOURCE_DIR/tests/e2e/shell_events.c" \
+        -lshell32 -luser32 || { echo "cannot build the shell helper"; exit 1; }
+    wine "$exe" "$@" </dev/null >/dev/null 2>&1
+}
