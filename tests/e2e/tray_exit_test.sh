@@ -102,7 +102,7 @@ ended_cleanly shown
 # 2. The clock hidden first: only the tray icon is left.
 check "hidden: the clock starts" start
 menu_open "$hub_x" "$hub_y" && xdotool key h
-check "hidden: H hides the clock" wait_for 5 eval '! clock_visible'
+check "hidden: H hides the clock" wait_for 5 clock_hidden
 check "hidden: the exit item is clicked" exit_from_tray hidden
 ended_cleanly hidden
 
