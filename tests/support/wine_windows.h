@@ -16,6 +16,7 @@
 
 #include "win32/Application.h"
 #include "win32/Controls.h"
+#include "win32/ErrorReport.h"
 #include "win32/Form.h"
 #include "win32/Handles.h"
 #include "win32/ImageList.h"
@@ -160,6 +161,26 @@ inline void DiscardQueuedMessages() {
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
 }
+
+// While it lives, the program's message boxes are recorded in `boxes`
+// instead of shown, each answered OK; the hook before it comes back at its
+// end, however the test ends.
+class MessageBoxRecorder {
+public:
+    MessageBoxRecorder()
+        : previous_(SetMessageBoxHook([this](const MessageBoxRequest& r) {
+              boxes.push_back(r);
+              return IDOK;
+          })) {}
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+    ~MessageBoxRecorder() { SetMessageBoxHook(std::move(previous_)); }
+
+    std::vector<MessageBoxRequest> boxes;
+
+private:
+    MessageBoxHook previous_;
+};
 
 // An application of the test's own, titled as the program's, and gone
 // with everything it queued at the end.

@@ -226,11 +226,7 @@ TEST_F(AppEndingTest, ANestedPumpPassesTheQuitOnWithItsCode) {
 }
 
 TEST_F(AppEndingTest, NothingModalOpensOnceTheProgramIsEnding) {
-    std::vector<MessageBoxRequest> boxes;
-    MessageBoxHook previous = SetMessageBoxHook([&](const MessageBoxRequest& r) {
-        boxes.push_back(r);
-        return IDOK;
-    });
+    MessageBoxRecorder recorder;
     int runnerCalls = 0;
     ColorDialog::Runner previousRunner = ColorDialog::SetRunner([&](HWND, COLORREF&) {
         ++runnerCalls;
@@ -246,13 +242,12 @@ TEST_F(AppEndingTest, NothingModalOpensOnceTheProgramIsEnding) {
     EXPECT_EQ(modal->ShowModal(), mrCancel);
     EXPECT_FALSE(modal->Visible());
     ShowMessage(L"too late");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(recorder.boxes.empty());
     ColorDialog dialog;
     EXPECT_FALSE(dialog.Execute(nullptr));
     EXPECT_EQ(runnerCalls, 0);
 
     ColorDialog::SetRunner(previousRunner);
-    SetMessageBoxHook(previous);
 }
 
 }  // namespace

@@ -25,13 +25,7 @@ class ClockStartTest : public check::ClockEnvironmentTest {
 protected:
     void SetUp() override {
         PrepareSettingsFolder("start");
-        previousHook = win::SetMessageBoxHook([](const win::MessageBoxRequest&) { return IDOK; });
         StartApplication();
-    }
-
-    void TearDown() override {
-        ClockEnvironmentTest::TearDown();
-        win::SetMessageBoxHook(previousHook);
     }
 
     // Leaves values in the state that the creation handler must replace.
@@ -66,7 +60,7 @@ protected:
         return flags;
     }
 
-    win::MessageBoxHook previousHook;
+    win::MessageBoxRecorder messageBoxes;  // answered, never shown
 };
 
 TEST_F(ClockStartTest, CreationHandlerAssignsEveryFieldAndStartsTheFrameTimer) {

@@ -162,17 +162,9 @@ protected:
         PrepareSettingsFolder("keys");
         StartApplication();
         app->SetTitle(L"Vesperdial");
-        previousHook = win::SetMessageBoxHook([this](const win::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return IDOK;
-        });
     }
-    void TearDown() override {
-        ClockEnvironmentTest::TearDown();
-        win::SetMessageBoxHook(previousHook);
-    }
-    std::vector<win::MessageBoxRequest> boxes;
-    win::MessageBoxHook previousHook;
+    win::MessageBoxRecorder recorder;
+    std::vector<win::MessageBoxRequest>& boxes = recorder.boxes;
 };
 
 TEST_F(ClockKeysTest, TheMenuKeyOpensTheMenuAtTheDiscsCentre) {

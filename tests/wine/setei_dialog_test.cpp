@@ -242,15 +242,8 @@ TEST_F(SeteiTest, StartupBoxKeyboard) {
 }
 
 TEST_F(SeteiTest, ARefusedChangeIsReportedAndTheBoxKeepsItsMark) {
-    std::vector<MessageBoxRequest> boxes;
-    MessageBoxHook previous = SetMessageBoxHook([&](const MessageBoxRequest& r) {
-        boxes.push_back(r);
-        return IDOK;
-    });
-    struct Restore {
-        MessageBoxHook& previous;
-        ~Restore() { SetMessageBoxHook(std::move(previous)); }
-    } restore{previous};
+    MessageBoxRecorder recorder;
+    std::vector<MessageBoxRequest>& boxes = recorder.boxes;
 
     registry.runLocked = true;
     registry.run = {{L"OneDrive", L"C:\\OneDrive.exe"}};

@@ -85,17 +85,8 @@ protected:
     void SetUp() override {
         PrepareSettingsFolder("window");
         Tformmein::Env().trayUnit = &unit;
-        previousHook = win::SetMessageBoxHook([this](const win::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return IDOK;
-        });
         StartApplication();
         app->SetTitle(ApplicationTitle);
-    }
-
-    void TearDown() override {
-        ClockEnvironmentTest::TearDown();
-        win::SetMessageBoxHook(previousHook);
     }
 
     Tformmein& CreateClock() {
@@ -120,8 +111,8 @@ protected:
 
     RecordingTray tray;
     TrayUnit unit{tray};
-    std::vector<win::MessageBoxRequest> boxes;
-    win::MessageBoxHook previousHook;
+    win::MessageBoxRecorder recorder;
+    std::vector<win::MessageBoxRequest>& boxes = recorder.boxes;
 };
 
 TEST_F(ClockWindowTest, StylesAreExactlyPopupWithDialogFrameToolWindowTopmostAndLayered) {
