@@ -10,6 +10,7 @@ packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     wine wine64 xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps
     imagemagick fonts-ipafont-gothic locales faketime gnuplot-nox procps libx11-dev
+    python3 python3-yaml osslsigncode openssl
 )
 
 missing=()
