@@ -51,7 +51,10 @@ if [ -n "$pfx" ]; then
     (
         password=$VESPER_SIGN_PASSWORD
         unset VESPER_SIGN_PASSWORD
-        osslsigncode sign -pkcs12 "$pfx" -readpass /dev/fd/3 -h sha256 \
+        # osslsigncode refuses an empty password file; a PFX without one needs none
+        readpass=()
+        [ -n "$password" ] && readpass=(-readpass /dev/fd/3)
+        osslsigncode sign -pkcs12 "$pfx" "${readpass[@]}" -h sha256 \
             -n Vesperdial -i "$homepage" "${timestamp[@]}" \
             -in "$exe" -out "$zipped" 3< <(printf '%s' "$password")
     ) >"$stage/sign.log" 2>&1 || { cat "$stage/sign.log" >&2; fail "signing with $pfx failed"; }

@@ -57,11 +57,11 @@ EOF
 chmod +x "$work/bin/osslsigncode"
 calls() { grep -c '^--- call$' "$log" 2>/dev/null || true; }
 
-# sign OUT [VAR=VALUE...]: release-dist.sh --sign into OUT.
+# sign OUT [env's arguments...]: release-dist.sh --sign into OUT.
 sign() {
     local out=$1
     shift
-    env PATH="$work/bin:$PATH" "$@" "$dist_script" --out "$out" --exe "$VESPER_EXE" \
+    env "$@" PATH="$work/bin:$PATH" "$dist_script" --out "$out" --exe "$VESPER_EXE" \
         --version "$version" --sign "$work/signer.pfx"
 }
 check "release-dist signs and writes the folder" sign "$work/signed" VESPER_SIGN_PASSWORD="$password"
@@ -133,16 +133,40 @@ check "nor on any process's command line" bash -c '! grep "^ps " "$1" | grep -qF
 check "no time-stamp server was asked when none is named" bash -c '! grep -qx -e "arg -ts" -e "arg -t" "$1"' _ "$log"
 
 # Refused: the folder keeps the signed release it had.
+fails() { ! "$@" 2>/dev/null; }
 digest_of_folder() { (cd "$work/signed" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 before=$(digest_of_folder)
-check "a wrong password fails" bash -c '! "$@" 2>/dev/null' _ sign "$work/signed" VESPER_SIGN_PASSWORD=wrong
+n=$(calls)
+check "a wrong password fails" fails sign "$work/signed" VESPER_SIGN_PASSWORD=wrong
+check "refused by osslsigncode" test "$(calls)" -eq $((n + 1))
 check "and leaves the folder as it was" test "$(digest_of_folder)" = "$before"
 n=$(calls)
-check "a password not set fails" bash -c '! "$@" 2>/dev/null' _ sign "$work/signed" -u VESPER_SIGN_PASSWORD
+unset_password() {
+    local said
+    said=$(sign "$work/signed" -u VESPER_SIGN_PASSWORD 2>&1) && return 1
+    [[ $said == *"VESPER_SIGN_PASSWORD is not set"* ]]
+}
+check "a password not set fails, saying so" unset_password
 check "before osslsigncode runs, leaving the folder" \
     test "$(calls)" -eq "$n" -a "$(digest_of_folder)" = "$before"
-check "scripts/package --sign with no certificate there stops before building" \
-    bash -c '! "$1/scripts/package" --sign "$2" 2>/dev/null' _ "$VESPER_SOURCE_DIR" "$work/none.pfx"
+check "no staging folder is left behind" test -z "$(find "$work/signed" -name '.release.*')"
+# A PFX without a password: VESPER_SIGN_PASSWORD set and empty.
+open_pfx_signs() {
+    openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" -out "$work/open.pfx" \
+        -passout pass: &&
+        VESPER_SIGN_PASSWORD= "$dist_script" --out "$work/open" --exe "$VESPER_EXE" --version "$version" \
+            --sign "$work/open.pfx" >/dev/null &&
+        python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("Vesperdial.exe"))' \
+            "$work/open/$name" >"$work/open.exe" &&
+        verifies -CAfile "$work/signer.pem" -in "$work/open.exe"
+}
+check "a PFX without a password signs with VESPER_SIGN_PASSWORD empty" open_pfx_signs
+no_certificate() {
+    local said
+    said=$("$VESPER_SOURCE_DIR/scripts/package" --sign "$work/none.pfx" 2>&1 >/dev/null) && return 1
+    [[ $said == *"no certificate at $work/none.pfx"* ]]
+}
+check "scripts/package --sign with no certificate there stops before building" no_certificate
 
 # A time-stamp server of our own on loopback.
 mkdir -p "$work/tsa"
