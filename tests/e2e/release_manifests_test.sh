@@ -25,6 +25,11 @@ check "the build made one zip" test ${#zips[@]} -eq 1 -a -f "${zips[0]}"
 build_zip=${zips[0]}
 version=$(basename "$build_zip" -win64.zip)
 version=${version#Vesperdial-}
+# The zip's entries are dated SOURCE_DATE_EPOCH, by default the last commit's
+# time: the build's own date, so a commit since the build changes nothing here.
+SOURCE_DATE_EPOCH=$(python3 -c 'import calendar, sys, zipfile
+print(calendar.timegm(zipfile.ZipFile(sys.argv[1]).infolist()[0].date_time + (0, 0, 0)))' "$build_zip")
+export SOURCE_DATE_EPOCH
 
 echo "== the default address"
 check "release-dist writes the folder" \
