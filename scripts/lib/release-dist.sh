@@ -19,7 +19,7 @@
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-out= exe= version= pfx=
+out='' exe='' version='' pfx=''
 while [ $# -gt 0 ]; do
     case $1 in
         --out) out=$2; shift 2 ;;

@@ -11,12 +11,20 @@ manifest schema 1.6 (the fields each requires, their types and patterns).
 """
 import hashlib
 import json
+import os
 import pathlib
 import re
 import sys
 import zipfile
 
-import yaml
+try:
+    import yaml
+except ImportError:
+    # setup.sh installs PyYAML for Debian's own Python (python3-yaml); a
+    # python3 of another installation found first on PATH may lack it.
+    if sys.executable == "/usr/bin/python3" or not os.path.exists("/usr/bin/python3"):
+        raise
+    os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
 
 PACKAGE_ID = "Vesperdial.Vesperdial"
 SHA256 = re.compile(r"^[A-Fa-f0-9]{64}$")
