@@ -64,9 +64,36 @@ const StartupRegistry::Value* Find(const std::vector<StartupRegistry::Value>& va
     return nullptr;
 }
 
+bool Missing(StartupRegistry& registry, std::wstring_view path) {
+    return registry.FileState(std::wstring(path)) == StartupRegistry::PathState::Missing;
+}
+
+bool HasExtension(std::wstring_view path) {
+    const std::size_t dot = path.rfind(L'.');
+    return dot != std::wstring_view::npos && path.find_first_of(L"\\/", dot) == std::wstring_view::npos;
+}
+
+// Whether the file a Run value starts is gone. Quoted, that is the quoted
+// path. Unquoted, Windows takes the text up to the first blank as the
+// program and, while that names no file, the text up to the next blank, and
+// so on, with ".exe" added to a name without an extension: the value's file
+// is gone only when every one of those is missing. (A value with an argument
+// added by hand must not look like a place the program has left.)
 bool FileGone(StartupRegistry& registry, std::wstring_view data) {
-    const std::wstring_view path = CommandPath(data);
-    return !path.empty() && registry.FileState(std::wstring(path)) == StartupRegistry::PathState::Missing;
+    data = Trimmed(data);
+    if (data.empty()) return false;
+    if (data.front() == L'"') {
+        const std::wstring_view path = CommandPath(data);
+        return !path.empty() && Missing(registry, path);
+    }
+    for (std::size_t end = 1; end <= data.size(); ++end) {
+        if (end < data.size() && data[end] != L' ' && data[end] != L'\t') continue;
+        const std::wstring_view candidate = data.substr(0, end);
+        if (candidate.back() == L' ' || candidate.back() == L'\t') continue;  // a run of blanks
+        if (!Missing(registry, candidate)) return false;
+        if (!HasExtension(candidate) && !Missing(registry, std::wstring(candidate) + L".exe")) return false;
+    }
+    return true;
 }
 
 void DeleteWithSwitch(StartupRegistry& registry, const std::wstring& name) {

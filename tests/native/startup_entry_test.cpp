@@ -51,14 +51,31 @@ TEST(StartupCommand, QuotedPathAndItsRecognition) {
         {L"\"C:\\Tools\\Clock\\Vesperdial.exe\"", true},
         {L"C:\\Tools\\Clock\\Vesperdial.exe", true},
         {L"  \"c:\\tools\\clock\\VESPERDIAL.EXE\" ", true},
+        {L"C:\\Tools\\Clock\\vesperdial.EXE\t", true},
         {L"\"C:\\Tools\\Clock\\Vesperdial.exe\" /hidden", false},
         {L"\"C:\\Tools\\Clock\\Vesperdial.ex\"", false},
         {L"\"D:\\Apps\\Vesperdial\\Vesperdial.exe\"", false},
         {L"\"C:\\Tools\\Clock\\Vesperdial.exe", false},
         {L"", false},
+        // Values that only start with this exe's path start another file, or
+        // this exe with arguments someone else chose: unticking must keep them.
+        {L"C:\\Tools\\Clock\\Vesperdial.exe.bak", false},
+        {L"\"C:\\Tools\\Clock\\Vesperdial.exe.bak\"", false},
+        {L"C:\\Tools\\Clock\\Vesperdial.exe /x", false},
+        {L"C:\\Tools\\Clock\\Vesperdial.exe\t/x", false},
+        {L"\"C:\\Tools\\Clock\\Vesperdial.exe\"/x", false},
+        {L"\"C:\\Tools\\Clock\\Vesperdial.exe\"\"", false},
+        {L"C:\\Tools\\Clock\\Vesperdial.exe\"", false},
+        {L"C:\\Tools\\Clock\\Vesperdial.exe2", false},
+        {L"C:\\Tools\\Clock\\Vesperdial.exe\\", false},
+        // ... and a shorter path is not this exe either.
+        {L"C:\\Tools\\Clock\\Vesperdial", false},
+        {L"\"C:\\Tools\\Clock\\Vesperdial\"", false},
+        {L"C:\\Tools\\Clock", false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(StartsThisExe(cases[i].data, kExe), cases[i].ours) << i;
+        EXPECT_EQ(StartsThisExe(cases[i].data, kExe), cases[i].ours)
+            << ::testing::PrintToString(cases[i].data);
 }
 
 TEST(StartupSwitch, FirstByteOddIsOff) {
@@ -91,6 +108,19 @@ std::vector<Row> Rows() {
     const StartupRegistry::Value moved{L"Vesperdial-0BADF00D", L"\"E:\\Old place\\Vesperdial.exe\""};
     const StartupRegistry::Value absent{L"Vesperdial-12345678", L"\"Z:\\Stick\\Vesperdial.exe\""};
     const StartupRegistry::Value byHand{L"My clock", L"C:\\TOOLS\\Clock\\Vesperdial.exe"};
+    // Other programs' values that start with this exe's path.
+    const StartupRegistry::Value backup{L"Backup", L"C:\\Tools\\Clock\\Vesperdial.exe.bak"};
+    const StartupRegistry::Value withSwitch{L"Clock /x", L"C:\\Tools\\Clock\\Vesperdial.exe /x"};
+    const StartupRegistry::Value quotedWithSwitch{L"Clock -q", L"\"C:\\Tools\\Clock\\Vesperdial.exe\" -q"};
+    // Values of this program's name scheme whose data someone gave an
+    // argument, unquoted: the file they start is there, so they stay ...
+    const StartupRegistry::Value copyWithSwitch{L"Vesperdial-0BADF00E",
+                                                L"D:\\Apps\\Vesperdial\\Vesperdial.exe /x"};
+    const StartupRegistry::Value spacedWithSwitch{L"Vesperdial-0BADF00F",
+                                                  L"C:\\Program Files\\Vesperdial\\Vesperdial.exe /x"};
+    const StartupRegistry::Value noExtension{L"Vesperdial-0BADF010", L"D:\\Apps\\Vesperdial\\Vesperdial /x"};
+    // ... while one whose file is gone is a place the program moved from.
+    const StartupRegistry::Value movedWithSwitch{L"Vesperdial-0BADF011", L"E:\\Old place\\Vesperdial.exe /x"};
     return {
         {"none", {}, {}, false, {ours}, {}},
         {"ours", {ours}, {}, true, {ours}, {}},
@@ -112,6 +142,24 @@ std::vector<Row> Rows() {
          {moved, otherProgram}},
         {"another copy's on a drive not there", {absent}, {}, false, {absent, ours}, {absent}},
         {"ours, written by hand under another name", {byHand}, {}, true, {byHand}, {}},
+        {"values of other programs starting with this exe's path",
+         {backup, withSwitch, quotedWithSwitch},
+         {{withSwitch.name, kOff}},
+         false,
+         {backup, withSwitch, quotedWithSwitch, ours},
+         {backup, withSwitch, quotedWithSwitch}},
+        {"ours among them",
+         {withSwitch, ours, backup},
+         {{backup.name, kOnByUser}},
+         true,
+         {withSwitch, ours, backup},
+         {withSwitch, backup}},
+        {"unquoted values of the name scheme with an argument",
+         {copyWithSwitch, spacedWithSwitch, noExtension, movedWithSwitch},
+         {{movedWithSwitch.name, kOff}},
+         false,
+         {copyWithSwitch, spacedWithSwitch, noExtension, ours},
+         {copyWithSwitch, spacedWithSwitch, noExtension, movedWithSwitch}},
     };
 }
 
@@ -119,7 +167,8 @@ MemoryStartupRegistry Start(const Row& row) {
     MemoryStartupRegistry reg;
     reg.run = row.run;
     reg.approved = row.approved;
-    reg.files = {kExe, kOtherCopy, L"C:\\Program Files\\OneDrive.exe"};
+    reg.files = {kExe, kOtherCopy, L"C:\\Program Files\\OneDrive.exe",
+                 L"C:\\Program Files\\Vesperdial\\Vesperdial.exe"};
     reg.unknowns = {L"Z:\\Stick\\Vesperdial.exe"};
     return reg;
 }
