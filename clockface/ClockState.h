@@ -14,10 +14,18 @@
 namespace vesper {
 
 // The layered-window modes of ClockState::LayerMode, stored in the settings
-// file as these integers; any other stored value applies no attributes.
+// file as these integers.
 inline constexpr std::int32_t LayerColorKey = 1;
 inline constexpr std::int32_t LayerAlpha = 2;
 inline constexpr std::int32_t LayerColorKeyAndAlpha = 3;
+
+// The mode that ClockState::LayerMode gives the layered window. The settings
+// file keeps any integer; one outside 1..3 (only a file edited by hand holds
+// one) is the colour key, the default: a layered window that never gets
+// attributes is never drawn, which would leave the clock out of sight.
+constexpr std::int32_t AppliedLayerMode(std::int32_t mode) {
+    return mode >= LayerColorKey && mode <= LayerColorKeyAndAlpha ? mode : LayerColorKey;
+}
 
 // The opacity that ClockState::Alpha gives the layered window. The settings
 // file keeps any integer; one outside 0..255 (a value raised past the top by
@@ -47,7 +55,7 @@ struct ClockState {
     Color OffsetDateColor = 0;
     Color KeyColor = 0;
     std::int32_t Alpha = 0;
-    std::int32_t LayerMode = 0;  // LayerColorKey, LayerAlpha or LayerColorKeyAndAlpha
+    std::int32_t LayerMode = 0;  // as stored; AppliedLayerMode gives the mode in force
     bool IsTransparent = false;
     std::unique_ptr<Bitmap> FaceBitmap;  // 210x210, null once released
     Rect FaceRect{};

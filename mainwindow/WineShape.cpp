@@ -20,7 +20,7 @@ void WineShapeRepair::FrameShown() {
     HWND hwnd = window_.Handle();
     win::UniqueRegion disc = window_.DiscRegion();
     if (!disc) return;
-    const std::int32_t mode = window_.State.LayerMode;
+    const std::int32_t mode = AppliedLayerMode(window_.State.LayerMode);
     if (window_.User32Module && (mode == LayerColorKey || mode == LayerColorKeyAndAlpha)) {
         if (::SetWindowRgn(hwnd, nullptr, FALSE)) window_.RegionHeldByWindow = nullptr;  // the system deleted it
         ::RedrawWindow(hwnd, nullptr, nullptr,

@@ -178,19 +178,14 @@ void Tformmein::toumei(std::int32_t alpha, Color colour) {
     SetColor(colour);
     COLORREF rgb = win::ColorToRGB(colour);
     if (!User32Module) return;
-    DWORD flags = 0;
-    switch (State.LayerMode) {
-        case LayerColorKey:
-            flags = LWA_COLORKEY;
-            break;
+    DWORD flags = LWA_COLORKEY;  // LayerColorKey
+    switch (AppliedLayerMode(State.LayerMode)) {
         case LayerAlpha:
             flags = LWA_ALPHA;
             break;
         case LayerColorKeyAndAlpha:
             flags = LWA_COLORKEY | LWA_ALPHA;
             break;
-        default:
-            return;
     }
     LayeredProc(Handle(), rgb, LayeredAlpha(alpha), flags);
 }
@@ -311,7 +306,7 @@ void Tformmein::FormCreate() {
         NewFaceBitmap();
         KeepOnScreen();  // the disc's size changed with it
     }
-    State.IsTransparent = State.LayerMode == LayerColorKey;  // 8
+    State.IsTransparent = AppliedLayerMode(State.LayerMode) == LayerColorKey;  // 8
     // 9, the tray icon: once the first frame is on screen (FinishStart).
     BindLayeredWindows();  // 10
     if (!User32Module) {   // 11

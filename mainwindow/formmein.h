@@ -86,7 +86,8 @@ public:
     // Sizes the window (125x125 at 96 DPI, scaled to the window's DPI) and
     // clips it to the disc.
     void waidsinpl();
-    // Applies the window colour and the layered attributes of LayerMode.
+    // Applies the window colour and the layered attributes of LayerMode
+    // (AppliedLayerMode: one outside 1..3 as the colour key).
     void toumei(std::int32_t alpha, Color colour);
 
     // Face events (image pixels).

@@ -4,7 +4,8 @@
 # "Color" that is no colour shows the error box and then a normal clock,
 # and the next close writes a valid colour; with a settings file that cannot
 # be written (a directory of that name: tests run as root), closing shows
-# the error and still ends the program. Screenshots are kept in
+# the error and still ends the program. A layer mode outside 1..3 shows the
+# transparent clock and stays in the file. Screenshots are kept in
 # $VESPER_BUILD_DIR/e2e-window-settings for a look.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
@@ -73,16 +74,37 @@ check "closing through the menu" close_clock 04-closing $black
 check "ends the program" wait_for 15 app_ended
 check "the next close writes a valid colour" grep -q '^Color=clBlack' "$dir/Vesperdial.ini"
 
-# 3. A settings file that cannot be written.
+# 3. A layer mode outside 1..3 (only a file edited by hand has one): the
+# transparent clock, and the close writes the mode back as it was.
+dir=$work/badmode
+mkdir -p "$dir"
+clock_settings clBlack 400 300 99 >"$dir/Vesperdial.ini"
+# The pointer off the face, where the last close left it: no hint over it.
+xdotool mousemove $((screen_w - 5)) $((screen_h - 5))
+start_clock "$dir"
+check "a clock with mode 99 shows" wait_for 60 clock_visible
+check "at its stored place" test "$(clock_position)" = "400 300"
+sleep 1
+shot 05-mode-99
+check "drawn: black numerals, ticks and hands" \
+    face "$shots/05-mode-99.png" 400 300 count-at-least 400 $black 8 8 100 100
+check "keyed out: the white is not drawn" face "$shots/05-mode-99.png" 400 300 none-of $white -3 -3 122 122
+check "the background shows through the disc" \
+    face "$shots/05-mode-99.png" 400 300 count-at-least 3000 $desk 8 8 100 100
+check "closing through the menu" close_clock 06-mode-99-closing $black
+check "ends the program" wait_for 15 app_ended
+check "the mode stays in the file" grep -q $'^tome_zen=99\r$' "$dir/Vesperdial.ini"
+
+# 4. A settings file that cannot be written.
 dir=$work/unwritable
 mkdir -p "$dir/Vesperdial.ini"
 start_clock "$dir"
 check "the clock shows" wait_for 60 clock_visible
 sleep 1
-check "closing through the menu" close_clock 05-unwritable $black
+check "closing through the menu" close_clock 07-unwritable $black
 check "the error box shows" wait_for 10 box_shown
 sleep 1
-shot 06-write-error
+shot 08-write-error
 check "dismissing it" dismiss_box
 check "the program still ends" wait_for 15 app_ended
 

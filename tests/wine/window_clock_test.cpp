@@ -205,17 +205,39 @@ TEST_F(ClockWindowTest, ToumeiAppliesTheModesFlagsAndAnAlphaOutsideAByteAsOpaque
     }
 }
 
-TEST_F(ClockWindowTest, AModeOutsideOneToThreeAppliesNoAttributes) {
-    WriteFile(ini, "[form]\r\ntome_zen=7\r\n");
-    Tformmein& clock = CreateClock();
-    EXPECT_EQ(State().LayerMode, 7);
-    EXPECT_FALSE(State().IsTransparent);
-    COLORREF key = 0;
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    BOOL got = ::GetLayeredWindowAttributes(clock.Handle(), &key, &alpha, &flags);
-    EXPECT_TRUE(!got || flags == 0);
-    EXPECT_NE(::GetWindowLongPtrW(clock.Handle(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+TEST_F(ClockWindowTest, AModeOutsideOneToThreeIsTheColourKeyAndStaysInTheFile) {
+    for (const char* mode : {"0", "4", "7", "99", "-1", "2147483647"}) {
+        SCOPED_TRACE(mode);
+        const std::string file = std::string("[form]\r\ntome=128\r\ntome_zen=") + mode +
+                                 "\r\nColor=clBlack\r\n[mainform]\r\ntop=200\r\nleft=300\r\n";
+        WriteFile(ini, file);
+        Tformmein& clock = CreateStartedClock();
+        EXPECT_EQ(State().LayerMode, std::stoi(mode));
+        EXPECT_TRUE(State().IsTransparent);
+        COLORREF key = 0;
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        ASSERT_TRUE(::GetLayeredWindowAttributes(clock.Handle(), &key, &alpha, &flags));
+        EXPECT_EQ(flags, DWORD{LWA_COLORKEY});
+        EXPECT_EQ(key, RGB(255, 255, 255));
+        // Saved back as it was read, as every other integer.
+        EXPECT_EQ(::SendMessageW(clock.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+        EXPECT_EQ(ReadFile(ini), file);
+        // The menu's toggle leaves it for the opaque face.
+        EndApplication();
+        StartApplication();
+        app->SetTitle(ApplicationTitle);
+        Tformmein& again = CreateStartedClock();
+        again.pmTomeiClick();
+        EXPECT_EQ(State().LayerMode, LayerAlpha);
+        EXPECT_FALSE(State().IsTransparent);
+        ASSERT_TRUE(::GetLayeredWindowAttributes(again.Handle(), &key, &alpha, &flags));
+        EXPECT_EQ(flags, DWORD{LWA_ALPHA});
+        EXPECT_EQ(alpha, 128);
+        EndApplication();
+        StartApplication();
+        app->SetTitle(ApplicationTitle);
+    }
 }
 
 TEST_F(ClockWindowTest, DragStartsOneMoveLoopAtTheFirstMoveAwayFromThePress) {
