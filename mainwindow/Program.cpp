@@ -6,6 +6,7 @@
 #include "info/Vajon_.h"
 #include "mainwindow/OneClock.h"
 #include "mainwindow/PlacementWin.h"
+#include "mainwindow/ResumeWatch.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
 #include "tray/TaskTrayMiniWin.h"
@@ -40,16 +41,12 @@ void ConnectShellMessages(win::Application& app) {
         if (formmein) formmein->TaskTrayMini1.TaskbarCreated();
         return 0;
     });
-    // The system time changed, or the computer woke from sleep: a clock set
-    // from a time server asks again (the application window is unowned, so
-    // these broadcasts reach it even while the clock is hidden).
+    // The system time changed: a clock set from a time server asks again
+    // (the application window is unowned, so the broadcast reaches it even
+    // while the clock is hidden). A resume from sleep: WatchResume.
     app.SetMessageHandler(WM_TIMECHANGE, [](WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (FormSetei) FormSetei->SyncAutomatically();
         return 0;
-    });
-    app.SetMessageHandler(WM_POWERBROADCAST, [](WPARAM event, LPARAM) -> std::optional<LRESULT> {
-        if (event == PBT_APMRESUMEAUTOMATIC && FormSetei) FormSetei->SyncAutomatically();
-        return std::nullopt;
     });
     // Log-off, shut-down, or the Restart Manager closing the program
     // (ENDSESSION_CLOSEAPP, whatever other bits come with it): the session
@@ -78,6 +75,12 @@ std::wstring ThisSettingsPath() {
     }
 }
 }  // namespace
+
+void WatchResume(win::Application& app, ResumeWatch& watch) {
+    watch.Start(app, [] {
+        if (FormSetei) FormSetei->SyncAutomatically();
+    });
+}
 
 void PlaceFormsOnScreen() {
     win::Form::SetScreenPlacement([](const RECT& window, const RECT* keepClear) {
@@ -119,12 +122,15 @@ int RunProgram(HINSTANCE instance) {
     app.SetTitle(ApplicationTitle);
     ConnectTray(app);
     ConnectShellMessages(app);
+    ResumeWatch resume;
+    WatchResume(app, resume);
     CreateProgramForms(app);
     HideFromTaskbar(app);
     PlaceFormsOnScreen();
     ListenForLaterStarts(app, one);
     app.SetActivateMainFormAtStart(win::WineNeedsActivatedStart());
     app.Run();
+    resume.Stop();
     app.DestroyForms();
     win::Form::SetScreenPlacement(nullptr);
     win::TaskTrayPlatform().MessagePump = nullptr;

@@ -26,6 +26,10 @@ void ConnectTray(win::Application& app);
 // the session ends.
 void ConnectShellMessages(win::Application& app);
 
+class ResumeWatch;
+// A clock set from a time server asks again once for each resume from sleep.
+void WatchResume(win::Application& app, ResumeWatch& watch);
+
 // Every form shows wholly inside its monitor's work area, and the settings
 // dialog beside the clock rather than over its disc.
 void PlaceFormsOnScreen();
