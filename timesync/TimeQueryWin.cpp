@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "timesync/NameLookupWin.h"
 #include "timesync/TimeQueryWin.h"
 #include "win32/SystemLibrary.h"
 #include "win32/TextConversion.h"
@@ -32,8 +33,6 @@ struct Winsock {
     int(WSAAPI* WSAStartup)(WORD, LPWSADATA) = nullptr;
     int(WSAAPI* WSACleanup)() = nullptr;
     int(WSAAPI* WSAGetLastError)() = nullptr;
-    INT(WSAAPI* GetAddrInfoW)(PCWSTR, PCWSTR, const ADDRINFOW*, PADDRINFOW*) = nullptr;
-    VOID(WSAAPI* FreeAddrInfoW)(PADDRINFOW) = nullptr;
     SOCKET(WSAAPI* socket)(int, int, int) = nullptr;
     int(WSAAPI* connect)(SOCKET, const sockaddr*, int) = nullptr;
     int(WSAAPI* send)(SOCKET, const char*, int, int) = nullptr;
@@ -45,16 +44,14 @@ struct Winsock {
         WSAStartup = lib.Find<decltype(WSAStartup)>("WSAStartup");
         WSACleanup = lib.Find<decltype(WSACleanup)>("WSACleanup");
         WSAGetLastError = lib.Find<decltype(WSAGetLastError)>("WSAGetLastError");
-        GetAddrInfoW = lib.Find<decltype(GetAddrInfoW)>("GetAddrInfoW");
-        FreeAddrInfoW = lib.Find<decltype(FreeAddrInfoW)>("FreeAddrInfoW");
         socket = lib.Find<decltype(socket)>("socket");
         connect = lib.Find<decltype(connect)>("connect");
         send = lib.Find<decltype(send)>("send");
         recv = lib.Find<decltype(recv)>("recv");
         closesocket = lib.Find<decltype(closesocket)>("closesocket");
         WSAEventSelect = lib.Find<decltype(WSAEventSelect)>("WSAEventSelect");
-        return WSAStartup && WSACleanup && WSAGetLastError && GetAddrInfoW && FreeAddrInfoW && socket &&
-               connect && send && recv && closesocket && WSAEventSelect;
+        return WSAStartup && WSACleanup && WSAGetLastError && socket && connect && send && recv &&
+               closesocket && WSAEventSelect;
     }
 };
 
@@ -83,9 +80,12 @@ struct TimeQuery::Job {
     UniqueKernelHandle cancel;  // manual reset: set once, seen by every wait
     SystemLibrary ws2{L"ws2_32.dll"};
     Winsock ws;
+    LookupCalls lookup;
     std::vector<Server> servers;
     HWND window = nullptr;
     UINT message = 0;
+
+    bool lookupAbandoned = false;  // worker only
 
     bool Cancelled() const { return ::WaitForSingleObject(cancel.get(), 0) == WAIT_OBJECT_0; }
 };
@@ -105,10 +105,10 @@ struct Exchange {
 
 // One request to one address on a socket connected to it (so datagrams from
 // anyone else are dropped by the system), and the wait for its answer.
-Exchange AskAddress(TimeQuery::Job& job, const ADDRINFOW& address, DWORD waitMs) {
+Exchange AskAddress(TimeQuery::Job& job, const ResolvedAddress& address, DWORD waitMs) {
     const Winsock& ws = job.ws;
     Exchange ex;
-    const SOCKET sock = ws.socket(address.ai_family, SOCK_DGRAM, IPPROTO_UDP);
+    const SOCKET sock = ws.socket(address.family, SOCK_DGRAM, IPPROTO_UDP);
     if (sock == INVALID_SOCKET) return ex;
     struct Closer {
         const Winsock& ws;
@@ -116,7 +116,7 @@ Exchange AskAddress(TimeQuery::Job& job, const ADDRINFOW& address, DWORD waitMs)
         ~Closer() { ws.closesocket(s); }
     } closer{ws, sock};
 
-    if (ws.connect(sock, address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0) return ex;
+    if (ws.connect(sock, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0) return ex;
     UniqueKernelHandle ready(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (!ready || ws.WSAEventSelect(sock, ready.get(), FD_READ) != 0) return ex;
 
@@ -171,56 +171,37 @@ Exchange AskAddress(TimeQuery::Job& job, const ADDRINFOW& address, DWORD waitMs)
     return ex;
 }
 
-// The one owner of a name's addresses from GetAddrInfoW.
-class AddressList {
-public:
-    explicit AddressList(const Winsock& ws) noexcept : ws_(ws) {}
-    AddressList(const AddressList&) = delete;
-    AddressList& operator=(const AddressList&) = delete;
-    ~AddressList() {
-        if (list_) ws_.FreeAddrInfoW(list_);
-    }
-    // 0 or the lookup's error; the list is kept only after a success, since
-    // what a failed lookup leaves in its out parameter is not documented.
-    int Resolve(const std::wstring& host, const std::wstring& port, const ADDRINFOW& hints) {
-        ADDRINFOW* list = nullptr;
-        const int rc = ws_.GetAddrInfoW(host.c_str(), port.c_str(), &hints, &list);
-        if (rc == 0) list_ = list;
-        return rc;
-    }
-    const ADDRINFOW* First() const noexcept { return list_; }
-
-private:
-    const Winsock& ws_;
-    ADDRINFOW* list_ = nullptr;
-};
-
 // Asks the servers in order; true when cancelled.
 bool RunQuery(TimeQuery::Job& job, QueryOutcome& outcome) {
-    const Winsock& ws = job.ws;
     const ULONGLONG start = ::GetTickCount64();
-    for (const Server& server : job.servers) {
+    for (std::size_t i = 0; i < job.servers.size(); ++i) {
+        const Server& server = job.servers[i];
         if (job.Cancelled()) return true;
         ServerResult result{server.text, Failure::NoAnswer, {}, 0};
-        ADDRINFOW hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_DGRAM;
-        hints.ai_protocol = IPPROTO_UDP;
-        AddressList addresses(ws);
-        const int rc = addresses.Resolve(Widen(server.host), std::to_wstring(server.port), hints);
+        const ULONGLONG spent = ::GetTickCount64() - start;
+        if (spent >= TimeQuery::kQueryBudgetMs) break;
+        // The lookup counts against the budget; one that hangs leaves the
+        // servers after it time of their own.
+        ULONGLONG lookupWait = TimeQuery::kQueryBudgetMs - spent;
+        if (i + 1 < job.servers.size())
+            lookupWait = std::min<ULONGLONG>(lookupWait, TimeQuery::kLookupWaitMs);
+        const LookupResult lookup = LookUp(job.lookup, Widen(server.host), std::to_wstring(server.port),
+                                           job.cancel.get(), static_cast<DWORD>(lookupWait));
+        if (lookup.abandoned) job.lookupAbandoned = true;
         if (job.Cancelled()) return true;
+        const int rc = lookup.error;
         if (rc != 0) {
             result.failure =
                 (rc == WSAHOST_NOT_FOUND || rc == WSANO_DATA) ? Failure::NameNotFound : Failure::NoAnswer;
             outcome.failures.push_back(result);
             continue;
         }
-        for (const ADDRINFOW* a = addresses.First(); a; a = a->ai_next) {
+        for (const ResolvedAddress& a : lookup.addresses) {
             const ULONGLONG elapsed = ::GetTickCount64() - start;
             if (elapsed >= TimeQuery::kQueryBudgetMs) break;
             const DWORD wait = static_cast<DWORD>(
                 std::min<ULONGLONG>(TimeQuery::kAddressWaitMs, TimeQuery::kQueryBudgetMs - elapsed));
-            const Exchange ex = AskAddress(job, *a, wait);
+            const Exchange ex = AskAddress(job, a, wait);
             if (ex.end == Exchange::End::Cancelled) return true;
             Failure failure = Failure::NoAnswer;
             if (ex.end == Exchange::End::OnlyIgnored) failure = Failure::Invalid;
@@ -260,7 +241,14 @@ DWORD WINAPI QueryThread(void* param) {
     WSADATA data{};
     if (job->ws.WSAStartup(MAKEWORD(2, 2), &data) == 0) {
         cancelled = RunQuery(*job, *outcome);
-        job->ws.WSACleanup();
+        if (job->lookupAbandoned) {
+            // A lookup the system may still finish runs in ws2_32: it stays
+            // loaded and started until the process ends.
+            HMODULE pinned = nullptr;
+            ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, L"ws2_32.dll", &pinned);
+        } else {
+            job->ws.WSACleanup();
+        }
     } else {
         for (const Server& s : job->servers) outcome->failures.push_back({s.text, Failure::NoAnswer, {}, 0});
     }
@@ -295,6 +283,8 @@ TimeQuery::StartResult TimeQuery::Start(HWND window, UINT message, std::vector<S
     if (busy_) return StartResult::Busy;
     auto job = std::make_unique<Job>();
     if (!job->ws2.Loaded() || !job->ws.Bind(job->ws2)) return StartResult::NoNetwork;
+    job->lookup = LookupCallsOf(job->ws2);
+    if (!job->lookup.Usable()) return StartResult::NoNetwork;
     job->cancel.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!job->cancel) return StartResult::NoNetwork;
     job->servers = std::move(servers);

@@ -18,9 +18,12 @@ namespace vesper::win {
 
 class TimeQuery {
 public:
-    // How long one address may take to answer, and the whole query.
+    // How long one address may take to answer, and the whole query, name
+    // lookups included; a name's lookup with more servers after it at most
+    // kLookupWaitMs.
     static constexpr DWORD kAddressWaitMs = 1500;
     static constexpr DWORD kQueryBudgetMs = 5000;
+    static constexpr DWORD kLookupWaitMs = 2500;
 
     TimeQuery() = default;
     TimeQuery(const TimeQuery&) = delete;

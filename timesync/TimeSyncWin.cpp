@@ -1,5 +1,7 @@
 #include "timesync/TimeSyncWin.h"
 
+#include <iterator>
+
 #include "win32/TextConversion.h"
 
 namespace vesper::win {
@@ -8,22 +10,43 @@ using timesync::Failure;
 using timesync::QueryOutcome;
 using timesync::ServerPolicy;
 
-std::string TimeServiceServers() {
+namespace {
+
+// A text value of HKLM's `key`; empty when absent, not text or too long.
+std::string MachineText(const wchar_t* key, const wchar_t* name) {
     wchar_t value[1024];
     DWORD size = sizeof value;
     // RRF_RT_REG_SZ: the text comes back terminated; a longer one fails.
-    if (::RegGetValueW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\W32Time\\Parameters",
-                       L"NtpServer", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
         return {};
-    return timesync::ServersFromTimeService(Narrow(value));
+    return Narrow(value);
+}
+
+timesync::W32TimeValues W32TimeKey(const wchar_t* key) {
+    return {MachineText(key, L"NtpServer"), MachineText(key, L"Type")};
+}
+
+}  // namespace
+
+timesync::WindowsTimeSources ReadWindowsTimeSources() {
+    timesync::WindowsTimeSources sources;
+    sources.policy = W32TimeKey(L"SOFTWARE\\Policies\\Microsoft\\W32Time\\Parameters");
+    sources.service = W32TimeKey(L"SYSTEM\\CurrentControlSet\\Services\\W32Time\\Parameters");
+    // The domain only where Windows synchronises with it.
+    const timesync::SyncType type = timesync::EffectiveSyncType(sources);
+    if (type == timesync::SyncType::DomainHierarchy || type == timesync::SyncType::All) {
+        wchar_t domain[256];
+        DWORD size = static_cast<DWORD>(std::size(domain));
+        if (::GetComputerNameExW(ComputerNameDnsDomain, domain, &size)) sources.domain = Narrow(domain);
+    }
+    return sources;
 }
 
 TimeSyncClient::Begun TimeSyncClient::Ask(HWND window, UINT message, const std::string& setting,
                                           bool automatic) {
     if (query_.Busy()) return {};
     std::string list = setting;
-    if (list.empty()) list = TimeServiceServers();
-    if (list.empty()) list = std::string(timesync::kFallbackServer);
+    if (list.empty()) list = timesync::WindowsServerList(ReadWindowsTimeSources());
     const auto servers = timesync::ParseServerList(list);
     if (servers.empty()) return {false, timesync::NoServerText()};
 

@@ -1,5 +1,5 @@
 // The clock's time server client on Windows: which servers to ask (the
-// settings' list, else the Windows time service's, else the fallback), the
+// settings' list, else the ones Windows uses, else the fallback), the
 // per-server rules of this run, and one query at a time on a worker.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "timesync/ServerChoice.h"
 #include "timesync/TimeQueryWin.h"
 #include "timesync/TimeSync.h"
 
@@ -38,9 +39,10 @@ private:
     TimeQuery query_;
 };
 
-// The Windows time service's servers (NtpServer, flags dropped); empty when
-// it names none or cannot be read.
-std::string TimeServiceServers();
+// What Windows says of its time servers: the policy's and the time
+// service's NtpServer and Type, and the computer's domain where the Type in
+// force synchronises with it (WindowsServerList makes the list of them).
+timesync::WindowsTimeSources ReadWindowsTimeSources();
 
 // Shown when ws2_32 or a worker thread cannot be had.
 inline constexpr std::string_view kNoNetworkText = "ネットワーク機能を使えません";
