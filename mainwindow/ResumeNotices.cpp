@@ -7,7 +7,8 @@ bool ResumeNotices::Take(PowerNotice notice, std::int64_t nowMs) noexcept {
         suspended_ = true;
         return false;
     }
-    const bool fresh = suspended_ || !lastResume_ || nowMs - *lastResume_ >= kSameResumeMs;
+    const bool fresh = suspended_ || (notice == PowerNotice::ResumeAutomatic &&
+                                      (!lastResume_ || nowMs - *lastResume_ >= kSameResumeMs));
     if (!fresh) return false;
     suspended_ = false;
     lastResume_ = nowMs;

@@ -12,21 +12,25 @@
 namespace vesper {
 
 enum class PowerNotice {
-    Suspend,  // PBT_APMSUSPEND
-    Resume,   // PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND
+    Suspend,          // PBT_APMSUSPEND
+    ResumeAutomatic,  // PBT_APMRESUMEAUTOMATIC: every resume
+    ResumeByUser,     // PBT_APMRESUMESUSPEND: after it, once a user is there
 };
 
 class ResumeNotices {
 public:
-    // Resume notices this close to the last new one are the same resume when
-    // no suspend came between them (a system that sent none, or a lost one).
+    // Automatic resume notices this close to the last new resume are the
+    // same resume when no suspend came between them (a system that sent
+    // none, or a lost one).
     static constexpr std::int64_t kSameResumeMs = 60'000;
 
     // True when the notice begins a new resume: the first resume notice
-    // after a suspend notice, or, with no suspend seen since the last new
-    // resume, the first one kSameResumeMs or more after it. `nowMs` is a
-    // monotonic clock that goes on counting while the system sleeps
-    // (GetTickCount64).
+    // after a suspend notice; with no suspend seen since the last new
+    // resume, an automatic one kSameResumeMs or more after it (or the first
+    // of the run). A user's arrival without a suspend before it belongs to
+    // the automatic resume that Windows always sends first, however late
+    // the user comes. `nowMs` is a monotonic clock that goes on counting
+    // while the system sleeps (GetTickCount64).
     bool Take(PowerNotice notice, std::int64_t nowMs) noexcept;
 
 private:

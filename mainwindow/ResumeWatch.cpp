@@ -13,9 +13,10 @@ std::optional<PowerNotice> PowerNoticeOf(WPARAM event) noexcept {
     switch (event) {
         case PBT_APMSUSPEND:
             return PowerNotice::Suspend;
-        case PBT_APMRESUMEAUTOMATIC:  // every resume
-        case PBT_APMRESUMESUSPEND:    // after it, when a user is there
-            return PowerNotice::Resume;
+        case PBT_APMRESUMEAUTOMATIC:
+            return PowerNotice::ResumeAutomatic;
+        case PBT_APMRESUMESUSPEND:
+            return PowerNotice::ResumeByUser;
         default:
             return std::nullopt;
     }

@@ -17,7 +17,8 @@ struct Step {
 };
 
 constexpr PowerNotice S = PowerNotice::Suspend;
-constexpr PowerNotice R = PowerNotice::Resume;
+constexpr PowerNotice R = PowerNotice::ResumeAutomatic;
+constexpr PowerNotice U = PowerNotice::ResumeByUser;
 
 // Which steps began a new resume, as a string of 'y' and '.'.
 std::string NewResumes(const std::vector<Step>& steps) {
@@ -36,8 +37,13 @@ TEST(ResumeNoticesTest, EachResumeCountsOnceHoweverManyNoticesItSends) {
     } cases[] = {
         {"a resume alone (no suspend seen: the first notice of the run)", {{R, 1000}}, "y"},
         {"the broadcast and the registration, automatic and by the user",
-         {{S, 0}, {S, 5}, {R, 3'600'000}, {R, 3'600'001}, {R, 3'600'400}, {R, 3'600'401}},
+         {{S, 0}, {S, 5}, {R, 3'600'000}, {R, 3'600'001}, {U, 3'600'400}, {U, 3'600'401}},
          "..y..."},
+        {"the user's notice before the automatic one", {{S, 0}, {U, 10}, {R, 11}, {R, 12}}, ".y.."},
+        {"the user comes long after an automatic wake: the same resume",
+         {{S, 0}, {R, 10}, {R, 10}, {U, 10 + 5 * kSame}, {U, 10 + 5 * kSame}},
+         ".y..."},
+        {"a user's notice alone without a suspend asks nothing", {{U, 0}, {U, kSame}}, ".."},
         {"two sleeps in a row, each with its suspend",
          {{S, 0}, {R, 10}, {R, 11}, {S, 20}, {R, 30}, {R, 31}},
          ".y..y."},
