@@ -24,7 +24,8 @@ std::string_view Trim(std::string_view s) {
 }
 
 // One line of the file: [begin, contentEnd) is its text, [contentEnd, end)
-// its line end ("\n", "\r\n" or nothing for a last line without one).
+// its line end ("\r\n", "\n", a lone "\r" or nothing for a last line
+// without one).
 struct Line {
     std::size_t begin;
     std::size_t contentEnd;
@@ -46,15 +47,18 @@ public:
     explicit LineReader(std::string_view text) : text_(text) {
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
     }
+    // A line ends at CR LF, LF or a lone CR, as the system's profile
+    // functions read it: a CR inside a CR LF line ends it too.
     bool Next(Line* line) {
         if (pos_ >= text_.size()) return false;
-        const std::size_t nl = text_.find('\n', pos_);
+        const std::size_t br = text_.find_first_of("\r\n", pos_);
         line->begin = pos_;
-        if (nl == std::string_view::npos) {
+        if (br == std::string_view::npos) {
             line->contentEnd = line->end = text_.size();
         } else {
-            line->end = nl + 1;
-            line->contentEnd = (nl > pos_ && text_[nl - 1] == '\r') ? nl - 1 : nl;
+            line->contentEnd = br;
+            line->end = br + 1;
+            if (text_[br] == '\r' && line->end < text_.size() && text_[line->end] == '\n') ++line->end;
         }
         pos_ = line->end;
         return true;
@@ -129,11 +133,9 @@ Location Locate(std::string_view text, std::string_view section, std::string_vie
     return loc;
 }
 
-std::string_view LineEndOf(std::string_view text) {
-    const std::size_t nl = text.find('\n');
-    if (nl != std::string_view::npos && (nl == 0 || text[nl - 1] != '\r')) return "\n";
-    return "\r\n";
-}
+// The line end of every line a write adds, whatever the file's own: the one
+// the system's profile functions write, which every reader takes as one.
+constexpr std::string_view kLineEnd = "\r\n";
 
 void RequireSingleLine(std::string_view what, std::string_view s) {
     if (s.find_first_of("\r\n") != std::string_view::npos)
@@ -266,7 +268,6 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
         throw std::invalid_argument("section must not contain ]");
     if (key.find('=') != std::string_view::npos) throw std::invalid_argument("key must not contain =");
 
-    const std::string_view eol = LineEndOf(text);
     std::string keyLine(key);
     keyLine += '=';
     keyLine += value;
@@ -281,19 +282,19 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
     } else if (loc.sectionFound) {
         const Line& after = loc.lastFilled;
         out.append(text.substr(0, after.end));
-        if (after.end == after.contentEnd) out.append(eol);  // it was the last line, without an end
+        if (after.end == after.contentEnd) out.append(kLineEnd);  // it was the last line, without an end
         out.append(keyLine);
-        out.append(eol);
+        out.append(kLineEnd);
         out.append(text.substr(after.end));
     } else {
         out.append(text);
-        if (!text.empty() && text.back() != '\n') out.append(eol);
+        if (!text.empty() && text.back() != '\n' && text.back() != '\r') out.append(kLineEnd);
         out += '[';
         out.append(section);
         out += ']';
-        out.append(eol);
+        out.append(kLineEnd);
         out.append(keyLine);
-        out.append(eol);
+        out.append(kLineEnd);
     }
     return out;
 }

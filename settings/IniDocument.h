@@ -1,14 +1,14 @@
 // An INI document: the program's own reader and writer of INI text, and the
 // settings file on it (SettingsFile over a FileStore).
 //
-// Lines end in LF or CR LF; lines the program adds use the file's first line
-// end, CR LF for a new file. A section line is "[name]" (blanks around it
-// allowed), a key line "key=value"; names match without regard to ASCII case,
-// blanks around names and values are ignored and one pair of matching quotes
-// around a value is removed. The first section and the first key of a name
-// count. Lines starting with ";" or "#" are comments. Everything else is kept
-// byte for byte: a write changes or adds exactly one key line (and the
-// section line when the section is new).
+// A line ends at CR LF, LF or a lone CR, as the system's profile functions
+// read it; lines the program adds end in CR LF. A section line is "[name]"
+// (blanks around it allowed), a key line "key=value"; names match without
+// regard to ASCII case, blanks around names and values are ignored and one
+// pair of matching quotes around a value is removed. The first section and
+// the first key of a name count. Lines starting with ";" or "#" are
+// comments. Everything else is kept byte for byte: a write changes or adds
+// exactly one key line (and the section line when the section is new).
 //
 // A file that starts with the UTF-16LE byte order mark (what Notepad saves as
 // "Unicode") is read as UTF-16 and written back in UTF-16LE, as the system's

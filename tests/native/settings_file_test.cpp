@@ -16,8 +16,8 @@
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
 #include "tests/support/settings_fake_window.h"
-#include "tests/support/settings_ini_round_trip.h"
 #include "tests/support/settings_folder_fixture.h"
+#include "tests/support/settings_ini_round_trip.h"
 
 namespace fs = std::filesystem;
 
@@ -110,6 +110,62 @@ TEST_F(SettingsFileTest, LoadsAndSavesBack) {
     }
 }
 
+// Files whose lines end as the system's profile functions also end them (a
+// lone CR, a CR inside a CR LF line): read as those functions read them, and
+// a save keeps every other byte, its own lines in CR LF, so that the saved
+// file reads back with what was saved and every key the save did not touch.
+TEST_F(SettingsFileTest, LoneCrLineEndsReadAndSaveAsTheProfileFunctionsDo) {
+    const struct {
+        const char* what;
+        const char* file;
+        std::int32_t alpha, mode;
+        std::uint32_t color;
+        std::int32_t top, left;
+        const char* saved;  // with the window moved to top -40
+    } cases[] = {
+        {"CR only", "[form]\rtome=128\rtome_zen=2\rColor=clRed\rjunk=1\r[mainform]\rtop=300\rleft=400\r", 128,
+         2, 0xFF, 300, 400,
+         "[form]\rtome=128\rtome_zen=2\rColor=clRed\rjunk=1\r[mainform]\rtop=-40\rleft=400\r"},
+        {"CR only, keys missing, no last line end", "[form]\rtome=128\rjunk=1\r[mainform]\rtop=300", 128, 1,
+         0, 300, 0,
+         "[form]\rtome=128\rjunk=1\rtome_zen=1\r\nColor=clBlack\r\n[mainform]\rtop=-40\r\nleft=0\r\n"},
+        {"a CR inside CR LF lines",
+         "[form]\r\ntome=128\r\ntome_zen=2\r\nColor=clRed\rjunk=1\r\n[mainform]\r\ntop=300\rleft=400\r\n",
+         128, 2, 0xFF, 300, 400,
+         "[form]\r\ntome=128\r\ntome_zen=2\r\nColor=clRed\rjunk=1\r\n[mainform]\r\ntop=-40\rleft=400\r\n"},
+        {"LF and CR mixed", "[form]\ntome=128\n\rColor=clRed\r\r\njunk=1\n[mainform]\rleft=400", 128, 1, 0xFF,
+         0, 400,
+         "[form]\ntome=128\n\rColor=clRed\r\r\njunk=1\ntome_zen=1\r\n[mainform]\rleft=400\r\ntop=-40\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(ini_, c.file);
+        ClockState state;
+        FakeWindow window(5, 5);
+        LoadSettings(state, window, ini_);
+        EXPECT_EQ(state.Alpha, c.alpha);
+        EXPECT_EQ(state.LayerMode, c.mode);
+        EXPECT_EQ(state.HandColor, static_cast<Color>(c.color));
+        EXPECT_EQ(window.Top(), c.top);
+        EXPECT_EQ(window.Left(), c.left);
+
+        SaveSettings(state, FakeWindow(-40, c.left), ini_);
+        const std::string saved = ReadBytes(ini_);
+        EXPECT_EQ(saved, c.saved);
+        ClockState again;
+        FakeWindow placed(5, 5);
+        LoadSettings(again, placed, ini_);
+        EXPECT_EQ(again.Alpha, c.alpha);
+        EXPECT_EQ(again.LayerMode, c.mode);
+        EXPECT_EQ(again.HandColor, static_cast<Color>(c.color));
+        EXPECT_EQ(placed.Top(), -40);
+        EXPECT_EQ(placed.Left(), c.left);
+        std::string junk;
+        EXPECT_TRUE(FindIniValue(saved, "form", "junk", &junk));
+        EXPECT_EQ(junk, "1");
+    }
+}
+
 TEST_F(SettingsFileTest, HandEditedFileKeepsEverythingElse) {
     const std::string edited =
         "; my clock\n"
@@ -148,7 +204,7 @@ TEST_F(SettingsFileTest, HandEditedFileKeepsEverythingElse) {
               "tome=200\n"
               "Color=clNavy\n"
               "unknown=1\n"
-              "tome_zen=1\n"
+              "tome_zen=1\r\n"  // the program's own line, as the profile functions write it
               "\n"
               "[mainform]\n"
               "top=11\n"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "settings/IniDocument.h"
-#include "tests/support/settings_ini_round_trip.h"
 #include "tests/support/settings_files.h"
+#include "tests/support/settings_ini_round_trip.h"
 
 namespace vesper {
 namespace {
@@ -48,12 +48,51 @@ TEST(SettingsIniRead, FindsValuesByTheFileRules) {
         {"[form]\ntome 1\n", "form", "tome", std::nullopt},
         {"[form]\ntomes=1\n", "form", "tome", std::nullopt},
         {"\xEF\xBB\xBF[form]\r\ntome=5\r\n", "form", "tome", "5"},
-        {"[form]\rtome=5\r", "form", "tome", std::nullopt},  // a lone CR ends no line
+        {"[form]\rtome=5\r", "form", "tome", "5"},  // a lone CR ends a line
         {"", "form", "tome", std::nullopt},
         {"[mainform]\r\ntop=-40\r\n[form]\r\ntome=1\r\n", "mainform", "top", "-40"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Find(c.text, c.section, c.key), c.value) << "text: " << ::testing::PrintToString(c.text);
+}
+
+// The system's profile functions end a line at CR LF, at LF and at a lone
+// CR, a CR inside a CR LF line included (their conformance tests read one
+// file with CR LF and with CR alone and get the same values).
+TEST(SettingsIniRead, LinesEndWhereTheProfileFunctionsEndThem) {
+    const struct {
+        const char* what;
+        const char* text;
+    } files[] = {
+        {"CR LF",
+         "[section1]\r\nname1=val1\r\nname2=\"val2\"\r\nname3\r\nname4=a\r\n[section2]\r\nname5=b\r\n"},
+        {"CR", "[section1]\rname1=val1\rname2=\"val2\"\rname3\rname4=a\r[section2]\rname5=b\r"},
+        {"LF", "[section1]\nname1=val1\nname2=\"val2\"\nname3\nname4=a\n[section2]\nname5=b\n"},
+        {"CR, no last line end",
+         "[section1]\rname1=val1\rname2=\"val2\"\rname3\rname4=a\r[section2]\rname5=b"},
+        {"mixed", "[section1]\nname1=val1\rname2=\"val2\"\r\nname3\n\rname4=a\r\r\n[section2]\n\nname5=b"},
+        {"CR inside CR LF lines",
+         "[section1]\r\nname1=val1\rname2=\"val2\"\r\nname3\rname4=a\r\n[section2]\rname5=b\r\n"},
+    };
+    const struct {
+        const char* section;
+        const char* key;
+        std::optional<std::string> value;
+    } reads[] = {
+        {"section1", "name1", "val1"},       {"section1", "name2", "val2"},
+        {"section1", "name3", std::nullopt}, {"section1", "name4", "a"},
+        {"section1", "name5", std::nullopt}, {"section2", "name5", "b"},
+        {"section2", "name1", std::nullopt},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        for (const auto& r : reads)
+            EXPECT_EQ(Find(f.text, r.section, r.key), r.value) << r.section << "/" << r.key;
+    }
+    // A CR in what was read as one value ends it: the rest is a line of its own.
+    EXPECT_EQ(Find("[form]\r\nColor=clBlack\rjunk=1\r\n", "form", "Color"), "clBlack");
+    EXPECT_EQ(Find("[form]\r\nColor=clBlack\rjunk=1\r\n", "form", "junk"), "1");
+    EXPECT_EQ(Find("[form]\r\ntome=12\r3\r\n", "form", "tome"), "12");
 }
 
 TEST(SettingsIniRead, ValueIsCutAt2047Characters) {
@@ -83,22 +122,35 @@ TEST(SettingsIniWrite, ChangesOrAddsExactlyOneLine) {
         {"", "form", "tome", "255", "[form]\r\ntome=255\r\n"},
         {"[form]\r\ntome=255\r\n", "form", "tome_zen", "1", "[form]\r\ntome=255\r\ntome_zen=1\r\n"},
         {"[form]\r\ntome=255\r\n", "mainform", "top", "0", "[form]\r\ntome=255\r\n[mainform]\r\ntop=0\r\n"},
-        // The file's own line ends, and the missing one of its last line.
-        {"[form]\ntome=255\n", "form", "Color", "clRed", "[form]\ntome=255\nColor=clRed\n"},
-        {"[form]\ntome=255", "form", "Color", "clRed", "[form]\ntome=255\nColor=clRed\n"},
+        // Added lines end in CR LF whatever the file's own line ends; a last
+        // line without one gets CR LF when a line follows it.
+        {"[form]\ntome=255\n", "form", "Color", "clRed", "[form]\ntome=255\nColor=clRed\r\n"},
+        {"[form]\ntome=255", "form", "Color", "clRed", "[form]\ntome=255\r\nColor=clRed\r\n"},
         {"[form]\r\ntome=255", "mainform", "top", "0", "[form]\r\ntome=255\r\n[mainform]\r\ntop=0\r\n"},
         {"[form]\ntome=12", "form", "tome", "255", "[form]\ntome=255"},
+        {"[form]\rtome=255\r", "form", "Color", "clRed", "[form]\rtome=255\rColor=clRed\r\n"},
+        {"[form]\rtome=255\r", "mainform", "top", "0", "[form]\rtome=255\r[mainform]\r\ntop=0\r\n"},
+        {"[form]\rtome=255", "mainform", "top", "0", "[form]\rtome=255\r\n[mainform]\r\ntop=0\r\n"},
         // Replaced in place, its line end kept, key spelled as the program does.
         {"[form]\r\n TOME = 12 \r\nx=1\n", "form", "tome", "255", "[form]\r\ntome=255\r\nx=1\n"},
         {"[form]\ntome=\"12\"\n", "form", "tome", "255", "[form]\ntome=255\n"},
+        {"[form]\rtome=12\rx=1\r", "form", "tome", "255", "[form]\rtome=255\rx=1\r"},
+        // A CR inside a CR LF line ends the key's line: what follows it stays.
+        {"[form]\r\nColor=clBlack\rjunk=1\r\n", "form", "Color", "clRed",
+         "[form]\r\nColor=clRed\rjunk=1\r\n"},
+        {"[form]\r\nColor=clBlack\rjunk=1\r\n", "form", "tome", "1",
+         "[form]\r\nColor=clBlack\rjunk=1\r\ntome=1\r\n"},
+        {"[form]\r\ntome=12\r3\r\n", "form", "tome", "255", "[form]\r\ntome=255\r3\r\n"},
         // A new key goes after the section's last non-blank line.
         {"[form]\ntome=1\n\n; mainform next\n\n[mainform]\ntop=0\n", "form", "Color", "clBlack",
-         "[form]\ntome=1\n\n; mainform next\nColor=clBlack\n\n[mainform]\ntop=0\n"},
-        {"[form]\n\n\n[mainform]\n", "form", "tome", "1", "[form]\ntome=1\n\n\n[mainform]\n"},
+         "[form]\ntome=1\n\n; mainform next\nColor=clBlack\r\n\n[mainform]\ntop=0\n"},
+        {"[form]\n\n\n[mainform]\n", "form", "tome", "1", "[form]\ntome=1\r\n\n\n[mainform]\n"},
+        {"[form]\rtome=1\r\r\r[mainform]\r", "form", "Color", "clBlack",
+         "[form]\rtome=1\rColor=clBlack\r\n\r\r[mainform]\r"},
         // Only the first section of the name is touched.
-        {"[form]\na=1\n[form]\ntome=5\n", "form", "tome", "6", "[form]\na=1\ntome=6\n[form]\ntome=5\n"},
+        {"[form]\na=1\n[form]\ntome=5\n", "form", "tome", "6", "[form]\na=1\ntome=6\r\n[form]\ntome=5\n"},
         // Comments and unknown keys stay.
-        {"; settings\n[other]\nk=v\n", "form", "tome", "1", "; settings\n[other]\nk=v\n[form]\ntome=1\n"},
+        {"; settings\n[other]\nk=v\n", "form", "tome", "1", "; settings\n[other]\nk=v\n[form]\r\ntome=1\r\n"},
         {"\xEF\xBB\xBF[form]\r\ntome=1\r\n", "form", "tome", "2", "\xEF\xBB\xBF[form]\r\ntome=2\r\n"},
     };
     for (const auto& c : cases) {
@@ -167,6 +219,14 @@ TEST(SettingsIniCheck, CatchesBrokenWrites) {
     EXPECT_NE(check::CheckIniWrite(before, "[form]\r\ntome=1\r\n; note\r\n", "form", "tome", "2"), "");
     EXPECT_NE(check::CheckIniWrite(before, "[form]\r\ntome=2\r\n; note\r\nx=1\r\n", "form", "tome", "2"), "");
     EXPECT_EQ(check::CheckIniWrite(before, "[form]\r\ntome=2\r\n; note\r\n", "form", "tome", "2"), "");
+    // Lines that end in a lone CR count as lines; the program's own end in CR LF.
+    const std::string cr = "[form]\rtome=1\rx=1\r";
+    EXPECT_NE(check::CheckIniWrite(cr, "[form]\rtome=2\r", "form", "tome", "2"), "");
+    EXPECT_NE(check::CheckIniWrite(cr, "[form]\rtome=2\r\nx=1\r", "form", "tome", "2"), "");
+    EXPECT_NE(check::CheckIniWrite(cr, "[form]\rtome=1\rx=1\rColor=clRed\n", "form", "Color", "clRed"), "");
+    EXPECT_NE(check::CheckIniWrite(cr, "[form]\rtome=1\rColor=clRed\rx=1\r", "form", "Color", "clRed"), "");
+    EXPECT_EQ(check::CheckIniWrite(cr, "[form]\rtome=1\rx=1\rColor=clRed\r\n", "form", "Color", "clRed"), "");
+    EXPECT_EQ(check::CheckIniWrite(cr, "[form]\rtome=2\rx=1\r", "form", "tome", "2"), "");
 }
 
 }  // namespace

@@ -11,24 +11,29 @@
 
 namespace vesper::check {
 
-// Lines with their line ends; the last one may have none.
+// Lines with their line ends (CR LF, LF or a lone CR, as the system's
+// profile functions end them); the last one may have none.
 inline std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t nl = text.find('\n', pos);
-        std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+        std::size_t end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        if (end < text.size()) end += text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
         lines.push_back(text.substr(pos, end - pos));
         pos = end;
     }
     return lines;
 }
 
+inline std::string_view LineEndOf(std::string_view line) {
+    if (line.ends_with("\r\n")) return line.substr(line.size() - 2);
+    if (line.ends_with('\n') || line.ends_with('\r')) return line.substr(line.size() - 1);
+    return {};
+}
+
 inline std::string_view WithoutLineEnd(std::string_view line) {
-    if (line.empty() || line.back() != '\n') return line;
-    line.remove_suffix(1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+    return line.substr(0, line.size() - LineEndOf(line).size());
 }
 
 inline bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -52,13 +57,11 @@ inline std::string CheckIniWrite(std::string_view before, std::string_view after
 
     const std::vector<std::string_view> b = SplitLines(before);
     const std::vector<std::string_view> a = SplitLines(after);
-    // A last line without a line end may gain one when a line follows it.
+    // A last line without a line end may gain CR LF when a line follows it.
     auto same = [&](std::size_t ib, std::size_t ia) {
         if (b[ib] == a[ia]) return true;
-        if (ib + 1 != b.size() || b[ib].find('\n') != std::string_view::npos) return false;
-        if (a[ia].substr(0, b[ib].size()) != b[ib]) return false;
-        const std::string_view added = a[ia].substr(b[ib].size());
-        return added == "\n" || added == "\r\n";
+        if (ib + 1 != b.size() || !LineEndOf(b[ib]).empty()) return false;
+        return a[ia] == std::string(b[ib]) + "\r\n";
     };
     std::size_t p = 0;
     while (p < b.size() && p < a.size() && same(p, p)) ++p;
@@ -70,10 +73,13 @@ inline std::string CheckIniWrite(std::string_view before, std::string_view after
     if (changedAfter > 2 || changedAfter < changedBefore) return "unexpected lines added";
     const std::string keyLine = std::string(key) + "=" + std::string(value);
     const std::string sectionLine = "[" + std::string(section) + "]";
-    for (std::size_t i = p; i < p + changedAfter; ++i) {
+    for (std::size_t i = p + changedBefore; i < p + changedAfter; ++i) {
         std::string_view l = WithoutLineEnd(a[i]);
         if (l != keyLine && l != sectionLine) return "an added line is neither the key nor its section";
+        // Every reader takes CR LF as one line end, the lines after it intact.
+        if (LineEndOf(a[i]) != "\r\n") return "an added line does not end in CR LF";
     }
+    if (changedBefore == 1 && WithoutLineEnd(a[p]) != keyLine) return "the replaced line is not the key's";
     if (changedBefore == 1) {
         std::string_view old = WithoutLineEnd(b[p]);
         std::size_t eq = old.find('=');
