@@ -5,7 +5,8 @@
 # and the next close writes a valid colour; with a settings file that cannot
 # be written (a directory of that name: tests run as root), closing shows
 # the error and still ends the program. A layer mode outside 1..3 shows the
-# transparent clock and stays in the file. Screenshots are kept in
+# transparent clock and stays in the file; a file with lone CR line ends
+# reads as the profile functions read it and keeps its bytes. Screenshots are kept in
 # $VESPER_BUILD_DIR/e2e-window-settings for a look.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
@@ -95,16 +96,37 @@ check "closing through the menu" close_clock 06-mode-99-closing $black
 check "ends the program" wait_for 15 app_ended
 check "the mode stays in the file" grep -q $'^tome_zen=99\r$' "$dir/Vesperdial.ini"
 
-# 4. A settings file that cannot be written.
+# 4. A settings file whose lines end in a lone CR, as the profile functions
+# also read them, and a CR inside a CR LF line: the clock at its stored place
+# in its colour, and the close keeps every byte.
+dir=$work/crfile
+mkdir -p "$dir"
+printf '[form]\rtome=255\rtome_zen=1\rColor=clRed\rjunk=1\r\n[mainform]\rtop=300\rleft=400\r' \
+    >"$dir/Vesperdial.ini"
+xdotool mousemove $((screen_w - 5)) $((screen_h - 5))
+start_clock "$dir"
+check "a clock from a CR-only file shows" wait_for 60 clock_visible
+check "at its stored place" test "$(clock_position)" = "400 300"
+sleep 1
+shot 07-cr-file
+check "in the stored colour: red numerals, ticks and hands" \
+    face "$shots/07-cr-file.png" 400 300 count-at-least 400 FF0000 8 8 100 100
+check "transparent, as stored" face "$shots/07-cr-file.png" 400 300 none-of $white -3 -3 122 122
+check "closing through the menu" close_clock 08-cr-file-closing FF0000
+check "ends the program" wait_for 15 app_ended
+check "the close keeps every byte" cmp "$dir/Vesperdial.ini" \
+    <(printf '[form]\rtome=255\rtome_zen=1\rColor=clRed\rjunk=1\r\n[mainform]\rtop=300\rleft=400\r')
+
+# 5. A settings file that cannot be written.
 dir=$work/unwritable
 mkdir -p "$dir/Vesperdial.ini"
 start_clock "$dir"
 check "the clock shows" wait_for 60 clock_visible
 sleep 1
-check "closing through the menu" close_clock 07-unwritable $black
+check "closing through the menu" close_clock 09-unwritable $black
 check "the error box shows" wait_for 10 box_shown
 sleep 1
-shot 08-write-error
+shot 10-write-error
 check "dismissing it" dismiss_box
 check "the program still ends" wait_for 15 app_ended
 
