@@ -15,6 +15,7 @@
 #include "settings/IniDocument.h"
 #include "settings/inifile_.h"
 #include "tests/support/settings_fake_window.h"
+#include "tests/support/settings_files.h"
 
 namespace fs = std::filesystem;
 
@@ -47,10 +48,10 @@ std::string ProfileValue(const fs::path& file, const char* section, const char* 
     return value;
 }
 
-// What the engine reads, the same way.
-std::string EngineValue(std::string_view text, const char* section, const char* key) {
+// What the engine reads from the file's bytes, the same way.
+std::string EngineValue(std::string_view bytes, const char* section, const char* key) {
     std::string value;
-    return FindIniValue(text, section, key, &value) ? value : kAbsentText;
+    return FindIniValue(DecodeIniText(bytes).text, section, key, &value) ? value : kAbsentText;
 }
 
 struct Key {
@@ -98,7 +99,7 @@ protected:
 
 const struct {
     const char* what;
-    const char* bytes;
+    std::string bytes;
 } kFiles[] = {
     // The profile functions' own conformance file, with CR LF and with CR alone.
     {"CR LF", "[section1]\r\nname1=val1\r\nname2=\"val2\"\r\nname3\r\nname4=a\r\n[section2]\r\n"},
@@ -112,6 +113,9 @@ const struct {
     {"keys missing, a CR-only last line without its end",
      "[other]\rnote=kept\r[form]\rtome=64\rjunk=2\r[mainform]\rjunk=3\rtop=12"},
     {"an empty value and blanks", "[form]\r tome = 77 \rjunk=\r\n[mainform]\n\r\ntop = -5\r"},
+    {"UTF-16, CR only",
+     check::Utf16Le(
+         u"; \u6642\u8A08\r[form]\rtome=128\rColor=clNavy\rjunk=1\r[mainform]\rtop=300\rleft=400\r")},
 };
 
 TEST_F(ProfileApiTest, TheEngineReadsWhatTheProfileFunctionsRead) {
