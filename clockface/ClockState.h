@@ -50,6 +50,11 @@ struct ClockState {
     std::int32_t SecOffset = 0;   // -59..59
     std::int32_t MinOffset = 0;   // -59..59
     std::int32_t HourOffset = 0;  // -59..59
+    // The part of a time server's offset below the corrections' whole
+    // seconds, in 100 ns ticks (-0.5 s..+0.5 s): the face runs this much
+    // ahead of the PC's clock before the corrections apply. Set with the
+    // corrections by an answer, dropped by any change by hand; never stored.
+    std::int64_t SubSecondRest = 0;
     Color HandColor = 0;
     Color FaceColor = 0;
     Color OffsetDateColor = 0;

@@ -44,17 +44,65 @@ private:
     std::size_t size_ = 0;
 };
 
+constexpr std::int64_t kTicksPerMillisecond = 10'000;
+constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) noexcept {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) noexcept {
+    y -= m <= 2;
+    const std::int64_t era = FloorDiv(y, 400);
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146'097 + doe - 719'468;
+}
+
+void CivilFromDays(std::int64_t z, LocalDateTime& t) noexcept {
+    z += 719'468;
+    const std::int64_t era = FloorDiv(z, 146'097);
+    const std::int64_t doe = z - era * 146'097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2));
+}
+
 }  // namespace
 
-bool DrawFrame(ClockState& state, WallClock& clock, LocalDateTime* read) {
+LocalDateTime ShiftLocalTime(const LocalDateTime& t, std::int64_t shift) noexcept {
+    if (shift == 0) return t;
+    const std::int64_t ms = ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond +
+                            FloorDiv(shift, kTicksPerMillisecond);
+    const std::int64_t days = FloorDiv(ms, kMillisecondsPerDay);
+    const std::int64_t into = ms - days * kMillisecondsPerDay;
+    LocalDateTime out = t;
+    if (days != 0) CivilFromDays(DaysFromCivil(t.year, t.month, t.day) + days, out);
+    out.hour = static_cast<int>(into / 3'600'000);
+    out.minute = static_cast<int>(into / 60'000 % 60);
+    out.second = static_cast<int>(into / 1000 % 60);
+    out.millisecond = static_cast<int>(into % 1000);
+    return out;
+}
+
+bool DrawFrame(ClockState& state, WallClock& clock, FrameReading* reading) {
     // After the close query has released the bitmap, a late request (the
     // colour command) must not draw on it.
     if (!state.FaceBitmap) return false;
 
     const LocalDateTime now = clock.Now();
-    if (read) *read = now;
-    const CorrectedTime shown = CorrectTime(now.hour, now.minute, now.second, state);
+    // A time server's sub-second rest moves the clock before the corrections
+    // do, so the second, the tenths and the pacing all follow the server.
+    const LocalDateTime shifted = ShiftLocalTime(now, state.SubSecondRest);
+    const CorrectedTime shown = CorrectTime(shifted.hour, shifted.minute, shifted.second, state);
     AdvanceTenths(state, shown.Second);
+    if (reading) *reading = {now, shifted, shown, state.TenthCount};
     const DialGeometry geometry = ComputeDialGeometry(shown, state.TenthCount, state.DialCenter, state.Dpi);
 
     // The day is read afresh and never corrected: corrections move the hands only.

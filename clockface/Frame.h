@@ -1,7 +1,10 @@
 // One frame of the clock up to the finished picture in FaceBitmap.
 #pragma once
 
+#include <cstdint>
+
 #include "clockface/ClockState.h"
+#include "clockface/DialGeometry.h"
 
 namespace vesper {
 
@@ -18,12 +21,25 @@ public:
     virtual LocalDateTime Now() = 0;
 };
 
-// Reads the clock, applies the corrections, advances the tenths, computes the
-// geometry and draws the face on FaceBitmap's canvas. The day shown comes from
-// a clock reading of its own and is never corrected. Returns false, drawing
-// nothing and leaving the tenths alone, when FaceBitmap has been released.
-// `read`, when given, receives the time the frame read (uncorrected), from
-// which the next frame is paced.
-bool DrawFrame(ClockState& state, WallClock& clock, LocalDateTime* read = nullptr);
+// The time `t` moved by `shift` 100 ns ticks, carried into the seconds,
+// minutes, hours and the date (10:07:40.700 + 0.4 s is 10:07:41.100); the
+// millisecond is rounded down. No shift returns `t` as it is.
+LocalDateTime ShiftLocalTime(const LocalDateTime& t, std::int64_t shift) noexcept;
+
+// What one frame read and drew.
+struct FrameReading {
+    LocalDateTime read;     // the PC's local time
+    LocalDateTime shifted;  // read + SubSecondRest: the clock the frames are paced on
+    CorrectedTime shown;    // the shifted time plus the corrections, as drawn
+    std::int32_t tenths = 0;
+};
+
+// Reads the clock, moves it by SubSecondRest, applies the corrections,
+// advances the tenths, computes the geometry and draws the face on
+// FaceBitmap's canvas. The day shown comes from a clock reading of its own
+// and is never corrected. Returns false, drawing nothing and leaving the
+// tenths alone, when FaceBitmap has been released. `reading`, when given,
+// receives what the frame read and drew; the next frame is paced from it.
+bool DrawFrame(ClockState& state, WallClock& clock, FrameReading* reading = nullptr);
 
 }  // namespace vesper

@@ -32,12 +32,12 @@ LONGLONG FrameLog::Now() noexcept {
     return now.QuadPart;
 }
 
-void FrameLog::FrameDone(LONGLONG start, HWND shownIn, long wallMs) {
+void FrameLog::FrameDone(LONGLONG start, HWND shownIn, long wallMs, long shownMs) {
     const LONGLONG ticks = Now() - start;
     if (frames_ == 0 && shownIn) ::UpdateWindow(shownIn);  // count the first frame once it is on screen
     if (micros_.size() < micros_.capacity())               // never grows: no allocation per frame
         micros_.push_back(1e6 * static_cast<double>(ticks) / static_cast<double>(frequency_.QuadPart));
-    if (starts_.size() < starts_.capacity()) starts_.push_back(wallMs);
+    if (starts_.size() < starts_.capacity()) starts_.push_back({wallMs, shownMs});
     ++frames_;
     if (firstFrameMs_ < 0) {
         FILETIME created{}, exited{}, kernel{}, user{}, now{};
@@ -73,8 +73,9 @@ void FrameLog::Write() const {
                                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!starts) return;
     std::string text;
-    text.reserve(starts_.size() * 10);
-    for (long ms : starts_) text += std::to_string(ms) + "\r\n";
+    text.reserve(starts_.size() * 20);
+    for (const Start& s : starts_)
+        text += std::to_string(s.wallMs) + ' ' + std::to_string(s.shownMs) + "\r\n";
     ::WriteFile(starts.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 

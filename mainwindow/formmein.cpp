@@ -229,18 +229,23 @@ void Tformmein::FormShow() {
 void Tformmein::tmrjikanTimer() {
     const LONGLONG start = frameLog_ ? FrameLog::Now() : 0;
     WallClock& clock = Env().clock ? *Env().clock : *systemClock_;
-    LocalDateTime read;
-    if (!DrawFrame(State, clock, &read)) return;  // nothing once the close query has run
-    // The next frame just after the next tenth of the wall clock: a fixed
-    // interval would run late by up to a system tick each time.
-    tmrjikan.Restart(NextFrameDelay(read.millisecond));
+    FrameReading frame;
+    if (!DrawFrame(State, clock, &frame)) return;  // nothing once the close query has run
+    // The next frame just after the next tenth of the clock the face shows
+    // (the PC's, moved by a time server's sub-second rest): a fixed interval
+    // would run late by up to a system tick each time.
+    tmrjikan.Restart(NextFrameDelay(frame.shifted.millisecond));
     Image1.Canvas().CopyRect(State.FaceRect, State.FaceBitmap->GetCanvas(), State.FaceRect);
     Image1.Invalidate();
     wineShape_.FrameShown();
-    if (frameLog_)
+    if (frameLog_) {
+        const LocalDateTime& read = frame.read;
+        const CorrectedTime& shown = frame.shown;
         frameLog_->FrameDone(
             start, Panel1.Handle(),
-            ((read.hour * 60L + read.minute) * 60L + read.second) * 1000L + read.millisecond);
+            ((read.hour * 60L + read.minute) * 60L + read.second) * 1000L + read.millisecond,
+            ((shown.Hour * 60L + shown.Minute) * 60L + shown.Second) * 1000L + frame.tenths * 100L);
+    }
 }
 
 void Tformmein::NewFaceBitmap() {

@@ -38,7 +38,7 @@ TFormSetei::TFormSetei(ClockState& state)
     SetPosition(win::FormPosition::ScreenCenter);
     SetColor(clBtnFace);
     SetFont(win::FontSpec{L"ＭＳ Ｐゴシック", -12, false, SHIFTJIS_CHARSET, clWindowText});
-    SetClientSize(287, 222);
+    SetClientSize(287, 238);
 }
 
 TFormSetei::~TFormSetei() = default;
@@ -66,10 +66,13 @@ void TFormSetei::CreateChildren() {
     BitBtn2.Create(*this, L"0分に戻す(&F)", {158, 48, 113, 25}, resetPicture_);
     BitBtn3.Create(*this, L"0時に戻す(&J)", {158, 88, 113, 25}, resetPicture_);
     btnJikoku.Create(*this, L"時刻サーバーに合わせる(&N)", {8, 130, 170, 25}, win::ImageList());
+    // Two lines tall: a status longer than the line wraps at a blank onto
+    // the second instead of being cut at the edge.
     lblJikoku.SetAutoSize(false);
-    lblJikoku.Create(*this, L"", {8, 160, 271, 12});
-    cbJikoku.Create(*this, L"起動時に合わせる(&A)", {8, 178, 271, 17});
-    cbKidou.Create(*this, L"Windows の起動時に開く(&W)", {8, 199, 271, 17});
+    lblJikoku.SetWordWrap(true);
+    lblJikoku.Create(*this, L"", {8, 160, 271, 28});
+    cbJikoku.Create(*this, L"自動で合わせる(&A)", {8, 194, 271, 17});
+    cbKidou.Create(*this, L"Windows の起動時に開く(&W)", {8, 215, 271, 17});
     // Up and Down in a field step its row, through the same change event as
     // a click on the arrows.
     UpDown1.SetBuddy(Edit1);
@@ -193,9 +196,10 @@ void TFormSetei::TimeServerAnswered(LPARAM lp) {
     const std::unique_ptr<timesync::QueryOutcome> outcome = timeSync_.Finish(lp);
     if (!outcome) return;
     if (outcome->answered) {
-        const std::int64_t seconds = timesync::RoundToSeconds(outcome->measurement.offset);
-        if (const auto c = timesync::SplitSeconds(seconds))
-            rows_.SetCorrections(c->seconds, c->minutes, c->hours);
+        // The fields take the whole seconds, the face the rest as well.
+        if (const auto split = timesync::SplitOffset(outcome->measurement.offset))
+            rows_.SetCorrections(split->corrections.seconds, split->corrections.minutes,
+                                 split->corrections.hours, split->rest);
     }
     lblJikoku.SetText(timesync::OutcomeText(*outcome));
 }

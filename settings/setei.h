@@ -40,8 +40,8 @@ public:
     win::UpDown UpDown3;
     win::Label Label6;
     win::BitButton BitBtn1;
-    // "時刻サーバーに合わせる(&N)", its one-line status, and
-    // "起動時に合わせる(&A)": the corrections from a time server.
+    // "時刻サーバーに合わせる(&N)", its two-line status, and
+    // "自動で合わせる(&A)": the corrections from a time server.
     win::BitButton btnJikoku;
     win::Label lblJikoku;
     win::CheckBox cbJikoku;

@@ -46,9 +46,13 @@ public:
     void FormShow();
 
     // All three rows at once, as a user could have set them (each -59..59):
-    // position, edit and correction, through the rows' change handlers.
-    void SetCorrections(std::int32_t seconds, std::int32_t minutes, std::int32_t hours);
+    // position, edit and correction, through the rows' change handlers; then
+    // the sub-second rest that the fields do not show (100 ns ticks).
+    void SetCorrections(std::int32_t seconds, std::int32_t minutes, std::int32_t hours,
+                        std::int64_t subSecondRest = 0);
 
+    // A change by hand, a step or a reset, drops the sub-second rest: the
+    // face then shows exactly what the fields say.
     void BitBtn1Click() { Reset(rows_[0]); }
     void BitBtn2Click() { Reset(rows_[1]); }
     void BitBtn3Click() { Reset(rows_[2]); }
@@ -72,11 +76,12 @@ private:
         std::int32_t& correction;
     };
 
-    static void Reset(Row& row) { SetTo(row, 0); }
+    void Reset(Row& row);
     static void SetTo(Row& row, std::int32_t value);
-    static void Step(Row& row, bool& allowChange, std::int16_t newValue, UpDownDirection direction);
+    void Step(Row& row, bool& allowChange, std::int16_t newValue, UpDownDirection direction);
 
     Row rows_[3];
+    std::int64_t& subSecondRest_;
 };
 
 }  // namespace vesper

@@ -89,7 +89,8 @@ Answer ParseAnswer(std::span<const std::uint8_t> bytes, std::uint64_t nonce, Tic
     }
     const Ticks rootDelay = ShortToTicks(Read32(bytes, 4));
     const Ticks rootDispersion = ShortToTicks(Read32(bytes, 8));
-    if (leap == 3 || a.stratum >= 16 || rootDelay / 2 + rootDispersion >= kTicksPerSecond) {
+    a.rootDistance = rootDelay / 2 + rootDispersion;
+    if (leap == 3 || a.stratum >= 16 || a.rootDistance >= kTicksPerSecond) {
         a.kind = AnswerKind::Unsynchronised;
         return a;
     }
@@ -114,6 +115,16 @@ Measurement Measure(Ticks t1, Ticks t2, Ticks t3, Ticks t4) {
     const Ticks trip = (t4 - t1) - (t3 - t2);
     m.roundTrip = trip < 0 ? 0 : trip;
     return m;
+}
+
+Measurement Measure(const Answer& answer, Ticks sent, Ticks received) {
+    Measurement m = Measure(sent, answer.receive, answer.transmit, received);
+    m.rootDistance = answer.rootDistance;
+    return m;
+}
+
+Ticks Uncertainty(const Measurement& m) {
+    return m.roundTrip / 2 + m.rootDistance;
 }
 
 }  // namespace vesper::timesync

@@ -69,6 +69,9 @@ struct Answer {
     int stratum = 0;
     Ticks receive = 0;   // T2, the server's receive time
     Ticks transmit = 0;  // T3, the server's transmit time
+    // How far the server's own clock may be from the true time: half its
+    // root delay plus its root dispersion.
+    Ticks rootDistance = 0;
 };
 
 // Judges `bytes`, received on the socket connected to the server, as the
@@ -77,11 +80,20 @@ struct Answer {
 Answer ParseAnswer(std::span<const std::uint8_t> bytes, std::uint64_t nonce, Ticks sent);
 
 struct Measurement {
-    Ticks offset = 0;     // server time minus this computer's time
-    Ticks roundTrip = 0;  // never negative
+    Ticks offset = 0;        // server time minus this computer's time
+    Ticks roundTrip = 0;     // never negative
+    Ticks rootDistance = 0;  // the server's own error, from its answer
 };
 
 // ((T2 - T1) + (T3 - T4)) / 2 and (T4 - T1) - (T3 - T2).
 Measurement Measure(Ticks t1, Ticks t2, Ticks t3, Ticks t4);
+// The same for a valid answer to the request sent at `sent` (T1) and
+// received at `received` (T4), with the server's root distance.
+Measurement Measure(const Answer& answer, Ticks sent, Ticks received);
+
+// How far the true offset may lie from the measured one either way: half
+// the round trip (the exchange may have been lopsided) plus the server's
+// root distance.
+Ticks Uncertainty(const Measurement& m);
 
 }  // namespace vesper::timesync

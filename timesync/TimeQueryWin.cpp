@@ -210,8 +210,7 @@ bool RunQuery(TimeQuery::Job& job, QueryOutcome& outcome) {
                 if (answer.kind == AnswerKind::Valid) {
                     outcome.answered = true;
                     outcome.server = server.text;
-                    outcome.measurement =
-                        timesync::Measure(ex.sent, answer.receive, answer.transmit, ex.received);
+                    outcome.measurement = timesync::Measure(answer, ex.sent, ex.received);
                     return false;
                 }
                 if (answer.kind == AnswerKind::Kiss) {

@@ -169,6 +169,13 @@ std::optional<Corrections> SplitSeconds(std::int64_t seconds) {
     return c;
 }
 
+std::optional<OffsetSplit> SplitOffset(Ticks offset) {
+    const std::int64_t seconds = RoundToSeconds(offset);
+    const auto corrections = SplitSeconds(seconds);
+    if (!corrections) return std::nullopt;
+    return OffsetSplit{*corrections, offset - seconds * kTicksPerSecond};
+}
+
 ServerPolicy::Check ServerPolicy::MayAsk(const std::string& server, std::int64_t now, bool automatic) const {
     const auto it = servers_.find(server);
     if (it == servers_.end()) return {};
@@ -208,13 +215,15 @@ std::string NoServerText() {
     return "時刻サーバーが設定されていません";
 }
 
-std::string CorrectionsText(const Corrections& c, bool negative) {
-    std::string text = negative ? "-" : "+";
-    const auto abs = [](std::int32_t v) { return std::to_string(v < 0 ? -v : v); };
-    if (c.hours != 0) text += abs(c.hours) + "時間";
-    if (c.hours != 0 || c.minutes != 0) text += abs(c.minutes) + "分";
-    text += abs(c.seconds) + "秒";
-    return text;
+std::string OffsetText(Ticks offset) {
+    const Ticks half = kTicksPerMillisecond / 2;
+    const std::int64_t magnitude = (offset < 0 ? -offset + half : offset + half) / kTicksPerMillisecond;
+    const std::int64_t hours = magnitude / 3'600'000, minutes = magnitude / 60'000 % 60;
+    std::string text = offset < 0 && magnitude != 0 ? "-" : "+";
+    if (hours != 0) text += std::to_string(hours) + "時間";
+    if (hours != 0 || minutes != 0) text += std::to_string(minutes) + "分";
+    const std::string millis = std::to_string(1000 + magnitude % 1000);  // "1012": three digits after the 1
+    return text + std::to_string(magnitude / 1000 % 60) + "." + millis.substr(1) + "秒";
 }
 
 bool MoreTelling(Failure a, Failure b) {
@@ -230,13 +239,18 @@ bool MoreTelling(Failure a, Failure b) {
 std::string OutcomeText(const QueryOutcome& outcome) {
     if (outcome.answered) {
         const Measurement& m = outcome.measurement;
-        const std::string trip =
-            " (往復 " + std::to_string((m.roundTrip + kTicksPerMillisecond / 2) / kTicksPerMillisecond) +
+        // An error bound is rounded up: "±0 ms" would claim more than was measured.
+        const std::string error =
+            "誤差 ±" + std::to_string((Uncertainty(m) + kTicksPerMillisecond - 1) / kTicksPerMillisecond) +
             " ms)";
         const std::int64_t seconds = RoundToSeconds(m.offset);
-        if (seconds == 0) return Format("時刻は合っています" + trip, outcome.server);
-        if (const auto c = SplitSeconds(seconds))
-            return Format(CorrectionsText(*c, seconds < 0) + trip, outcome.server);
+        if (seconds == 0)
+            return Format("時刻は合っています (差 " + OffsetText(m.offset) + ", " + error, outcome.server);
+        if (SplitSeconds(seconds)) {
+            const std::int64_t trip = (m.roundTrip + kTicksPerMillisecond / 2) / kTicksPerMillisecond;
+            return outcome.server + " から " + OffsetText(m.offset) + " (往復 " + std::to_string(trip) +
+                   " ms, " + error;
+        }
         const std::int64_t magnitude = seconds < 0 ? -seconds : seconds;
         const std::string far = std::string(seconds < 0 ? "-" : "+") + std::to_string(magnitude / 86400) +
                                 "日" + std::to_string(magnitude % 86400 / 3600) + "時間";

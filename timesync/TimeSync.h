@@ -49,6 +49,16 @@ std::int64_t RoundToSeconds(Ticks offset);
 std::optional<Corrections> SplitSeconds(std::int64_t seconds);
 inline constexpr std::int64_t kMaxCorrectionSeconds = 59 * 3600 + 59 * 60 + 59;
 
+// A measured offset as the clock carries it: the corrections of the nearest
+// whole second, which the dialog shows, and the rest, -0.5 s to +0.5 s,
+// which only the face carries (+4985.45 s: +1 h +23 min +5 s and +0.45 s;
+// +0.5 s exactly: +1 s and -0.5 s). Nothing beyond the corrections' reach.
+struct OffsetSplit {
+    Corrections corrections;
+    Ticks rest = 0;
+};
+std::optional<OffsetSplit> SplitOffset(Ticks offset);
+
 // How often each server may be asked in this run: an automatic query at most
 // once a minute; after a RATE kiss not before a wait of at least a minute,
 // doubling with each further RATE; after DENY or RSTR never again.
@@ -115,11 +125,13 @@ bool MoreTelling(Failure a, Failure b);
 // The status line for the user (UTF-8, Japanese).
 std::string QueryingText();
 std::string NoServerText();
-// For an answer: the corrections that were set, or "already right", or the
-// offset beyond the corrections' reach in days and hours. For a failure: the
-// most telling failure and its server.
+// For an answer: the offset to the millisecond with the round trip and the
+// uncertainty, or "already right" with the sub-second offset, or the offset
+// beyond the corrections' reach in days and hours. For a failure: the most
+// telling failure and its server.
 std::string OutcomeText(const QueryOutcome& outcome);
-// "+1時間23分5秒", "-5分0秒", "+10秒".
-std::string CorrectionsText(const Corrections& c, bool negative);
+// An offset to the nearest millisecond: "+1時間23分5.372秒", "-5分0.000秒",
+// "+0.012秒".
+std::string OffsetText(Ticks offset);
 
 }  // namespace vesper::timesync

@@ -111,13 +111,48 @@ void Control::Rescale() {
 // ---------------------------------------------------------------- Label
 
 void Label::Create(Form& form, const std::wstring& caption, const Bounds& designed) {
-    CreateWindowIn(form, L"STATIC", caption, SS_LEFTNOWORDWRAP, 0, designed);
+    CreateWindowIn(form, L"STATIC", caption, wordWrap_ ? SS_LEFT | SS_NOPREFIX : SS_LEFTNOWORDWRAP, 0,
+                   designed);
     ApplyFontAndSize();
 }
 
 void Label::Rescale() {
     Control::Rescale();
     ApplyFontAndSize();
+    if (wordWrap_) BreakLines();
+}
+
+void Label::SetText(const std::string& utf8) {
+    if (!wordWrap_) return Control::SetText(utf8);
+    text_ = Widen(utf8);
+    BreakLines();
+}
+
+std::string Label::Text() const {
+    return wordWrap_ ? Narrow(text_) : Control::Text();
+}
+
+void Label::BreakLines() {
+    if (!Handle()) return;
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
+    std::wstring shown, line;
+    std::size_t at = 0;
+    while (at <= text_.size()) {
+        std::size_t blank = text_.find(L' ', at);
+        if (blank == std::wstring::npos) blank = text_.size();
+        const std::wstring word = text_.substr(at, blank - at);
+        const std::wstring longer = line.empty() ? word : line + L' ' + word;
+        if (!line.empty() && TextSize(Handle(), longer).cx > client.right) {
+            shown += line + L"\r\n";
+            line = word;
+        } else {
+            line = longer;
+        }
+        at = blank + 1;
+    }
+    shown += line;
+    ::SetWindowTextW(Handle(), shown.c_str());
 }
 
 void Label::ApplyFontAndSize() {

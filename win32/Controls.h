@@ -78,17 +78,30 @@ class Label : public Control {
 public:
     void SetFont(const FontSpec& font) { ownFont_ = font; }
     void SetAutoSize(bool autoSize) noexcept { autoSize_ = autoSize; }
+    // A status text: breaks onto further lines at its blanks instead of
+    // being cut at its edge (the control itself would break within a run of
+    // kanji), and shows "&" as it is; before Create.
+    void SetWordWrap(bool wrap) noexcept { wordWrap_ = wrap; }
     void Create(Form& form, const std::wstring& caption, const Bounds& designed);
+    // With word wrap the text is laid out afresh at each scale; Text gives
+    // it back as it was set, its line breaks the blanks they stand for.
+    void SetText(const std::string& utf8);
+    std::string Text() const;
     HBRUSH OnCtlColor(HDC dc) override;
     void Rescale() override;
 
 private:
     // Its own font at the form's scale, and its size to fit the text.
     void ApplyFontAndSize();
+    // The wrapped text's lines, each as wide as the label at most where its
+    // blanks allow.
+    void BreakLines();
 
     std::optional<FontSpec> ownFont_;
     UniqueFont font_;
     bool autoSize_ = true;
+    bool wordWrap_ = false;
+    std::wstring text_;  // as set, with word wrap
 };
 
 // A one-line edit the user cannot type into; a tab stop that shows its text

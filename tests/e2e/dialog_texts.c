@@ -4,7 +4,9 @@
  *   sec=<Edit1>  min=<Edit2>  hour=<Edit3>  status=<the time server line>
  *
  * one a line, UTF-8. The edits are told apart by their height on the dialog,
- * the status line is the lowest text. Exit code 2 when there is no dialog. */
+ * the status line is the lowest text; where it is broken onto two lines, the
+ * break is printed as the blank it stands for. Exit code 2 when there is no
+ * dialog. */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -44,7 +46,12 @@ static void Print(const char *name, HWND w) {
     wchar_t text[512] = L"";
     char utf8[1600] = "";
     DWORD_PTR n = 0;
+    wchar_t *at;
     if (w) SendMessageTimeoutW(w, WM_GETTEXT, 512, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, &n);
+    while ((at = wcsstr(text, L"\r\n")) != NULL) {
+        *at = L' ';
+        memmove(at + 1, at + 2, (wcslen(at + 2) + 1) * sizeof *at);
+    }
     WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, NULL, NULL);
     printf("%s=%s\n", name, utf8);
 }

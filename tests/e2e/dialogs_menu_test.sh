@@ -45,12 +45,12 @@ shot 01-face-menu
 
 # S: the correction dialog, modal; the clock ticks on inside it.
 xdotool key s
-check "S opens the correction dialog" wait_for 5 has_window 'Vesperdial 設定' 293x247
+check "S opens the correction dialog" wait_for 5 has_window 'Vesperdial 設定' 293x263
 dialog=$(xdotool search --onlyvisible --name '^Vesperdial 設定$' | head -1)
 at_screen_centre() { xdotool getwindowgeometry "$1" | grep -q "Position: $2 "; }
 screen=$(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 check "the dialog is centred on the screen" \
-    at_screen_centre "$dialog" "$(((${screen% *} - 293) / 2)),$(((${screen#* } - 247) / 2))"
+    at_screen_centre "$dialog" "$(((${screen% *} - 293) / 2)),$(((${screen#* } - 263) / 2))"
 shot 02-dialog
 # The date box: image (65, 46) to (79, 56), the clock's corner at (200, 300).
 date_box() { face "$shots/$1.png" 200 300 "${@:2}" 65 46 79 56; }
@@ -71,7 +71,7 @@ shot 04-seconds-reset
 check "Alt+B resets the seconds and the date box loses its red" \
     date_box 04-seconds-reset none-of FF0000
 xdotool key alt+F4
-check "the dialog closes" wait_for 5 no_window 'Vesperdial 設定' 293x247
+check "the dialog closes" wait_for 5 no_window 'Vesperdial 設定' 293x263
 
 # V twice: one version window.
 menu_command 254 354 v

@@ -40,10 +40,10 @@ dialog_gone() { ! dialog_shown; }
 open_dialog() {
     menu_command 154 154 s && wait_for 5 dialog_shown
 }
-# The box's own pixels: its square left of the caption at client (8, 199).
+# The box's own pixels: its square left of the caption at client (8, 215).
 box_point() {
     eval "$(xdotool getwindowgeometry --shell "$(dialog_window)")"
-    echo "$((X + 3 + 8 + 6)) $((Y + 22 + 199 + 8))"
+    echo "$((X + 3 + 8 + 6)) $((Y + 22 + 215 + 8))"
 }
 
 check "S opens the settings dialog" open_dialog

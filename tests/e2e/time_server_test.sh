@@ -74,9 +74,14 @@ end_clock() {
 querying=時刻サーバーに問い合わせ中…
 
 # --- 1. hostile answers, one a press --------------------------------------
-server hostile wrong-origin,mode3,leap3,stratum16,zero-transmit,short47,long1000,other-port,silent,rstr
+# Their times are 0.3 s ahead: an answer taken wrongly would set no field,
+# only the face's sub-second rest, which the frame log shows.
+server hostile wrong-origin,mode3,leap3,stratum16,zero-transmit,short47,long1000,other-port,silent,rstr 0.3
 h="127.0.0.1:$(port hostile)"
-check "1: the clock starts asking $h" run_clock "$work/one" "$h" ""
+winpath() { echo 'Z:'"${1//\//\\}"; }
+mkdir -p "$work/one"
+check "1: the clock starts asking $h" run_clock "$work/one" "$h" "" \
+    env VESPER_FRAME_LOG="$(winpath "$work/one/frames.txt")" VESPER_FRAME_STARTS="$(winpath "$work/one/starts.txt")"
 check "1: nothing is asked before a press" asked_is hostile 0
 check "1: S opens the correction dialog" open_dialog
 shot 01-dialog
@@ -109,6 +114,13 @@ check "1: after RSTR the server is not asked again" \
 sleep 2
 check "1: and no request went out" asked_is hostile 10
 check "1: the clock ends" end_clock
+# Each frame's shown time against the PC's time it read: no rest moved the
+# face off the PC's tenths (0.3 s would put the median near 700 ms).
+on_pc_tenths() {
+    tr -d '\r' <"$work/one/starts.txt" | awk '$1 >= 0 { d = ($1 - $2) % 1000; if (d < 0) d += 1000; print d }' |
+        sort -n | awk '{ v[NR] = $1 } END { m = v[int((NR + 1) / 2)]; print "     median", m, "ms over", NR, "frames"; exit !(NR > 50 && m < 150) }'
+}
+check "1: the face stayed on the PC's tenths throughout" on_pc_tenths
 
 # --- 2. RATE, then the good second server -----------------------------------
 server rate rate,good 4985.4
@@ -125,7 +137,7 @@ check "2: each was asked once" eval 'asked_is rate 1 && asked_is six 1'
 xdotool key alt+n
 check "2: the good IPv6 server sets the corrections" wait_for 10 corrections_are 5 23 1
 check "2: the status names it, the offset and the round trip" \
-    status_matches "^\[::1\]:$(port six): \+1時間23分5秒 \(往復 [0-9]+ ms\)$"
+    status_matches "^\[::1\]:$(port six) から \+1時間23分5\.[0-9]{3}秒 \(往復 [0-9]+ ms, 誤差 ±[0-9]+ ms\)$"
 check "2: the server that said RATE was left alone" asked_is rate 1
 sleep 0.5
 shot 03-corrected
@@ -147,7 +159,7 @@ shot 04-at-start
 xdotool key alt+n
 check "3: a press asks the good server again" wait_for 10 asked_is good 2
 check "3: and never the one that said DENY" asked_is deny 1
-check "3: the corrections stay" wait_for 10 status_matches "^$o: -5分0秒 "
+check "3: the corrections stay" wait_for 10 status_matches "^$o から -5分0\.[0-9]{3}秒 "
 check "3: the clock ends" end_clock
 check "3: sync=1 stays in the file" grep -q $'^sync=1\r$' "$work/three/Vesperdial.ini"
 
@@ -163,7 +175,7 @@ check "4: the clock starts in 2036 asking $e" run_clock "$work/four" "$e" "" \
 check "4: S opens the correction dialog" open_dialog
 xdotool key alt+n
 check "4: the correction is +10 s" wait_for 10 corrections_are 10 0 0
-check "4: the status says +10秒" status_matches "^$e: \+10秒 "
+check "4: the status says +10秒" status_matches "^$e から \+10\.[0-9]{3}秒 "
 check "4: the clock ends" end_clock
 
 # --- 5. ending the program during a query ------------------------------------

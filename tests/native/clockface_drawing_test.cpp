@@ -193,6 +193,80 @@ TEST(DrawFrame, AdvancesTenthsOncePerFrame) {
     EXPECT_EQ(s.LastSecond, 30);
 }
 
+// The PC's time moved by a time server's sub-second rest (100 ns ticks),
+// carried into every field, the date included.
+TEST(ShiftLocalTime, CarriesIntoSecondsMinutesHoursAndTheDate) {
+    const std::int64_t ms = 10'000;
+    const struct {
+        LocalDateTime from;
+        std::int64_t shift;
+        LocalDateTime to;
+    } cases[] = {
+        {{2024, 3, 5, 10, 7, 40, 700}, 400 * ms, {2024, 3, 5, 10, 7, 41, 100}},
+        {{2024, 3, 5, 10, 7, 40, 700}, -400 * ms, {2024, 3, 5, 10, 7, 40, 300}},
+        {{2024, 3, 5, 10, 7, 40, 200}, -400 * ms, {2024, 3, 5, 10, 7, 39, 800}},
+        {{2024, 3, 5, 10, 59, 59, 900}, 450 * ms, {2024, 3, 5, 11, 0, 0, 350}},
+        {{2024, 3, 5, 10, 0, 0, 100}, -450 * ms, {2024, 3, 5, 9, 59, 59, 650}},
+        // Midnight, the month's and the year's end, a leap day, either way.
+        {{2024, 3, 5, 23, 59, 59, 800}, 400 * ms, {2024, 3, 6, 0, 0, 0, 200}},
+        {{2024, 3, 1, 0, 0, 0, 100}, -200 * ms, {2024, 2, 29, 23, 59, 59, 900}},
+        {{2023, 3, 1, 0, 0, 0, 100}, -200 * ms, {2023, 2, 28, 23, 59, 59, 900}},
+        {{2024, 12, 31, 23, 59, 59, 999}, 1 * ms, {2025, 1, 1, 0, 0, 0, 0}},
+        {{2025, 1, 1, 0, 0, 0, 0}, -5'000'000, {2024, 12, 31, 23, 59, 59, 500}},
+        // Below a millisecond the time is rounded down, negative shifts too.
+        {{2024, 3, 5, 10, 7, 40, 700}, 9'999, {2024, 3, 5, 10, 7, 40, 700}},
+        {{2024, 3, 5, 10, 7, 40, 700}, -1, {2024, 3, 5, 10, 7, 40, 699}},
+        {{2024, 3, 5, 10, 7, 40, 700}, 0, {2024, 3, 5, 10, 7, 40, 700}},
+    };
+    for (const auto& c : cases) {
+        const LocalDateTime t = ShiftLocalTime(c.from, c.shift);
+        const auto fields = [](const LocalDateTime& d) {
+            return std::vector<int>{d.year, d.month, d.day, d.hour, d.minute, d.second, d.millisecond};
+        };
+        EXPECT_EQ(fields(t), fields(c.to)) << c.shift << " from " << c.from.hour << ":" << c.from.minute;
+    }
+}
+
+// The face follows the shifted clock: its second and the tenths restart when
+// the shifted second turns, and the corrections apply after the carry.
+TEST(DrawFrame, SubSecondRestMovesTheSecondBeforeTheCorrections) {
+    ClockState s = StartedState();
+    s.FaceBitmap = std::make_unique<RecordingBitmap>();
+    s.SecOffset = 5;
+    s.MinOffset = 23;
+    s.HourOffset = 1;
+    s.SubSecondRest = 4'000'000;  // +0.4 s
+    ScriptedClock clock;
+    clock.readings = {At(5, 10, 7, 40, 500), At(5, 10, 7, 40, 500), At(5, 10, 7, 40, 600),
+                      At(5, 10, 7, 40, 600), At(5, 10, 7, 40, 700), At(5, 10, 7, 40, 700)};
+    FrameReading r;
+    ASSERT_TRUE(DrawFrame(s, clock, &r));
+    EXPECT_EQ(r.shifted.second, 40);
+    EXPECT_EQ(r.shifted.millisecond, 900);
+    ASSERT_TRUE(DrawFrame(s, clock, &r));  // 40.600 + 0.4 = 41.000: a new second
+    EXPECT_EQ(r.read.second, 40);
+    EXPECT_EQ(r.read.millisecond, 600);
+    EXPECT_EQ(r.shown, (CorrectedTime{11, 30, 46}));
+    EXPECT_EQ(r.tenths, 0);
+    ASSERT_TRUE(DrawFrame(s, clock, &r));
+    EXPECT_EQ(r.shifted.millisecond, 100);
+    EXPECT_EQ(r.shown, (CorrectedTime{11, 30, 46}));
+    EXPECT_EQ(r.tenths, 1);
+}
+
+TEST(DrawFrame, WithoutARestTheFaceIsThePcsTimePlusTheCorrections) {
+    ClockState s = StartedState();
+    s.FaceBitmap = std::make_unique<RecordingBitmap>();
+    s.SecOffset = -50;
+    ScriptedClock clock;
+    clock.readings = {At(5, 2, 30, 45, 999)};
+    FrameReading r;
+    ASSERT_TRUE(DrawFrame(s, clock, &r));
+    EXPECT_EQ(r.shown, (CorrectedTime{2, 30, -5}));
+    EXPECT_EQ(r.shifted.millisecond, 999);
+    EXPECT_EQ(r.shifted.second, r.read.second);
+}
+
 TEST(DrawFrame, ReleasedBitmapDrawsNothing) {
     ClockState s = StartedState();
     ScriptedClock clock;

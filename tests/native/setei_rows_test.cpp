@@ -149,6 +149,46 @@ TEST_P(SeteiRowsTest, SetCorrectionsMovesEveryRowAsPressesWould) {
     EXPECT_EQ(upDown[row].reported.front(), row == 0 ? 5 : row == 1 ? 23 : 1);
 }
 
+// An answer's sub-second rest lasts until the user changes anything by hand
+// in any row: an arrow press (an arrow key goes through the same event),
+// one at a limit that moves nothing, or a reset, even of a row at 0.
+TEST_P(SeteiRowsTest, AHandChangeDropsTheSubSecondRest) {
+    const int row = GetParam();
+    const std::function<void()> changes[] = {
+        [&] { upDown[row].Press(true); },
+        [&] { upDown[row].Press(false); },
+        [&] {
+            for (int i = 0; i < 60; ++i) upDown[row].Press(true);
+            rows.SetCorrections(59, 59, 59, 4'500'000);
+            upDown[row].Press(true);  // at 59: nothing moves, but it is the user's
+        },
+        [&] { Reset(row); },
+        [&] {
+            rows.SetCorrections(0, 0, 0, 4'500'000);
+            Reset(row);
+        },
+    };
+    for (const auto& change : changes) {
+        rows.SetCorrections(5, 23, 1, 4'500'000);
+        ASSERT_EQ(state.SubSecondRest, 4'500'000);
+        change();
+        EXPECT_EQ(state.SubSecondRest, 0);
+    }
+}
+
+TEST_P(SeteiRowsTest, EachAnswerSetsFieldsAndRestAfresh) {
+    const int row = GetParam();
+    rows.SetCorrections(5, 23, 1, 4'500'000);
+    rows.SetCorrections(-5, -23, -1, -4'500'000);
+    EXPECT_EQ(state.SubSecondRest, -4'500'000);
+    EXPECT_EQ(Correction(row), row == 0 ? -5 : row == 1 ? -23 : -1);
+    // The same fields again: no change event runs, the rest is still the new one.
+    rows.SetCorrections(-5, -23, -1, 1'000'000);
+    EXPECT_EQ(state.SubSecondRest, 1'000'000);
+    rows.SetCorrections(0, 0, 0);
+    EXPECT_EQ(state.SubSecondRest, 0);
+}
+
 std::string RowName(const ::testing::TestParamInfo<int>& info) {
     constexpr const char* names[] = {"Seconds", "Minutes", "Hours"};
     return names[info.param];

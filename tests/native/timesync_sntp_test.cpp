@@ -230,6 +230,82 @@ TEST(TimeSyncCorrections, RoundAndSplitWithTheSignOfTheWhole) {
     }
 }
 
+TEST(TimeSyncCorrections, OffsetSplitIntoFieldsAndTheSubSecondRest) {
+    const Ticks s = kTicksPerSecond, ms = kTicksPerMillisecond;
+    const struct {
+        Ticks offset;
+        bool fits;
+        Corrections c;
+        Ticks rest;
+    } cases[] = {
+        {4985 * s + 450 * ms, true, {1, 23, 5}, 450 * ms},
+        {-(4985 * s + 450 * ms), true, {-1, -23, -5}, -450 * ms},
+        {300 * ms, true, {0, 0, 0}, 300 * ms},
+        {-300 * ms, true, {0, 0, 0}, -300 * ms},
+        // Halves go away from zero, so the rest is the other half.
+        {s / 2, true, {0, 0, 1}, -s / 2},
+        {-s / 2, true, {0, 0, -1}, s / 2},
+        {s / 2 - 1, true, {0, 0, 0}, s / 2 - 1},
+        // 5.6 s: the nearest whole is 6, the face 0.4 s behind it.
+        {5 * s + 600 * ms, true, {0, 0, 6}, -400 * ms},
+        {0, true, {0, 0, 0}, 0},
+        {215'999 * s + 499 * ms, true, {59, 59, 59}, 499 * ms},
+        {-(215'999 * s + 499 * ms), true, {-59, -59, -59}, -499 * ms},
+        // Beyond 59:59:59 (once rounded) nothing is set, not even the rest.
+        {215'999 * s + s / 2, false, {}, 0},
+        {-216'000 * s, false, {}, 0},
+    };
+    for (const auto& c : cases) {
+        const auto got = SplitOffset(c.offset);
+        ASSERT_EQ(got.has_value(), c.fits) << c.offset;
+        if (!got) continue;
+        EXPECT_EQ(got->corrections.hours, c.c.hours) << c.offset;
+        EXPECT_EQ(got->corrections.minutes, c.c.minutes) << c.offset;
+        EXPECT_EQ(got->corrections.seconds, c.c.seconds) << c.offset;
+        EXPECT_EQ(got->rest, c.rest) << c.offset;
+        // Nothing of the offset is lost.
+        const Ticks whole =
+            (got->corrections.hours * 3600LL + got->corrections.minutes * 60LL + got->corrections.seconds) *
+            s;
+        EXPECT_EQ(whole + got->rest, c.offset);
+    }
+}
+
+TEST(SntpMeasure, UncertaintyIsHalfTheRoundTripPlusTheServersRootDistance) {
+    const Ticks ms = kTicksPerMillisecond;
+    // Root delay 1/32 s and dispersion 1/64 s: 15.625 + 15.625 ms.
+    const std::vector<std::uint8_t> p = GoodAnswer();
+    const Answer a = ParseAnswer(p, kNonce, kNow);
+    ASSERT_EQ(a.kind, AnswerKind::Valid);
+    EXPECT_EQ(a.rootDistance, 312'500);
+    // Sent at kNow, back 21 ms later; the server held it 1 ms: 20 ms on the
+    // wire (to a tick: NTP's fractions are binary).
+    const Measurement m = Measure(a, kNow, kNow + 21 * ms);
+    EXPECT_NEAR(m.roundTrip, 20 * ms, 1);
+    EXPECT_EQ(m.rootDistance, 312'500);
+    EXPECT_NEAR(Uncertainty(m), 10 * ms + 312'500, 1);
+}
+
+TEST(TimeSyncStatus, OffsetsToTheMillisecond) {
+    const Ticks s = kTicksPerSecond, ms = kTicksPerMillisecond;
+    const struct {
+        Ticks offset;
+        const char* text;
+    } cases[] = {
+        {4985 * s + 372 * ms, "+1時間23分5.372秒"},
+        {-(4985 * s + 450 * ms), "-1時間23分5.450秒"},
+        {-300 * s, "-5分0.000秒"},
+        {3600 * s, "+1時間0分0.000秒"},
+        {12 * ms, "+0.012秒"},
+        {-12 * ms - 4999, "-0.012秒"},
+        {-12 * ms - 5000, "-0.013秒"},  // halves away from zero
+        {999 * ms + 5000, "+1.000秒"},
+        {-4999, "+0.000秒"},  // no "-0.000"
+        {215'999 * s + 999 * ms, "+59時間59分59.999秒"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OffsetText(c.offset), c.text) << c.offset;
+}
+
 TEST(TimeSyncServers, NamesAddressesBracketsAndPorts) {
     const struct {
         const char* text;
@@ -302,18 +378,25 @@ TEST(TimeSyncPolicy, RateBackOffStopsDoublingAtADay) {
 }
 
 TEST(TimeSyncStatus, TextsForAnswersAndFailures) {
-    const Ticks s = kTicksPerSecond;
+    const Ticks s = kTicksPerSecond, ms = kTicksPerMillisecond;
     QueryOutcome ok;
     ok.answered = true;
+    ok.server = "127.0.0.1";
+    // Round trip 1.4 ms, root distance 0.2 ms: ±0.9 ms, shown as ±1 ms.
+    ok.measurement = {4985 * s + 372 * ms, 14'000, 2'000};
+    EXPECT_EQ(OutcomeText(ok), "127.0.0.1 から +1時間23分5.372秒 (往復 1 ms, 誤差 ±1 ms)");
     ok.server = "ntp.example.jp";
-    ok.measurement = {4985 * s + s / 10, 12 * kTicksPerMillisecond + 4000};
-    EXPECT_EQ(OutcomeText(ok), "ntp.example.jp: +1時間23分5秒 (往復 12 ms)");
-    ok.measurement.offset = -300 * s;
-    EXPECT_EQ(OutcomeText(ok), "ntp.example.jp: -5分0秒 (往復 12 ms)");
+    ok.measurement = {-300 * s, 12 * ms + 4000, 3 * ms};
+    EXPECT_EQ(OutcomeText(ok), "ntp.example.jp から -5分0.000秒 (往復 12 ms, 誤差 ±10 ms)");
     ok.measurement.offset = 10 * s;
-    EXPECT_EQ(OutcomeText(ok), "ntp.example.jp: +10秒 (往復 12 ms)");
-    ok.measurement.offset = s * 4 / 10;
-    EXPECT_EQ(OutcomeText(ok), "ntp.example.jp: 時刻は合っています (往復 12 ms)");
+    EXPECT_EQ(OutcomeText(ok), "ntp.example.jp から +10.000秒 (往復 12 ms, 誤差 ±10 ms)");
+    ok.measurement = {12 * ms, 8 * ms, 3 * ms};
+    EXPECT_EQ(OutcomeText(ok), "ntp.example.jp: 時刻は合っています (差 +0.012秒, 誤差 ±7 ms)");
+    ok.measurement.offset = -s / 2 + 1;
+    EXPECT_EQ(OutcomeText(ok), "ntp.example.jp: 時刻は合っています (差 -0.500秒, 誤差 ±7 ms)");
+    // An exact error bound is not rounded up past itself.
+    ok.measurement = {0, 0, 0};
+    EXPECT_EQ(OutcomeText(ok), "ntp.example.jp: 時刻は合っています (差 +0.000秒, 誤差 ±0 ms)");
     ok.measurement.offset = (3 * 86400 + 4 * 3600 + 5) * s;
     EXPECT_EQ(OutcomeText(ok), "ntp.example.jp: ずれ +3日4時間 は補正できません");
     ok.measurement.offset = -216000 * s;

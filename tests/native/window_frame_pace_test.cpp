@@ -12,6 +12,7 @@
 
 #include "clockface/ClockState.h"
 #include "clockface/DialGeometry.h"
+#include "clockface/Frame.h"
 #include "mainwindow/FramePace.h"
 
 namespace vesper {
@@ -32,17 +33,20 @@ struct Timing {
     Counting counting;
 };
 
+// Seconds, tenths and starts below are those of the clock the face shows:
+// the wall clock moved by a time server's sub-second rest.
 struct PaceRun {
-    std::map<std::int64_t, int> framesInSecond;  // wall second -> frames
-    int wrongTenths = 0;                         // frames whose counter was not the wall clock's tenth
-    int lateStarts = 0;                          // frames starting 20 ms or more after a tenth
+    std::map<std::int64_t, int> framesInSecond;  // shown second -> frames
+    int wrongTenths = 0;                         // frames whose counter was not the shown clock's tenth
+    int lateStarts = 0;                          // frames starting 20 ms or more after a shown tenth
     int frames = 0;
 };
 
 constexpr std::int64_t kUserTimerMinimumMs = 10;  // SetTimer's least delay
 
-// Runs the clock for `seconds` on the simulated timer.
-PaceRun Simulate(const Timing& t, int seconds, unsigned (*delayFor)(int)) {
+// Runs the clock for `seconds` on the simulated timer, with the face
+// `restTicks` (100 ns) ahead of the wall clock, as the frame shifts it.
+PaceRun Simulate(const Timing& t, int seconds, unsigned (*delayFor)(int), std::int64_t restTicks = 0) {
     PaceRun run;
     ClockState state;
     state.TenthStep = 1;
@@ -56,24 +60,31 @@ PaceRun Simulate(const Timing& t, int seconds, unsigned (*delayFor)(int)) {
     bool firstSecond = true;
     std::int64_t startSecond = -1;
     while (now < end) {
-        // The frame: the wall clock read to the millisecond, the tenths.
+        // The frame: the wall clock read to the millisecond and shifted as
+        // the frame does; the tenths.
         const std::int64_t read = t.counting == Counting::Coarse ? lastTick(now) : now;
-        const std::int64_t wallMs = wallUs(read) / 1000;
-        const std::int64_t second = wallMs / 1000;
-        const int tenth = static_cast<int>(wallMs % 1000 / 100);
-        AdvanceTenths(state, static_cast<std::int32_t>(second % 60));
+        const std::int64_t readMs = wallUs(read) / 1000;
+        const LocalDateTime shifted = ShiftLocalTime(
+            {2024, 3, 5, static_cast<int>(readMs / 3'600'000 % 24), static_cast<int>(readMs / 60'000 % 60),
+             static_cast<int>(readMs / 1000 % 60), static_cast<int>(readMs % 1000)},
+            restTicks);
+        AdvanceTenths(state, shifted.second);
+        // The true shown clock, to the microsecond, counts the frame.
+        const std::int64_t shownUs = wallUs(now) + restTicks / 10;
+        const std::int64_t second = (wallUs(read) + restTicks / 10) / 1'000'000;
+        const int tenth = static_cast<int>((wallUs(read) + restTicks / 10) / 1000 % 1000 / 100);
         if (startSecond < 0) startSecond = second;
         firstSecond = second == startSecond;
         if (!firstSecond) {
             ++run.framesInSecond[second];
             ++run.frames;
             if (state.TenthCount != tenth) ++run.wrongTenths;
-            if (wallUs(now) % 100'000 >= 20'000) ++run.lateStarts;
+            if (shownUs % 100'000 >= 20'000) ++run.lateStarts;
         }
         // The timer set again once the frame is done, for the delay from
         // the time the frame read.
         const std::int64_t armed = now + t.frameUs;
-        std::int64_t delay = delayFor(static_cast<int>(wallMs % 1000));
+        std::int64_t delay = delayFor(shifted.millisecond);
         if (delay < kUserTimerMinimumMs) delay = kUserTimerMinimumMs;
         const std::int64_t from = t.counting == Counting::Exact ? armed : lastTick(armed);
         now = nextTickAtOrAfter(from + delay * 1000);
@@ -114,6 +125,36 @@ TEST(FramePaceTest, EverySecondGetsExactlyTenFramesOneInEachTenth) {
         EXPECT_EQ(run.wrongTenths, 0);
         EXPECT_EQ(run.lateStarts, 0);
     }
+}
+
+TEST(FramePaceTest, OnTheShiftedClockEveryShownSecondGetsTenFramesOneInEachTenth) {
+    // A time server's rest either way, and near its ends and a tenth.
+    for (std::int64_t rest :
+         {4'500'000LL, -4'500'000LL, 5'000'000LL, -5'000'000LL, 3'720'001LL, -1LL, 123LL}) {
+        for (const Timing& t : kTimings) {
+            SCOPED_TRACE("rest " + std::to_string(rest) + ", tick " + std::to_string(t.tickUs) +
+                         " us, phase " + std::to_string(t.phaseUs) + " us");
+            const PaceRun run = Simulate(t, 60, NextFrameDelay, rest);
+            ASSERT_GE(run.framesInSecond.size(), 58u);
+            const std::int64_t last = run.framesInSecond.rbegin()->first;
+            for (const auto& [second, frames] : run.framesInSecond) {
+                if (second != last) {
+                    EXPECT_EQ(frames, 10) << "second " << second;
+                }
+            }
+            EXPECT_EQ(run.wrongTenths, 0);
+            EXPECT_EQ(run.lateStarts, 0);
+        }
+    }
+}
+
+TEST(FramePaceTest, PacedOnThePcsClockTheShownTenthsGoWrong) {
+    // What the shifted pace mends: frames on the PC's tenths with the face
+    // 0.45 s ahead start in the middle of the shown tenths.
+    const PaceRun run = Simulate(
+        {15'625, 0, 150, Counting::Coarse}, 60,
+        [](int ms) { return NextFrameDelay((ms + 1000 - 450) % 1000); }, 4'500'000);
+    EXPECT_GT(run.lateStarts, run.frames / 2);
 }
 
 TEST(FramePaceTest, SlowFramesStillGiveTenFramesInEverySecond) {

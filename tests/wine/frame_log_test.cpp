@@ -84,15 +84,20 @@ TEST_F(FrameLogTest, WritesTheFiguresAsCrLfLinesOverTheOldFile) {
     EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1) << "no bare LF";
 }
 
-TEST_F(FrameLogTest, WithVesperFrameStartsEachFramesWallClockTimeGoesThereOneALine) {
+TEST_F(FrameLogTest, WithVesperFrameStartsEachFramesWallClockAndShownTimeGoThereOneALine) {
     ASSERT_EQ(_wputenv_s(L"VESPER_FRAME_LOG", file_.c_str()), 0);
     const std::wstring starts = file_ + L".starts";
     ASSERT_EQ(_wputenv_s(L"VESPER_FRAME_STARTS", starts.c_str()), 0);
     const std::unique_ptr<FrameLog> log = FrameLog::FromEnvironment();
     ASSERT_NE(log, nullptr);
-    for (long ms : {0L, 36'000'102L, 86'399'999L}) log->FrameDone(FrameLog::Now(), nullptr, ms);
+    // The shown time is unnormalised: a correction may take it below zero
+    // or past midnight.
+    const struct {
+        long wallMs, shownMs;
+    } frames[] = {{0, -3'000}, {36'000'102, 41'000'200}, {86'399'999, 86'401'900}};
+    for (const auto& f : frames) log->FrameDone(FrameLog::Now(), nullptr, f.wallMs, f.shownMs);
     log->Write();
-    EXPECT_EQ(ReadBytes(starts), "0\r\n36000102\r\n86399999\r\n");
+    EXPECT_EQ(ReadBytes(starts), "0 -3000\r\n36000102 41000200\r\n86399999 86401900\r\n");
     EXPECT_EQ(ReadBytes(file_).rfind("frames 3\r\n", 0), 0u);
 }
 

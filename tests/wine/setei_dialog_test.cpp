@@ -49,7 +49,7 @@ TEST_F(SeteiTest, LayoutAsDesigned) {
     const SIZE client = ClientSize(hwnd);
     EXPECT_EQ(client.cx, 287);
     // Three correction rows, the time server's rows, the start-up box.
-    EXPECT_EQ(client.cy, 222);
+    EXPECT_EQ(client.cy, 238);
     const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
     const LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
@@ -66,8 +66,8 @@ TEST_F(SeteiTest, LayoutAsDesigned) {
                            {form->UpDown2, 102, 45, 17, 25},   {form->UpDown3, 102, 83, 17, 25},
                            {form->BitBtn1, 158, 6, 113, 25},   {form->BitBtn2, 158, 48, 113, 25},
                            {form->BitBtn3, 158, 88, 113, 25},  {form->btnJikoku, 8, 130, 170, 25},
-                           {form->lblJikoku, 8, 160, 271, 12}, {form->cbJikoku, 8, 178, 271, 17},
-                           {form->cbKidou, 8, 199, 271, 17}};
+                           {form->lblJikoku, 8, 160, 271, 28}, {form->cbJikoku, 8, 194, 271, 17},
+                           {form->cbKidou, 8, 215, 271, 17}};
     for (const Fixed& f : fixed) {
         SCOPED_TRACE(WindowText(f.control.Handle()));
         ExpectBounds(f.control.Handle(), f.left, f.top, f.width, f.height);
@@ -88,8 +88,8 @@ TEST_F(SeteiTest, LayoutAsDesigned) {
                               {form->BitBtn3, L"0時に戻す(&J)", 158, 88},
                               {form->btnJikoku, L"時刻サーバーに合わせる(&N)", 8, 130},
                               {form->lblJikoku, L"", 8, 160},
-                              {form->cbJikoku, L"起動時に合わせる(&A)", 8, 178},
-                              {form->cbKidou, L"Windows の起動時に開く(&W)", 8, 199}};
+                              {form->cbJikoku, L"自動で合わせる(&A)", 8, 194},
+                              {form->cbKidou, L"Windows の起動時に開く(&W)", 8, 215}};
     for (const Caption& c : labels) {
         EXPECT_EQ(WindowText(c.control.Handle()), c.text);
         const RECT r = ClientBounds(c.control.Handle());

@@ -17,9 +17,12 @@
 #include "tests/support/wine_clock_environment.h"
 #include "tests/support/wine_dpi.h"
 #include "tests/support/wine_windows.h"
+#include "timesync/TimeSync.h"
+#include "timesync/TimeSyncWin.h"
 #include "win32/Dpi.h"
 #include "win32/GdiCanvas.h"
 #include "win32/Handles.h"
+#include "win32/TextConversion.h"
 
 namespace vesper {
 namespace {
@@ -201,6 +204,71 @@ protected:
     std::unique_ptr<TFormSetei> setei;
 };
 
+// The time server's status line at its longest: every kind of message with
+// the widest numbers it can carry and a long server name wraps onto the
+// label's two lines at a blank, and nothing is cut at its edge.
+TEST_F(DialogDpiTest, EveryTimeServerStatusFitsItsTwoLines) {
+    HWND hwnd = OpenCorrectionDialog();
+    SCOPED_TRACE(AtDpiTrace(win::WindowDpi(hwnd)));
+    using namespace timesync;
+    const std::string server = "time.windows.com";
+    const Ticks s = kTicksPerSecond;
+    std::vector<std::string> texts = {QueryingText(), NoServerText(), std::string(win::kNoNetworkText)};
+    const Measurement answers[] = {
+        {-(215'999 * s + 999 * kTicksPerMillisecond), 4'999 * kTicksPerMillisecond, s - 1},
+        {s / 2 - 1, 4'999 * kTicksPerMillisecond, s - 1},
+        {-9'999 * 86'400 * s - 23 * 3600 * s, 0, 0},
+    };
+    for (const Measurement& m : answers) {
+        QueryOutcome o;
+        o.answered = true;
+        o.server = server;
+        o.measurement = m;
+        texts.push_back(OutcomeText(o));
+        o.server = "[::1]:65535";
+        texts.push_back(OutcomeText(o));
+    }
+    for (Failure f : {Failure::NameNotFound, Failure::NoAnswer, Failure::Invalid, Failure::Unsynchronised,
+                      Failure::RateLimited, Failure::Refused, Failure::Skipped, Failure::Waiting}) {
+        QueryOutcome o;
+        o.failures.push_back({server, f, "WXYZ", 86'400'000});
+        texts.push_back(OutcomeText(o));
+    }
+    HWND label = setei->lblJikoku.Handle();
+    const LONG_PTR style = ::GetWindowLongPtrW(label, GWL_STYLE);
+    EXPECT_EQ(style & SS_TYPEMASK, SS_LEFT) << "a label that wraps, not one cut at its edge";
+    EXPECT_TRUE(style & SS_NOPREFIX);
+    const RECT bounds = ClientBounds(label);
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    const win::WindowDc dc(label);
+    const HGDIOBJ old =
+        ::SelectObject(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc.get(), &metrics);
+    EXPECT_GE(height, 2 * metrics.tmHeight) << "two lines of the label's font";
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        setei->lblJikoku.SetText(text);
+        EXPECT_EQ(setei->TimeSyncStatus(), text);
+        // Broken at blanks only, each line within the label, two at most.
+        std::wstring shown = win::WindowText(label), rejoined;
+        int lines = 0;
+        for (std::size_t at = 0; at <= shown.size(); ++lines) {
+            std::size_t end = shown.find(L"\r\n", at);
+            if (end == std::wstring::npos) end = shown.size();
+            const std::wstring line = shown.substr(at, end - at);
+            RECT r{0, 0, 0, 0};
+            ::DrawTextW(dc.get(), line.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            EXPECT_LE(r.right, width) << "line " << lines + 1 << " is cut at the edge";
+            rejoined += (rejoined.empty() ? L"" : L" ") + line;
+            at = end + 2;
+        }
+        EXPECT_LE(lines, 2);
+        EXPECT_EQ(rejoined, win::Widen(text)) << "broken where a blank was, nothing lost";
+    }
+    ::SelectObject(dc.get(), old);
+}
+
 TEST_F(DialogDpiTest, CorrectionDialogIsLaidOutAtItsDpiAndAgainAfterAChange) {
     HWND hwnd = OpenCorrectionDialog();
     const int dpi = win::WindowDpi(hwnd);
@@ -208,7 +276,7 @@ TEST_F(DialogDpiTest, CorrectionDialogIsLaidOutAtItsDpiAndAgainAfterAChange) {
         SCOPED_TRACE(AtDpiTrace(at));
         EXPECT_EQ(setei->Dpi(), at);
         EXPECT_EQ(ClientSize(hwnd).cx, AtDpi(287, at));
-        EXPECT_EQ(ClientSize(hwnd).cy, AtDpi(222, at));
+        EXPECT_EQ(ClientSize(hwnd).cy, AtDpi(238, at));
         const RECT edit = ClientBounds(setei->Edit2.Handle());
         EXPECT_EQ(edit.left, AtDpi(54, at));
         EXPECT_EQ(edit.top, AtDpi(49, at));
@@ -412,7 +480,7 @@ TEST_F(DpiCallsTest, ADialogMovedToAnotherDpiTakesTheFrameOfThatDpi) {
     // The designed client size at that DPI with the fake's frame (Wine then
     // draws its own frame inside it).
     EXPECT_EQ(window.right - window.left, AtDpi(287, other) + 2 * (other / 8));
-    EXPECT_EQ(window.bottom - window.top, AtDpi(222, other) + 2 * (other / 8));
+    EXPECT_EQ(window.bottom - window.top, AtDpi(238, other) + 2 * (other / 8));
 }
 
 }  // namespace
