@@ -55,15 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Ticks half = (Ticks{1} << 31) * kTicksPerSecond;
         if (a.receive - sent > half || sent - a.receive > half) Fail("receive time in the wrong era");
         if (a.transmit - sent > half || sent - a.transmit > half) Fail("transmit time in the wrong era");
-        const Measurement m = Measure(sent, a.receive, a.transmit, sent);
+        const Measurement m = Measure(a, sent, sent);
         if (m.roundTrip < 0) Fail("negative round trip");
+        if (Uncertainty(m) < 0 || m.rootDistance >= kTicksPerSecond) Fail("error bound out of range");
         const std::int64_t seconds = RoundToSeconds(m.offset);
-        if (const auto c = SplitSeconds(seconds)) {
-            for (std::int32_t v : {c->hours, c->minutes, c->seconds}) {
+        if (const auto split = SplitOffset(m.offset)) {
+            const Corrections& c = split->corrections;
+            for (std::int32_t v : {c.hours, c.minutes, c.seconds}) {
                 if (v < -59 || v > 59) Fail("correction out of range");
                 if ((seconds < 0 && v > 0) || (seconds > 0 && v < 0)) Fail("correction against the sign");
             }
-            if (std::int64_t{c->hours} * 3600 + c->minutes * 60 + c->seconds != seconds)
+            if (split->rest < -kTicksPerSecond / 2 || split->rest > kTicksPerSecond / 2)
+                Fail("rest beyond half a second");
+            if ((std::int64_t{c.hours} * 3600 + c.minutes * 60 + c.seconds) * kTicksPerSecond + split->rest !=
+                m.offset)
                 Fail("split loses time");
         } else if (seconds <= kMaxCorrectionSeconds && seconds >= -kMaxCorrectionSeconds) {
             Fail("an offset within reach refused");
