@@ -26,6 +26,11 @@ std::size_t FileNameStart(const FilePath& file) {
 #endif
 }
 
+SaveWay SaveWayFor(const FileLinks& links) {
+    if (!links.exists) return SaveWay::Replace;
+    return links.symbolicLink || links.names > 1 ? SaveWay::InPlace : SaveWay::Replace;
+}
+
 std::unique_ptr<FileLock> FileStore::Lock(const FilePath&, WaitClock::time_point) {
     return std::make_unique<FileLock>();
 }

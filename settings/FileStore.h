@@ -55,8 +55,9 @@ enum class WriteResult {
     // Another program has the file open in a way that stops this write for
     // now; worth another try.
     Busy,
-    // The file cannot be replaced by a new one: its folder takes no new file,
-    // or a new file could not take the old one's owner. Only from Replace.
+    // The file must not or cannot be replaced by a new one: it is reached
+    // through a link (SaveWayFor), its folder takes no new file, or a new
+    // file could not take the old one's owner. Only from Replace.
     NoReplacement,
     // The system refused to put the new file in the old one's place: a virus
     // scanner, the search indexer or a sync client holding the file for a
@@ -79,12 +80,12 @@ public:
     virtual FileRead Read(const FilePath& file) const = 0;
     // Writes bytes to a new temporary file beside the target, flushes it to
     // the disk and puts it in the target's place. An existing target keeps
-    // its permissions, attributes and owner, and a link to it stays a link:
-    // the file it leads to is the one replaced. A read-only target is
-    // refused. On any result but Done the temporary file is gone and the
-    // target untouched, save where the system lost the target half-way
-    // through: the temporary file then stays, the only copy of the contents.
-    // Temporary files left by an earlier, killed writer are removed on the way.
+    // its permissions, attributes and owner. A target that SaveWayFor sends
+    // to the write in place (one with other names, or a symbolic link) is
+    // left alone: NoReplacement. A read-only target is refused. On any result but Done the temporary file is
+    // gone and the target untouched, save where the system lost the target half-way through: the temporary
+    // file then stays, the only copy of the contents. Temporary files left by an earlier, killed writer are
+    // removed on the way.
     virtual WriteResult Replace(const FilePath& file, std::string_view bytes) = 0;
     // Writes bytes over the existing file itself (through a link): the whole
     // new contents, flushed, then cut to their length. For where Replace
@@ -100,6 +101,25 @@ public:
     // cannot.
     virtual std::string FullPathText(const FilePath& file) const = 0;
 };
+
+// What a settings file's name is, as far as the way of saving it goes.
+struct FileLinks {
+    bool exists = false;
+    // The names the file has in its file system (hard links): 1 for a
+    // plain file.
+    std::uint32_t names = 1;
+    // The name itself is a symbolic link (not a folder on the way to it).
+    bool symbolicLink = false;
+};
+
+enum class SaveWay { Replace, InPlace };
+
+// A file with other names, or reached through a symbolic link, is written
+// in place: a new file put in its place would belong to this name alone,
+// and the other names (a package manager's kept copy, a link's target
+// elsewhere) would keep the old contents or lose the link. Everything else,
+// and a file not there yet, is replaced whole.
+SaveWay SaveWayFor(const FileLinks& links);
 
 // The platform's store (POSIX in the core, Win32 in the Windows layer).
 FileStore& PlatformFileStore();

@@ -102,6 +102,17 @@ bool ReadOnly(const struct stat& st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+FileLinks LinksOf(const FilePath& file) {
+    FileLinks links;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return links;
+    links.exists = true;
+    links.names = st.st_nlink > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_nlink);
+    struct stat own {};
+    links.symbolicLink = ::lstat(file.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+    return links;
+}
+
 class FolderLock : public FileLock {
 public:
     explicit FolderLock(int fd) : fd_(fd) {}
@@ -157,6 +168,7 @@ public:
         struct stat old {};
         const bool exists = ::stat(file.c_str(), &old) == 0;
         if (exists && (!S_ISREG(old.st_mode) || ReadOnly(old))) return WriteResult::Failed;
+        if (SaveWayFor(LinksOf(link)) == SaveWay::InPlace) return WriteResult::NoReplacement;
         RemoveStaleTemporaries(file);
         FilePath tmp;
         // Private until it has the old file's permissions, so that the

@@ -48,6 +48,32 @@ FilePath LinkTarget(const FilePath& file) {
     }
 }
 
+// How many names the file that `file` leads to has, and whether `file`
+// itself is a symbolic link or a mount point (a name surrogate; other
+// reparse points, such as a cloud file's placeholder, are files in their
+// own right).
+FileLinks LinksOf(const FilePath& file) {
+    FileLinks links;
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    UniqueFileHandle target(::CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!target || !::GetFileInformationByHandle(target.get(), &info)) return links;
+    links.exists = true;
+    links.names = info.nNumberOfLinks;
+    UniqueFileHandle own(::CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (own && ::GetFileInformationByHandleEx(own.get(), FileAttributeTagInfo, &tag, sizeof tag))
+        links.symbolicLink =
+            (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(tag.ReparseTag);
+    return links;
+}
+
+bool Exists(const FilePath& file) {
+    return ::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool ReadOnly(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
@@ -161,6 +187,7 @@ public:
         const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
         if (exists && (ReadOnly(attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY)))
             return WriteResult::Failed;
+        if (SaveWayFor(LinksOf(link)) == SaveWay::InPlace) return WriteResult::NoReplacement;
         RemoveStaleTemporaries(file);
         FilePath tmp;
         HANDLE created = INVALID_HANDLE_VALUE;
@@ -195,26 +222,37 @@ public:
         ::SetFileAttributesW(tmp.c_str(),
                              attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
-        if (replace_(file.c_str(), tmp.c_str(), nullptr,
-                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
+        // The old file goes to a name of ours on the way (a temporary name, so
+        // that a writer killed here has it removed by the next), rather than
+        // to one the system would choose and nobody remove.
+        const FilePath backup = TemporaryPathFor(file, NextTemporaryUnique());
+        const bool replaced = replace_(file.c_str(), tmp.c_str(), backup.c_str(),
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                                       nullptr, nullptr) != FALSE;
+        const DWORD e = replaced ? ERROR_SUCCESS : ::GetLastError();
+        if (replaced) {
+            ::DeleteFileW(backup.c_str());
             return WriteResult::Done;
-        const DWORD e = ::GetLastError();
-        switch (e) {
-            case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
-            case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
-                // Without a backup name the old file is gone (1176) or moved to
-                // a name of the system's choosing (1177), and the new one still
-                // has its temporary name: finish the move. Should that fail
-                // too, the temporary file stays, the only copy of the contents.
-                return ::MoveFileExW(tmp.c_str(), file.c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                           ? WriteResult::Done
-                           : WriteResult::Failed;
-            default:
-                break;
         }
-        // Every other failure leaves both files under their own names.
+        if ((e == ERROR_UNABLE_TO_MOVE_REPLACEMENT || e == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) &&
+            !Exists(file)) {
+            // The old file went to the backup name (1177) and the new one
+            // still has its temporary name: finish the move. Should that fail,
+            // the old file goes back; should that fail too, both stay, the new
+            // contents under the temporary name.
+            if (::MoveFileExW(tmp.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) {
+                ::DeleteFileW(backup.c_str());
+                return WriteResult::Done;
+            }
+            if (::MoveFileExW(backup.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH))
+                ::DeleteFileW(tmp.c_str());
+            return WriteResult::Failed;
+        }
+        // Every other failure leaves both files under their own names (1176
+        // does too, with a backup name given): a backup made all the same is
+        // a copy of the old file, which is still in place.
         ::DeleteFileW(tmp.c_str());
+        ::DeleteFileW(backup.c_str());
         switch (e) {
             // A scanner, the indexer or a sync client holding the old file for
             // a moment; or an old file that may be written but not deleted
@@ -222,6 +260,7 @@ public:
             case ERROR_ACCESS_DENIED:
             case ERROR_SHARING_VIOLATION:
             case ERROR_UNABLE_TO_REMOVE_REPLACED:
+            case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
                 return WriteResult::Denied;
             default:
                 return IsBusy(e) ? WriteResult::Busy : WriteResult::Failed;

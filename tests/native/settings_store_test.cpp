@@ -360,35 +360,103 @@ TEST_F(SettingsStoreDiskTest, ReadOnlyFilesStayRefusedWhereverTheyLie) {
     }
 }
 
-TEST_F(SettingsStoreDiskTest, ReplacementKeepsModeOwnerAndLink) {
-    // A private file of another owner, reached through a relative link from
-    // another folder.
-    const fs::path real = dir_ / "real" / "clock.ini";
-    fs::create_directories(real.parent_path());
-    fs::create_directories(dir_ / "app");
-    WriteBytes(real, "; kept\r\n");
-    ::chmod(real.c_str(), 0600);
+TEST_F(SettingsStoreDiskTest, ReplacementKeepsModeAndOwner) {
+    // A private file of another owner.
+    WriteBytes(ini_, "; kept\r\n");
+    ::chmod(ini_.c_str(), 0600);
     const bool root = ::geteuid() == 0;
     if (root) {
-        ASSERT_EQ(::chown(real.c_str(), 12345, 23456), 0);
+        ASSERT_EQ(::chown(ini_.c_str(), 12345, 23456), 0);
     }
-    const fs::path link = dir_ / "app" / "Vesperdial.ini";
-    fs::create_symlink("../real/clock.ini", link);
+    struct stat was {};
+    ASSERT_EQ(::stat(ini_.c_str(), &was), 0);
 
-    SaveSettings(Values(), check::FakeWindow(312, -20), link);
+    SaveSettings(Values(), check::FakeWindow(312, -20), ini_);
 
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(fs::read_symlink(link), "../real/clock.ini");
-    EXPECT_EQ(ReadBytes(real), kSaved);
+    EXPECT_EQ(ReadBytes(ini_), kSaved);
     struct stat st {};
-    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    ASSERT_EQ(::stat(ini_.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, was.st_ino) << "a plain file is replaced whole";
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     if (root) {
         EXPECT_EQ(st.st_uid, 12345u);
         EXPECT_EQ(st.st_gid, 23456u);
     }
-    EXPECT_EQ(Entries(dir_ / "app"), std::vector<std::string>{"Vesperdial.ini"});
-    EXPECT_EQ(Entries(real.parent_path()), std::vector<std::string>{"clock.ini"});
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Vesperdial.ini"});
+}
+
+// Which way a save takes, by what the settings file's name is.
+TEST(SettingsSaveWay, ALinkedFileIsWrittenInPlaceAnyOtherReplaced) {
+    const struct {
+        const char* name;
+        FileLinks links;
+        SaveWay way;
+    } cases[] = {
+        {"no file yet", {false, 1, false}, SaveWay::Replace},
+        {"a plain file", {true, 1, false}, SaveWay::Replace},
+        {"a file with a second name (hard link)", {true, 2, false}, SaveWay::InPlace},
+        {"a file with many names", {true, 7, false}, SaveWay::InPlace},
+        {"a symbolic link to a plain file", {true, 1, true}, SaveWay::InPlace},
+        {"a symbolic link to a file with two names", {true, 2, true}, SaveWay::InPlace},
+        {"a symbolic link to nowhere: the file it names is made", {false, 1, true}, SaveWay::Replace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SaveWayFor(c.links), c.way);
+    }
+}
+
+// A settings file kept elsewhere and linked beside the program (a package
+// manager's kept copy, a link made by hand): a save writes through the link,
+// so that every name still leads to one file, with the new contents.
+TEST_F(SettingsStoreDiskTest, ALinkedFileIsWrittenThroughItsLink) {
+    const fs::path kept = dir_ / "kept" / "Vesperdial.ini";
+    const fs::path app = dir_ / "app";
+    const fs::path name = app / "Vesperdial.ini";
+    enum class Link { Hard, Symbolic, SymbolicToHard };
+    for (const Link kind : {Link::Hard, Link::Symbolic, Link::SymbolicToHard}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        fs::remove_all(dir_ / "kept");
+        fs::remove_all(app);
+        fs::create_directories(kept.parent_path());
+        fs::create_directories(app);
+        // Longer than what replaces it: cut to length.
+        WriteBytes(kept, "; kept\r\n[form]\r\ntome=" + std::string(300, '9') + "\r\n");
+        ::chmod(kept.c_str(), 0640);
+        switch (kind) {
+            case Link::Hard:
+                fs::create_hard_link(kept, name);
+                break;
+            case Link::Symbolic:
+                fs::create_symlink("../kept/Vesperdial.ini", name);
+                break;
+            case Link::SymbolicToHard:
+                fs::create_hard_link(kept, dir_ / "kept" / "second.ini");
+                fs::create_symlink("../kept/Vesperdial.ini", name);
+                break;
+        }
+        struct stat was {};
+        ASSERT_EQ(::stat(kept.c_str(), &was), 0);
+        EXPECT_EQ(PlatformFileStore().Replace(name, "x"), WriteResult::NoReplacement);
+
+        SaveSettings(Values(), check::FakeWindow(312, -20), name);
+
+        EXPECT_EQ(ReadBytes(kept), kSaved);
+        EXPECT_EQ(ReadBytes(name), kSaved);
+        struct stat is {
+        }, named{};
+        ASSERT_EQ(::stat(kept.c_str(), &is), 0);
+        ASSERT_EQ(::stat(name.c_str(), &named), 0);
+        EXPECT_EQ(is.st_ino, was.st_ino) << "the same file, written in place";
+        EXPECT_EQ(named.st_ino, is.st_ino) << "both names still lead to one file";
+        EXPECT_EQ(is.st_nlink, was.st_nlink);
+        EXPECT_EQ(is.st_mode & 07777, 0640u);
+        if (kind != Link::Hard) {
+            EXPECT_TRUE(fs::is_symlink(name));
+            EXPECT_EQ(fs::read_symlink(name), "../kept/Vesperdial.ini");
+        }
+        EXPECT_EQ(Entries(app), std::vector<std::string>{"Vesperdial.ini"});
+    }
 }
 
 TEST_F(SettingsStoreDiskTest, WritingInPlaceGoesThroughTheLinkAndKeepsTheFile) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "settings/FileStore.h"
@@ -182,6 +183,37 @@ TEST_F(SettingsWinTest, ReplacementTakesTheOldFilesAttributes) {
     EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
 }
 
+// A settings file kept in another folder and hard-linked beside the program,
+// as Scoop keeps what it persists across updates: a save writes the one
+// file both names lead to, and the two names stay one file.
+TEST_F(SettingsWinTest, AFileWithTwoNamesIsWrittenThroughThem) {
+    const fs::path kept = dir_ / L"persist" / L"Vesperdial.ini";
+    fs::create_directories(kept.parent_path());
+    WriteAll(kept, "; kept\r\n[form]\r\ntome=" + std::string(300, '9') + "\r\n");
+    ASSERT_TRUE(::CreateHardLinkW(ini_.c_str(), kept.c_str(), nullptr));
+    auto identity = [](const fs::path& p) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        HANDLE h = ::CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        ::GetFileInformationByHandle(h, &info);
+        ::CloseHandle(h);
+        return std::tuple(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+                          info.nNumberOfLinks);
+    };
+    const auto before = identity(kept);
+    ASSERT_EQ(std::get<3>(before), 2u);
+    EXPECT_EQ(PlatformFileStore().Replace(ini_, "x"), WriteResult::NoReplacement);
+
+    SaveSettings(DefaultState(), FakeWindow(), ini_);
+
+    EXPECT_EQ(ReadAll(ini_), "; kept\r\n" + std::string(kDefaultFile));
+    EXPECT_EQ(ReadAll(kept), "; kept\r\n" + std::string(kDefaultFile));
+    EXPECT_EQ(identity(kept), before);
+    EXPECT_EQ(identity(ini_), before);
+    EXPECT_EQ(FolderEntries(dir_), (std::vector<std::wstring>{L"persist", L"\u6642\u8A08.ini"}));
+}
+
 TEST_F(SettingsWinTest, WritingInPlaceKeepsTheFileAndCutsItToLength) {
     const std::string tail(300, ';');
     WriteAll(ini_, "[form]\r\ntome=1\r\n" + tail + "\r\n");
@@ -199,45 +231,44 @@ TEST_F(SettingsWinTest, WritingInPlaceKeepsTheFileAndCutsItToLength) {
 }
 
 // ReplaceFileW failing as Windows documents it, for the first `failures`
-// calls (then the real call): the files left as the system leaves them.
+// calls (then the real call): the files left as the system leaves them when
+// it is given a backup name, as the store always gives one.
 struct ReplaceFailure {
     DWORD error = 0;
     int failures = 0;
     int calls = 0;
+    bool withoutBackup = false;  // a call that named no backup file
+    // 1177 with the new file held open by another program, which the move by
+    // hand then cannot rename.
+    bool holdReplacement = false;
+    HANDLE held = INVALID_HANDLE_VALUE;
 };
 ReplaceFailure g_replace;
-
-// Where the fake puts the old file for 1177; Windows chooses a name of its own.
-std::wstring MovedAwayName(LPCWSTR replaced) {
-    return std::wstring(replaced) + L".moved";
-}
 
 BOOL WINAPI FailingReplaceFile(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags,
                                LPVOID exclude, LPVOID reserved) {
     ++g_replace.calls;
+    if (!backup) g_replace.withoutBackup = true;
     if (g_replace.failures == 0)
         return ::ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
     --g_replace.failures;
-    switch (g_replace.error) {
-        case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
-            // No backup name: the old file is gone, the new one keeps its name.
-            ::DeleteFileW(replaced);
-            break;
-        case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
-            // The old file still exists under another name, the new one keeps its own.
-            ::MoveFileExW(replaced, MovedAwayName(replaced).c_str(), MOVEFILE_REPLACE_EXISTING);
-            break;
-        default:
-            break;  // both files keep their names
+    if (g_replace.error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        // The old file under the backup name, the new one keeps its own.
+        ::MoveFileExW(replaced, backup, MOVEFILE_REPLACE_EXISTING);
+        if (g_replace.holdReplacement && g_replace.held == INVALID_HANDLE_VALUE)
+            g_replace.held = ::CreateFileW(replacement, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr);
     }
+    // 1175, 1176 with a backup name, and the others: both files keep their names.
     ::SetLastError(g_replace.error);
     return FALSE;
 }
 
 // Every documented failure of the replacement, once and throughout a whole
 // save: afterwards Vesperdial.ini holds the old or the new contents, whole,
-// and no temporary file is left. Busy answers are tried again within the
-// wait, and a save waits about once in all.
+// and neither a temporary file nor the old file under its backup name is
+// left. Busy answers are tried again within the wait, and a save waits about
+// once in all.
 TEST_F(SettingsWinTest, EveryFailureOfTheReplacementLeavesTheFileWhole) {
     constexpr std::string_view kOld = "; kept\r\n[form]\r\ntome=7\r\n";
     const std::string kNew =
@@ -251,13 +282,16 @@ TEST_F(SettingsWinTest, EveryFailureOfTheReplacementLeavesTheFileWhole) {
         int failures;
         End end;
         int calls;  // calls of ReplaceFileW, 0 when not counted
+        bool holdReplacement = false;
     } cases[] = {
         {"1175 once", ERROR_UNABLE_TO_REMOVE_REPLACED, 1, End::New, kKeys + 1},
         {"1175 throughout: in place", ERROR_UNABLE_TO_REMOVE_REPLACED, kAlways, End::New, 0},
-        {"1176, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT, 1, End::New, kKeys},
-        {"1176 every key", ERROR_UNABLE_TO_MOVE_REPLACEMENT, kKeys, End::New, kKeys},
+        {"1176 once: replaced at the next try", ERROR_UNABLE_TO_MOVE_REPLACEMENT, 1, End::New, kKeys + 1},
+        {"1176 throughout: in place", ERROR_UNABLE_TO_MOVE_REPLACEMENT, kAlways, End::New, 0},
         {"1177, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1, End::New, kKeys},
         {"1177 every key", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, kKeys, End::New, kKeys},
+        {"1177 and the move refused: the old file back", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, kAlways,
+         End::Old, 1, true},
         {"access denied once: replaced", ERROR_ACCESS_DENIED, 1, End::New, kKeys + 1},
         {"access denied throughout: in place", ERROR_ACCESS_DENIED, kAlways, End::New, 0},
         {"sharing violation twice: replaced", ERROR_SHARING_VIOLATION, 2, End::New, kKeys + 2},
@@ -268,7 +302,10 @@ TEST_F(SettingsWinTest, EveryFailureOfTheReplacementLeavesTheFileWhole) {
         SCOPED_TRACE(c.name);
         const fs::path ini = dir_ / L"Vesperdial.ini";
         WriteAll(ini, kOld);
-        g_replace = {c.error, c.failures, 0};
+        g_replace = {};
+        g_replace.error = c.error;
+        g_replace.failures = c.failures;
+        g_replace.holdReplacement = c.holdReplacement;
         const std::unique_ptr<FileStore> store = win::NewWin32FileStore(&FailingReplaceFile);
         check::FakeBusyClock clock;
         IniDocument doc(ini, *store, nullptr, clock);
@@ -279,6 +316,16 @@ TEST_F(SettingsWinTest, EveryFailureOfTheReplacementLeavesTheFileWhole) {
             refused = true;
         }
         EXPECT_EQ(refused, c.end == End::Old);
+        EXPECT_FALSE(g_replace.withoutBackup);
+        if (g_replace.held != INVALID_HANDLE_VALUE) {
+            // The new contents stayed under their temporary name, held open;
+            // the next writer removes them once they are free.
+            ::CloseHandle(g_replace.held);
+            EXPECT_EQ(FolderEntries(dir_).size(), 2u);
+            for (const FilePath& tmp : TemporariesOf(ini)) ::DeleteFileW(tmp.c_str());
+        } else {
+            EXPECT_FALSE(c.holdReplacement) << "the fake could not hold the new file";
+        }
         if (!fs::exists(ini)) {
             ADD_FAILURE() << "no settings file left";
             fs::remove_all(dir_);
@@ -290,11 +337,6 @@ TEST_F(SettingsWinTest, EveryFailureOfTheReplacementLeavesTheFileWhole) {
             EXPECT_EQ(g_replace.calls, c.calls);
         }
         EXPECT_LE(clock.slept, kBusyWait + std::chrono::milliseconds(100));
-        if (c.error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-            // The system's own name for the old file, which the store cannot know.
-            EXPECT_TRUE(fs::exists(MovedAwayName(ini.c_str())));
-            fs::remove(MovedAwayName(ini.c_str()));
-        }
         EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"Vesperdial.ini"});
         fs::remove(ini);
     }
