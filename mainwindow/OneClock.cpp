@@ -1,55 +1,161 @@
 #include "mainwindow/OneClock.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "settings/PathHash.h"
+#include "win32/FinalPath.h"
 
 namespace vesper {
 
-OneClock::OneClock(const std::wstring& settingsPath) {
-    if (settingsPath.empty()) return;
-    const std::wstring name = ClockInstanceName(settingsPath);
-    // The call event first: whichever start makes it, a call made before the
-    // running clock listens stays set until it does.
-    call_.reset(::CreateEventW(nullptr, FALSE, FALSE, (name + L"-show").c_str()));
-    ::SetLastError(ERROR_SUCCESS);
-    HANDLE lock = ::CreateMutexW(nullptr, FALSE, name.c_str());
+namespace {
+
+// Security for the lock's objects: the user of this process may wait on
+// them and signal them (`rights`), with or without elevation, which both run
+// under the same user's SID; nobody else may. The medium integrity label
+// lets an ordinary start signal the objects of a clock started as
+// administrator, whose default label would be high and refuse it
+// ("no write up"). Without the user's SID the objects get the default
+// security, as before.
+class LockSecurity {
+public:
+    explicit LockSecurity(DWORD rights) {
+        HANDLE token = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+        DWORD size = 0;
+        ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        user_.resize(size);
+        const bool gotUser = size && ::GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+        ::CloseHandle(token);
+        if (!gotUser) return;
+        PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+
+        SID_IDENTIFIER_AUTHORITY labels = SECURITY_MANDATORY_LABEL_AUTHORITY;
+        if (!::AllocateAndInitializeSid(&labels, 1, SECURITY_MANDATORY_MEDIUM_RID, 0, 0, 0, 0, 0, 0, 0,
+                                        &medium_))
+            return;
+        dacl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid));
+        sacl_.resize(sizeof(ACL) + sizeof(SYSTEM_MANDATORY_LABEL_ACE) + ::GetLengthSid(medium_));
+        auto* dacl = reinterpret_cast<ACL*>(dacl_.data());
+        auto* sacl = reinterpret_cast<ACL*>(sacl_.data());
+        if (!::InitializeAcl(dacl, static_cast<DWORD>(dacl_.size()), ACL_REVISION) ||
+            !::AddAccessAllowedAce(dacl, ACL_REVISION, rights, sid) ||
+            !::InitializeAcl(sacl, static_cast<DWORD>(sacl_.size()), ACL_REVISION) ||
+            !::AddMandatoryAce(sacl, ACL_REVISION, 0, SYSTEM_MANDATORY_LABEL_NO_WRITE_UP, medium_) ||
+            !::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+            !::SetSecurityDescriptorDacl(&descriptor_, TRUE, dacl, FALSE) ||
+            !::SetSecurityDescriptorSacl(&descriptor_, TRUE, sacl, FALSE))
+            return;
+        attributes_.nLength = sizeof attributes_;
+        attributes_.lpSecurityDescriptor = &descriptor_;
+        attributes_.bInheritHandle = FALSE;
+        ready_ = true;
+    }
+    ~LockSecurity() {
+        if (medium_) ::FreeSid(medium_);
+    }
+    LockSecurity(const LockSecurity&) = delete;
+    LockSecurity& operator=(const LockSecurity&) = delete;
+
+    // Null for the default security.
+    SECURITY_ATTRIBUTES* Attributes() noexcept { return ready_ ? &attributes_ : nullptr; }
+
+private:
+    std::vector<std::byte> user_;
+    PSID medium_ = nullptr;
+    std::vector<std::byte> dacl_, sacl_;
+    SECURITY_DESCRIPTOR descriptor_{};
+    SECURITY_ATTRIBUTES attributes_{};
+    bool ready_ = false;
+};
+
+constexpr DWORD kEventRights = SYNCHRONIZE | EVENT_MODIFY_STATE;
+constexpr DWORD kMutexRights = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+
+// An auto-reset event of this name: made, or the existing one opened.
+HANDLE NamedEvent(const OneClock::Calls& calls, LockSecurity& security, const std::wstring& name) {
+    HANDLE h = calls.createEvent(security.Attributes(), FALSE, FALSE, name.c_str());
+    if (h) return h;
     const DWORD error = ::GetLastError();
+    // It exists, and its security grants only waiting and signalling (also
+    // what a clock started as administrator grants an ordinary start).
+    if (error == ERROR_ACCESS_DENIED) return calls.openEvent(kEventRights, FALSE, name.c_str());
+    // A label above this process's own integrity (a start at low
+    // integrity) is refused: the default security then.
+    return security.Attributes() ? calls.createEvent(nullptr, FALSE, FALSE, name.c_str()) : nullptr;
+}
+
+}  // namespace
+
+OneClock::OneClock(const std::wstring& settingsPath) : OneClock(settingsPath, Calls{}) {}
+
+OneClock::OneClock(const std::wstring& settingsPath, const Calls& calls) {
+    if (settingsPath.empty()) return;
+    const std::wstring name = ClockInstanceName(win::FinalPathName(settingsPath));
+    LockSecurity eventSecurity(kEventRights), mutexSecurity(kMutexRights);
+    // The events first: whichever start makes them, a call made before the
+    // running clock listens stays set until it does.
+    call_.reset(NamedEvent(calls, eventSecurity, name + L"-show"));
+    answer_.reset(NamedEvent(calls, eventSecurity, name + L"-shown"));
+    ::SetLastError(ERROR_SUCCESS);
+    HANDLE lock = calls.createMutex(mutexSecurity.Attributes(), TRUE, name.c_str());
+    DWORD error = ::GetLastError();
+    if (!lock && error != ERROR_ACCESS_DENIED && mutexSecurity.Attributes()) {
+        ::SetLastError(ERROR_SUCCESS);
+        lock = calls.createMutex(nullptr, TRUE, name.c_str());
+        error = ::GetLastError();
+    }
     if (lock) {
         lock_.reset(lock);
-        taken_ = error == ERROR_ALREADY_EXISTS;
-    } else {
-        // It exists but may not be opened: a clock run as administrator holds it.
-        taken_ = error == ERROR_ACCESS_DENIED;
+        held_ = error != ERROR_ALREADY_EXISTS;
+        taken_ = !held_;
+    } else if (error == ERROR_ACCESS_DENIED) {
+        // It exists and grants this start no more than waiting for it: a
+        // clock runs (as administrator, or a clock of ours that made it so).
+        taken_ = true;
+        lock_.reset(calls.openMutex(kMutexRights, FALSE, name.c_str()));
     }
 }
 
 OneClock::~OneClock() {
-    if (thread_) {
-        ::SetEvent(stop_.get());
-        // The thread only waits; it ends at once.
-        ::WaitForSingleObject(thread_.get(), 1000);
+    Leave();
+}
+
+bool OneClock::CallRunningClock(DWORD wait) noexcept {
+    // An answer left from an earlier start is no answer to this one.
+    if (answer_) ::ResetEvent(answer_.get());
+    if (call_) ::SetEvent(call_.get());
+    HANDLE waits[2];
+    DWORD count = 0;
+    if (lock_) waits[count++] = lock_.get();
+    if (answer_) waits[count++] = answer_.get();
+    if (!lock_ || count == 0) {
+        if (count) ::WaitForSingleObject(answer_.get(), wait);
+        return true;
+    }
+    switch (::WaitForMultipleObjects(count, waits, FALSE, wait)) {
+        case WAIT_OBJECT_0:
+        case WAIT_ABANDONED_0:  // the clock that held it died; the file is as it left it
+            held_ = true;
+            taken_ = false;
+            // The call was this start's own: nobody is left to answer it.
+            if (call_) ::ResetEvent(call_.get());
+            return false;
+        default:
+            return true;
     }
 }
 
-void OneClock::CallRunningClock() noexcept {
-    if (call_) ::SetEvent(call_.get());
+void OneClock::Answer() noexcept {
+    if (answer_) ::SetEvent(answer_.get());
 }
 
-void OneClock::Listen(HWND target, UINT message) {
-    if (!call_ || thread_) return;
-    target_ = target;
-    message_ = message;
-    stop_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!stop_) return;
-    thread_.reset(::CreateThread(nullptr, 0, &OneClock::Wait, this, 0, nullptr));
-}
-
-DWORD WINAPI OneClock::Wait(void* self) {
-    auto* one = static_cast<OneClock*>(self);
-    const HANDLE events[2] = {one->stop_.get(), one->call_.get()};
-    // The stop comes first when both are set.
-    while (::WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
-        ::PostMessageW(one->target_, one->message_, 0, 0);
-    return 0;
+void OneClock::Leave() noexcept {
+    if (held_) ::ReleaseMutex(lock_.get());
+    held_ = false;
+    lock_.reset();
+    call_.reset();
+    answer_.reset();
 }
 
 }  // namespace vesper

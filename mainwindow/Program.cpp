@@ -63,9 +63,6 @@ void ConnectShellMessages(win::Application& app) {
 }
 
 namespace {
-// Posted to the application's window by the waiting thread of OneClock.
-constexpr UINT kBringIntoViewMessage = WM_APP + 2;
-
 // The settings file this start would use; empty when even that fails.
 std::wstring ThisSettingsPath() {
     try {
@@ -98,21 +95,28 @@ void PlaceFormsOnScreen() {
 }
 
 void ListenForLaterStarts(win::Application& app, OneClock& one) {
-    app.SetMessageHandler(kBringIntoViewMessage, [](WPARAM, LPARAM) -> std::optional<LRESULT> {
+    app.WatchHandle(one.CallSignal(), [&app, &one] {
+        // A clock that has begun to close answers no more: the start that
+        // called waits for the lock instead and runs once it is free.
+        if (app.QuitRequested()) return;
         if (formmein) formmein->BringIntoView();
-        return 0;
+        one.Answer();
     });
-    one.Listen(app.Handle(), kBringIntoViewMessage);
+}
+
+void StopListening(win::Application& app, OneClock& one) {
+    app.WatchHandle(one.CallSignal(), nullptr);
+    // The close query has written the settings: a start waiting for the
+    // lock may read them now, while the windows here are still going.
+    one.Leave();
 }
 
 int RunProgram(HINSTANCE instance) {
     // One clock per settings file: a second start of this copy shows the
-    // running clock and ends here, before it has read or written anything.
+    // running clock and ends here, before it has read or written anything;
+    // if that clock was closing, this start waits for it and runs instead.
     OneClock one(ThisSettingsPath());
-    if (one.Taken()) {
-        one.CallRunningClock();
-        return 0;
-    }
+    if (one.Taken() && one.CallRunningClock()) return 0;
 
     // The manifest makes the process DPI-aware (per monitor where the system
     // knows it) before any window exists: the system must never stretch the
@@ -130,6 +134,7 @@ int RunProgram(HINSTANCE instance) {
     ListenForLaterStarts(app, one);
     app.SetActivateMainFormAtStart(win::WineNeedsActivatedStart());
     app.Run();
+    StopListening(app, one);
     resume.Stop();
     app.DestroyForms();
     win::Form::SetScreenPlacement(nullptr);

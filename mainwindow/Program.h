@@ -35,8 +35,11 @@ void WatchResume(win::Application& app, ResumeWatch& watch);
 void PlaceFormsOnScreen();
 
 class OneClock;
-// Brings the clock into view whenever a later start of this copy asks.
+// Brings the clock into view whenever a later start of this copy asks, and
+// answers it, until the program begins to end.
 void ListenForLaterStarts(win::Application& app, OneClock& one);
+// The end of the run: no more answers, and the lock let go.
+void StopListening(win::Application& app, OneClock& one);
 
 // Everything from start to end; the process's exit code.
 int RunProgram(HINSTANCE instance);

@@ -20,8 +20,9 @@ std::wstring Hex8(std::uint32_t value);
 
 // The name of the lock that one clock per settings file holds, in the
 // session's namespace: "Local\Vesperdial-" and the hash of the settings
-// file's full path. Other sessions (another user, a remote desktop) have
-// clocks of their own.
+// file's path (its final path, so that every path to one file gives one
+// name). Other sessions (another user, a remote desktop) have clocks of
+// their own.
 std::wstring ClockInstanceName(std::wstring_view settingsPath);
 
 }  // namespace vesper

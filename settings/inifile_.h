@@ -100,7 +100,9 @@ std::string SettingsPathFor(std::string_view exePath);
 #ifdef _WIN32
 namespace win {
 // The running executable's settings path, computed afresh on each call from
-// its module file name (any length).
+// its module file name (any length) as the system finally names it: beside
+// the exe itself, whatever link, junction or drive letter it was started
+// through.
 FilePath RunningSettingsPath();
 }  // namespace win
 #endif

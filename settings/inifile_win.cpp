@@ -6,6 +6,7 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsText.h"
 #include "settings/inifile_.h"
+#include "win32/FinalPath.h"
 #include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
@@ -46,7 +47,11 @@ FilePath RunningSettingsPath() {
         const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
         if (n == 0) throw Win32Error("GetModuleFileNameW", ::GetLastError());
         if (n < buf.size() && ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-            const std::string exe = Narrow(std::wstring_view(buf.data(), n));
+            // Beside the exe itself, however it was started: a package
+            // manager's link to it (winget's Links folder), a junction over
+            // its folder (Scoop's "current"), another drive letter for its
+            // folder must not move the settings.
+            const std::string exe = Narrow(FinalPathName(std::wstring(buf.data(), n)));
             return Widen(SettingsPathFor(exe));
         }
         if (buf.size() >= 32768 * 2) throw Win32Error("GetModuleFileNameW", ERROR_INSUFFICIENT_BUFFER);

@@ -30,9 +30,12 @@ only_in() { # what, allowed files..., -- pattern
     fi
 }
 
-# The workers: OneClock's waiter for a later start, the time server query.
-only_in "threads are started" 'CreateThread|_beginthread|CreateTimerQueueTimer|QueueUserWorkItem|CreateThreadpool' \
-    mainwindow/OneClock.cpp timesync/TimeQueryWin.cpp
+# The one worker: the time server query. Nothing else starts a thread, not
+# even one that only waits (a later start's call is waited for by the GUI
+# thread's own loop, Application::WatchHandle); nor a wait that the system
+# runs on a pool thread of its own.
+only_in "threads are started" 'CreateThread|_beginthread|CreateTimerQueueTimer|QueueUserWorkItem|CreateThreadpool|RegisterWaitForSingleObject|SetThreadpoolWait' \
+    timesync/TimeQueryWin.cpp
 if grep -rnE 'std::(thread|jthread|async)\b' "${folders[@]}"; then
     echo "FAIL: a standard-library thread in the program"
     failed=1

@@ -137,6 +137,25 @@ bool Application::ProcessMessage(MSG& msg) {
 void Application::HandleMessage() {
     LoopLevel level(loopDepth_);
     MSG msg{};
+    while (!watched_.empty()) {
+        // What is queued comes first: the user's input that came before a
+        // signal (the exit command a menu has just posted) is handled before it.
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ProcessMessage(msg);
+            return;
+        }
+        const auto count = static_cast<DWORD>(watched_.size());
+        // Returns at once for input already in the queue, seen or not.
+        const DWORD woke =
+            ::MsgWaitForMultipleObjectsEx(count, watched_.data(), INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke < WAIT_OBJECT_0 + count || (woke >= WAIT_ABANDONED_0 && woke < WAIT_ABANDONED_0 + count)) {
+            const DWORD index = woke < WAIT_OBJECT_0 + count ? woke - WAIT_OBJECT_0 : woke - WAIT_ABANDONED_0;
+            std::function<void()> handler = watchHandlers_[index];  // it may end its own watch
+            Guarded(handler);
+            return;
+        }
+        if (woke != WAIT_OBJECT_0 + count) break;  // a handle gone bad: messages only, this once
+    }
     BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == -1) {
         terminated_ = true;
@@ -170,6 +189,19 @@ bool Application::PreTranslate(MSG& msg) {
     Form* form = Form::FromHandle(root);
     if (!form || !form->HasControls()) return false;
     return ::IsDialogMessageW(root, &msg) != FALSE;
+}
+
+void Application::WatchHandle(HANDLE handle, std::function<void()> handler) {
+    for (std::size_t i = 0; i < watched_.size(); ++i) {
+        if (watched_[i] != handle) continue;
+        watched_.erase(watched_.begin() + static_cast<std::ptrdiff_t>(i));
+        watchHandlers_.erase(watchHandlers_.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    // MsgWaitForMultipleObjectsEx takes up to MAXIMUM_WAIT_OBJECTS - 1.
+    if (!handle || !handler || watched_.size() >= MAXIMUM_WAIT_OBJECTS - 1) return;
+    watched_.push_back(handle);
+    watchHandlers_.push_back(std::move(handler));
 }
 
 void Application::SetMessageHandler(UINT message, MessageHandler handler) {

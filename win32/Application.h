@@ -79,9 +79,13 @@ public:
     // True once a quit message has reached one of the application's loops.
     // From then on no modal form, dialog or message box is shown.
     bool Terminated() const noexcept { return terminated_; }
+    // True from the request to end the program on (Terminate, or a quit
+    // message that reached a loop of ours).
+    bool QuitRequested() const noexcept { return quitRequested_; }
     // The code the quit message carried (0 before one came).
     int ExitCode() const noexcept { return exitCode_; }
-    // Waits for and dispatches one message; a quit message ends the loops.
+    // Waits for and dispatches one message, or runs the handler of one
+    // watched handle that was signalled; a quit message ends the loops.
     void HandleMessage();
     // Dispatches what is queued without waiting. Stops at a quit message.
     void ProcessMessages();
@@ -94,6 +98,17 @@ public:
     // It returns a result when it handled the message.
     using MessageHandler = std::function<std::optional<LRESULT>(WPARAM, LPARAM)>;
     void SetMessageHandler(UINT message, MessageHandler handler);
+
+    // Runs `handler` on the GUI thread each time `handle` is signalled: the
+    // application's own loops (the main loop, modal forms) wait on it
+    // together with the messages (queued messages first), so no thread has
+    // to wait for it. The
+    // handle must stop being signalled by the wait itself (an auto-reset
+    // event), or the messages would starve. The loops of the system (menus,
+    // message boxes, common dialogs, the move loop) wait for messages only:
+    // a signal that comes meanwhile is handled once they end. A null handler
+    // stops the watch.
+    void WatchHandle(HANDLE handle, std::function<void()> handler);
 
     // Keyboard navigation of forms with controls (tab order, access keys).
     // True when the message was used and must not be dispatched.
@@ -116,6 +131,8 @@ private:
     BoundWindow window_;
     std::vector<std::unique_ptr<Form>> forms_;
     std::map<UINT, MessageHandler> handlers_;
+    std::vector<HANDLE> watched_;  // with their handlers at the same index
+    std::vector<std::function<void()>> watchHandlers_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
     bool activateMainFormAtStart_ = false;
