@@ -1,5 +1,7 @@
 #include "win32/Controls.h"
 
+#include <algorithm>
+
 #include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
 
@@ -132,18 +134,22 @@ std::string Label::Text() const {
     return wordWrap_ ? Narrow(text_) : Control::Text();
 }
 
-void Label::BreakLines() {
-    if (!Handle()) return;
-    RECT client{};
-    ::GetClientRect(Handle(), &client);
+namespace {
+// The text's lines, broken greedily at the blanks `mayBreak` allows, none
+// wider than `width` where those blanks allow; `fits` says whether every
+// line does.
+std::wstring BreakAtBlanks(HWND hwnd, const std::wstring& text, LONG width,
+                           bool (*mayBreak)(const std::wstring&, std::size_t), bool& fits) {
     std::wstring shown, line;
+    fits = true;
     std::size_t at = 0;
-    while (at <= text_.size()) {
-        std::size_t blank = text_.find(L' ', at);
-        if (blank == std::wstring::npos) blank = text_.size();
-        const std::wstring word = text_.substr(at, blank - at);
+    while (at <= text.size()) {
+        std::size_t blank = at;
+        while (blank < text.size() && !(text[blank] == L' ' && mayBreak(text, blank))) ++blank;
+        const std::wstring word = text.substr(at, blank - at);
         const std::wstring longer = line.empty() ? word : line + L' ' + word;
-        if (!line.empty() && TextSize(Handle(), longer).cx > client.right) {
+        if (!line.empty() && TextSize(hwnd, longer).cx > width) {
+            fits = fits && TextSize(hwnd, line).cx <= width;
             shown += line + L"\r\n";
             line = word;
         } else {
@@ -151,8 +157,32 @@ void Label::BreakLines() {
         }
         at = blank + 1;
     }
-    shown += line;
-    ::SetWindowTextW(Handle(), shown.c_str());
+    fits = fits && TextSize(hwnd, line).cx <= width;
+    return shown + line;
+}
+
+bool AnyBlank(const std::wstring&, std::size_t) {
+    return true;
+}
+
+// A blank outside parentheses: "(往復 1 ms, 誤差 ±1 ms)" stays on one line.
+bool BlankOutsideParentheses(const std::wstring& text, std::size_t at) {
+    int depth = 0;
+    for (std::size_t i = 0; i < at; ++i) depth += text[i] == L'(' ? 1 : text[i] == L')' ? -1 : 0;
+    return depth <= 0;
+}
+}  // namespace
+
+void Label::BreakLines() {
+    if (!Handle()) return;
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
+    // A parenthesised part is kept whole where that takes no more lines.
+    bool fits = false, anyFits = false;
+    const std::wstring whole = BreakAtBlanks(Handle(), text_, client.right, BlankOutsideParentheses, fits);
+    const std::wstring any = BreakAtBlanks(Handle(), text_, client.right, AnyBlank, anyFits);
+    const auto lines = [](const std::wstring& t) { return std::count(t.begin(), t.end(), L'\n'); };
+    ::SetWindowTextW(Handle(), (fits && lines(whole) <= lines(any) ? whole : any).c_str());
 }
 
 void Label::ApplyFontAndSize() {

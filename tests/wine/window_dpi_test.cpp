@@ -252,6 +252,10 @@ TEST_F(DialogDpiTest, EveryTimeServerStatusFitsItsTwoLines) {
         EXPECT_EQ(setei->TimeSyncStatus(), text);
         // Broken at blanks only, each line within the label, two at most.
         std::wstring shown = win::WindowText(label), rejoined;
+        if (shown.find(L"\r\n") != std::wstring::npos && shown.find(L" (") == std::wstring::npos &&
+            text.find(" (") != std::string::npos) {
+            EXPECT_EQ(shown.substr(shown.find(L"\r\n") + 2, 1), L"(") << "the parenthesised part kept whole";
+        }
         int lines = 0;
         for (std::size_t at = 0; at <= shown.size(); ++lines) {
             std::size_t end = shown.find(L"\r\n", at);
