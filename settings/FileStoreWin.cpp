@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "settings/FileStore.h"
+#include "win32/FinalPath.h"
 #include "win32/Handles.h"
 #include "win32/TextConversion.h"
 
@@ -32,20 +33,7 @@ bool IsBusy(DWORD error) {
 // names it; the path itself when the file does not exist or has no such
 // name (some network drives).
 FilePath LinkTarget(const FilePath& file) {
-    UniqueFileHandle h(::CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!h) return file;
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = ::GetFinalPathNameByHandleW(h.get(), name.data(), static_cast<DWORD>(name.size()),
-                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0) return file;
-        if (n < name.size()) {
-            name.resize(n);
-            return name;
-        }
-        name.resize(n);
-    }
+    return win::SystemFinalName(file).value_or(file);
 }
 
 // How many names the file that `file` leads to has, and whether `file`
@@ -96,14 +84,9 @@ std::wstring FullPath(const FilePath& file) {
 
 // The mutex name for a file: one per file whatever the case of its name.
 std::wstring LockName(const FilePath& file) {
-    std::wstring full = FullPath(file);
     // The same file named with and without the "\\?\" prefix that the
     // system's final names carry (before and after the file exists).
-    if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) {
-        full.replace(0, 8, L"\\\\");
-    } else if (full.rfind(L"\\\\?\\", 0) == 0) {
-        full.erase(0, 4);
-    }
+    std::wstring full = win::WithoutLongPathPrefix(FullPath(file));
     if (!full.empty()) ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
     std::uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a over the UTF-16 units
     for (wchar_t c : full) {

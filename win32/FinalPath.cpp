@@ -8,8 +8,6 @@
 
 namespace vesper::win {
 
-namespace {
-
 std::wstring WithoutLongPathPrefix(std::wstring name) {
     if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) {
         name.replace(0, 8, L"\\\\");
@@ -19,7 +17,7 @@ std::wstring WithoutLongPathPrefix(std::wstring name) {
     return name;
 }
 
-std::optional<std::wstring> FinalNameOfExisting(const std::wstring& path) {
+std::optional<std::wstring> SystemFinalName(const std::wstring& path) {
     // No access asked: only the name is wanted, and a folder opens too.
     UniqueFileHandle h(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -31,25 +29,25 @@ std::optional<std::wstring> FinalNameOfExisting(const std::wstring& path) {
         if (n == 0) return std::nullopt;
         if (n < name.size()) {
             name.resize(n);
-            return WithoutLongPathPrefix(std::move(name));
+            return name;
         }
         name.resize(n);  // the size it needs, its terminating zero included
     }
 }
 
-}  // namespace
-
 std::wstring FinalPathName(const std::wstring& path) {
     if (path.empty()) return path;
-    if (std::optional<std::wstring> name = FinalNameOfExisting(path)) return *name;
+    if (std::optional<std::wstring> name = SystemFinalName(path))
+        return WithoutLongPathPrefix(std::move(*name));
     const std::size_t sep = path.find_last_of(L"\\/");
     if (sep == std::wstring::npos || sep + 1 == path.size()) return path;
     std::wstring folder = path.substr(0, sep);
     if (folder.empty() || folder.back() == L':') folder += L'\\';  // a root: "C:\", "\"
-    std::optional<std::wstring> final = FinalNameOfExisting(folder);
+    const std::optional<std::wstring> final = SystemFinalName(folder);
     if (!final) return path;
-    if (final->empty() || final->back() != L'\\') *final += L'\\';
-    return *final + path.substr(sep + 1);
+    std::wstring name = WithoutLongPathPrefix(*final);
+    if (name.empty() || name.back() != L'\\') name += L'\\';
+    return name + path.substr(sep + 1);
 }
 
 }  // namespace vesper::win

@@ -2,9 +2,19 @@
 // whatever path reaches it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vesper::win {
+
+// The final name of an existing file or folder as the system gives it, with
+// its "\\?\" prefix, usable in file calls beyond MAX_PATH; nothing where it
+// cannot be opened or named.
+std::optional<std::wstring> SystemFinalName(const std::wstring& path);
+
+// "\\?\C:\x" as "C:\x", "\\?\UNC\server\share" as "\\server\share"; any other
+// name as it is.
+std::wstring WithoutLongPathPrefix(std::wstring name);
 
 // The file's path as the system names it once every link on the way is
 // followed: symbolic links and junctions to their targets, SUBST and mapped
