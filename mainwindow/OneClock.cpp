@@ -10,6 +10,27 @@ namespace vesper {
 
 namespace {
 
+// The user this process runs as: the same SID with and without elevation.
+class ProcessUser {
+public:
+    ProcessUser() {
+        HANDLE token = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+        DWORD size = 0;
+        ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        bytes_.resize(size);
+        if (!size || !::GetTokenInformation(token, TokenUser, bytes_.data(), size, &size)) bytes_.clear();
+        ::CloseHandle(token);
+    }
+    // Null when the token could not be read.
+    PSID Sid() const noexcept {
+        return bytes_.empty() ? nullptr : reinterpret_cast<const TOKEN_USER*>(bytes_.data())->User.Sid;
+    }
+
+private:
+    std::vector<std::byte> bytes_;
+};
+
 // Security for the lock's objects: the user of this process may wait on
 // them and signal them (`rights`), with or without elevation, which both run
 // under the same user's SID; nobody else may. The medium integrity label
@@ -19,27 +40,18 @@ namespace {
 // security, as before.
 class LockSecurity {
 public:
-    explicit LockSecurity(DWORD rights) {
-        HANDLE token = nullptr;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return;
-        DWORD size = 0;
-        ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        user_.resize(size);
-        const bool gotUser = size && ::GetTokenInformation(token, TokenUser, user_.data(), size, &size);
-        ::CloseHandle(token);
-        if (!gotUser) return;
-        PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
-
+    LockSecurity(PSID user, DWORD rights) {
+        if (!user) return;
         SID_IDENTIFIER_AUTHORITY labels = SECURITY_MANDATORY_LABEL_AUTHORITY;
         if (!::AllocateAndInitializeSid(&labels, 1, SECURITY_MANDATORY_MEDIUM_RID, 0, 0, 0, 0, 0, 0, 0,
                                         &medium_))
             return;
-        dacl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid));
+        dacl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(user));
         sacl_.resize(sizeof(ACL) + sizeof(SYSTEM_MANDATORY_LABEL_ACE) + ::GetLengthSid(medium_));
         auto* dacl = reinterpret_cast<ACL*>(dacl_.data());
         auto* sacl = reinterpret_cast<ACL*>(sacl_.data());
         if (!::InitializeAcl(dacl, static_cast<DWORD>(dacl_.size()), ACL_REVISION) ||
-            !::AddAccessAllowedAce(dacl, ACL_REVISION, rights, sid) ||
+            !::AddAccessAllowedAce(dacl, ACL_REVISION, rights, user) ||
             !::InitializeAcl(sacl, static_cast<DWORD>(sacl_.size()), ACL_REVISION) ||
             !::AddMandatoryAce(sacl, ACL_REVISION, 0, SYSTEM_MANDATORY_LABEL_NO_WRITE_UP, medium_) ||
             !::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
@@ -61,7 +73,6 @@ public:
     SECURITY_ATTRIBUTES* Attributes() noexcept { return ready_ ? &attributes_ : nullptr; }
 
 private:
-    std::vector<std::byte> user_;
     PSID medium_ = nullptr;
     std::vector<std::byte> dacl_, sacl_;
     SECURITY_DESCRIPTOR descriptor_{};
@@ -92,7 +103,8 @@ OneClock::OneClock(const std::wstring& settingsPath) : OneClock(settingsPath, Ca
 OneClock::OneClock(const std::wstring& settingsPath, const Calls& calls) {
     if (settingsPath.empty()) return;
     const std::wstring name = ClockInstanceName(win::FinalPathName(settingsPath));
-    LockSecurity eventSecurity(kEventRights), mutexSecurity(kMutexRights);
+    const ProcessUser user;
+    LockSecurity eventSecurity(user.Sid(), kEventRights), mutexSecurity(user.Sid(), kMutexRights);
     // The events first: whichever start makes them, a call made before the
     // running clock listens stays set until it does.
     call_.reset(NamedEvent(calls, eventSecurity, name + L"-show"));

@@ -4,7 +4,8 @@
 #     persist): a drag and an exit write the one file both names lead to;
 #  2. the exe started through a symbolic link in another folder (winget's
 #     Links): the settings are read and written beside the real exe, none
-#     beside the link;
+#     beside the link; and the settings file itself a symbolic link: written
+#     through it, the link kept;
 #  3. one folder through two drive letters (as SUBST or a mapped share gives
 #     it; here two drive links in the prefix): one clock.
 # Screenshots in $VESPER_BUILD_DIR/e2e-settings-links.
@@ -78,6 +79,22 @@ check "the exit ends it" exit_clock
 check "no settings file beside the link" test ! -e "$links/Vesperdial.ini"
 check "the real exe's settings were written (the missing key added)" has_every_key "$real/Vesperdial.ini"
 check "the link is still a link" test -L "$links/Vesperdial.exe"
+
+# 2b. The settings file itself a symbolic link to a file kept elsewhere.
+sym=$work/symlinked
+kept=$work/kept
+mkdir -p "$sym" "$kept"
+write_clock_settings "$kept" clBlack 420 160
+sed -i '/^tome=/d' "$kept/Vesperdial.ini"
+ln -s ../kept/Vesperdial.ini "$sym/Vesperdial.ini"
+start_clock "$sym"
+check "the clock with a linked settings file shows" wait_for 60 clock_visible
+check "at the place of the file the link leads to" test "$(clock_position)" = "420 160"
+check "the exit ends it" exit_clock
+check "the settings file is still the link" test "$(readlink "$sym/Vesperdial.ini")" = ../kept/Vesperdial.ini
+check "the file it leads to was written (the missing key added)" has_every_key "$kept/Vesperdial.ini"
+check "nothing else beside the link" test "$(ls "$sym")" = "$(printf 'Vesperdial.exe\nVesperdial.ini')"
+check "nor beside the file it leads to (no temporary or backup file left)" test "$(ls "$kept")" = Vesperdial.ini
 
 # 3. One folder through two drive letters.
 one=$work/shared
