@@ -4,6 +4,8 @@
 #include <cctype>
 #include <iterator>
 
+#include "texts/Texts.h"
+
 namespace vesper::timesync {
 
 namespace {
@@ -85,36 +87,35 @@ std::optional<Server> ParseServer(std::string_view t) {
     return s;
 }
 
-std::string Format(std::string_view pattern, std::string_view server) {
-    return std::string(server) + ": " + std::string(pattern);
+std::string Says(const std::string& server, TextId what) {
+    return Fill(TextId::ServerSays, {server, Utf8Text(what)});
 }
 
 std::string FailureText(const ServerResult& r) {
     switch (r.failure) {
         case Failure::NameNotFound:
-            return Format("名前が見つかりません", r.server);
+            return Says(r.server, TextId::NameNotFound);
         case Failure::NoAnswer:
-            return Format("応答がありません", r.server);
+            return Says(r.server, TextId::NoAnswer);
         case Failure::Invalid:
-            return Format("不正な応答でした", r.server);
+            return Says(r.server, TextId::InvalidAnswer);
         case Failure::Unsynchronised:
-            return Format(
-                r.kissText.empty() ? "時刻が同期していません" : "時刻が同期していません (" + r.kissText + ")",
-                r.server);
+            if (r.kissText.empty()) return Says(r.server, TextId::NotSynchronised);
+            return Fill(TextId::ServerSays, {r.server, Fill(TextId::NotSynchronisedKiss, {r.kissText})});
         case Failure::RateLimited:
-            return Format("問い合わせが多すぎると断られました (RATE)", r.server);
+            return Says(r.server, TextId::RateLimited);
         case Failure::Refused:
-            return Format("問い合わせを拒否されました (" + r.kissText + ")", r.server);
+            return Fill(TextId::ServerSays, {r.server, Fill(TextId::Refused, {r.kissText})});
         case Failure::Waiting: {
             const std::int64_t seconds = (r.waitMs + 999) / 1000;
-            return Format("あと " + std::to_string(seconds) + " 秒待ってください", r.server);
+            return Fill(TextId::ServerSays, {r.server, Fill(TextId::WaitSeconds, {std::to_string(seconds)})});
         }
         case Failure::Skipped:
-            return Format("拒否されたので問い合わせません", r.server);
+            return Says(r.server, TextId::SkippedRefused);
         case Failure::None:
             break;
     }
-    return Format("不明な失敗", r.server);
+    return Says(r.server, TextId::UnknownFailure);
 }
 
 }  // namespace
@@ -208,11 +209,11 @@ void ServerPolicy::Kissed(const std::string& server, KissCode code, std::int64_t
 }
 
 std::string QueryingText() {
-    return "時刻サーバーに問い合わせ中…";
+    return std::string(Utf8Text(TextId::Querying));
 }
 
 std::string NoServerText() {
-    return "時刻サーバーが設定されていません";
+    return std::string(Utf8Text(TextId::NoServer));
 }
 
 std::string OffsetText(Ticks offset) {
@@ -220,10 +221,10 @@ std::string OffsetText(Ticks offset) {
     const std::int64_t magnitude = (offset < 0 ? -offset + half : offset + half) / kTicksPerMillisecond;
     const std::int64_t hours = magnitude / 3'600'000, minutes = magnitude / 60'000 % 60;
     std::string text = offset < 0 && magnitude != 0 ? "-" : "+";
-    if (hours != 0) text += std::to_string(hours) + "時間";
-    if (hours != 0 || minutes != 0) text += std::to_string(minutes) + "分";
+    if (hours != 0) text += Fill(TextId::OffsetHours, {std::to_string(hours)});
+    if (hours != 0 || minutes != 0) text += Fill(TextId::OffsetMinutes, {std::to_string(minutes)});
     const std::string millis = std::to_string(1000 + magnitude % 1000);  // "1012": three digits after the 1
-    return text + std::to_string(magnitude / 1000 % 60) + "." + millis.substr(1) + "秒";
+    return text + Fill(TextId::OffsetSeconds, {std::to_string(magnitude / 1000 % 60), millis.substr(1)});
 }
 
 bool MoreTelling(Failure a, Failure b) {
@@ -241,20 +242,17 @@ std::string OutcomeText(const QueryOutcome& outcome) {
         const Measurement& m = outcome.measurement;
         // An error bound is rounded up: "±0 ms" would claim more than was measured.
         const std::string error =
-            "誤差 ±" + std::to_string((Uncertainty(m) + kTicksPerMillisecond - 1) / kTicksPerMillisecond) +
-            " ms)";
+            std::to_string((Uncertainty(m) + kTicksPerMillisecond - 1) / kTicksPerMillisecond);
         const std::int64_t seconds = RoundToSeconds(m.offset);
-        if (seconds == 0)
-            return Format("時刻は合っています (差 " + OffsetText(m.offset) + ", " + error, outcome.server);
+        if (seconds == 0) return Fill(TextId::AlreadyRight, {outcome.server, OffsetText(m.offset), error});
         if (SplitSeconds(seconds)) {
             const std::int64_t trip = (m.roundTrip + kTicksPerMillisecond / 2) / kTicksPerMillisecond;
-            return outcome.server + " から " + OffsetText(m.offset) + " (往復 " + std::to_string(trip) +
-                   " ms, " + error;
+            return Fill(TextId::Answered, {outcome.server, OffsetText(m.offset), std::to_string(trip), error});
         }
         const std::int64_t magnitude = seconds < 0 ? -seconds : seconds;
-        const std::string far = std::string(seconds < 0 ? "-" : "+") + std::to_string(magnitude / 86400) +
-                                "日" + std::to_string(magnitude % 86400 / 3600) + "時間";
-        return Format("ずれ " + far + " は補正できません", outcome.server);
+        const std::string far = Fill(TextId::FarOffset, {seconds < 0 ? "-" : "+", std::to_string(magnitude / 86400),
+                                                         std::to_string(magnitude % 86400 / 3600)});
+        return Fill(TextId::TooFar, {outcome.server, far});
     }
     const ServerResult* worst = nullptr;
     for (const ServerResult& r : outcome.failures)

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "texts/Texts.h"
 #include "win32/TextConversion.h"
 
 namespace vesper::win {
@@ -75,7 +76,7 @@ TimeSyncClient::Begun TimeSyncClient::Ask(HWND window, UINT message, const std::
         case TimeQuery::StartResult::Busy:
             return {};
         case TimeQuery::StartResult::NoNetwork:
-            return {false, std::string(kNoNetworkText)};
+            return {false, std::string(Utf8Text(TextId::NoNetwork))};  // no ws2_32 or worker thread
     }
     for (const timesync::Server& s : ask) policy_.Asked(s.text, now);
     leftOut_ = std::move(leftOut);

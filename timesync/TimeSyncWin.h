@@ -44,7 +44,4 @@ private:
 // force synchronises with it (WindowsServerList makes the list of them).
 timesync::WindowsTimeSources ReadWindowsTimeSources();
 
-// Shown when ws2_32 or a worker thread cannot be had.
-inline constexpr std::string_view kNoNetworkText = "ネットワーク機能を使えません";
-
 }  // namespace vesper::win

@@ -13,6 +13,7 @@
 #include "info/Vajon_.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
+#include "texts/Texts.h"
 #include "tests/support/clockface_started_state.h"
 #include "tests/support/wine_clock_environment.h"
 #include "tests/support/wine_dpi.h"
@@ -213,7 +214,7 @@ TEST_F(DialogDpiTest, EveryTimeServerStatusFitsItsTwoLines) {
     using namespace timesync;
     const std::string server = "time.windows.com";
     const Ticks s = kTicksPerSecond;
-    std::vector<std::string> texts = {QueryingText(), NoServerText(), std::string(win::kNoNetworkText)};
+    std::vector<std::string> texts = {QueryingText(), NoServerText(), std::string(Utf8Text(TextId::NoNetwork))};
     const Measurement answers[] = {
         {-(215'999 * s + 999 * kTicksPerMillisecond), 4'999 * kTicksPerMillisecond, s - 1},
         {s / 2 - 1, 4'999 * kTicksPerMillisecond, s - 1},
