@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             LoadSettings(file, state, window);
         } catch (const ColorConversionError& e) {
-            if (std::strstr(e.what(), "は整数ではありません") == nullptr) Fail("colour error message");
+            if (ShownText(e).find("は整数ではありません") == std::string::npos) Fail("colour error message");
         }
     }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "info/VersionText.h"
+#include "texts/Texts.h"
 #include "win32/Application.h"
 #include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
@@ -12,7 +13,7 @@ namespace vesper {
 TFormInfo* FormInfo = nullptr;
 
 TFormInfo::TFormInfo() {
-    SetCaption(L"Vesper");
+    SetCaption(std::wstring(WideText(TextId::InfoCaption)));
     SetBorderStyle(win::BorderStyle::Dialog);
     SetFormStyle(win::FormStyle::StayOnTop);
     SetPosition(win::FormPosition::ScreenCenter);
@@ -29,7 +30,7 @@ void TFormInfo::CreateChildren() {
         static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_INFO_PICTURE),
                                         IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
     Image1.Create(*this, {8, 8, 33, 33}, std::move(icon));
-    Label1.Create(*this, L"Vesperdial", {56, 16, 153, 19});
+    Label1.Create(*this, std::wstring(WideText(TextId::ApplicationTitle)), {56, 16, 153, 19});
     Label2.Create(*this, win::Widen(AuthorLine()), {16, 56, 174, 16});
 }
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "info/VersionText.h"
+#include "texts/Texts.h"
 
 namespace vesper {
 
@@ -47,7 +48,7 @@ LRESULT CALLBACK MemoWithoutEscape(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
 }  // namespace
 
 TFormvajon::TFormvajon() {
-    SetCaption(L"Pixlune");
+    SetCaption(std::wstring(WideText(TextId::VersionCaption)));
     SetBorderStyle(win::BorderStyle::Dialog);
     SetFormStyle(win::FormStyle::Normal);
     SetPosition(win::FormPosition::ScreenCenter);

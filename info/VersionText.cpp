@@ -1,55 +1,41 @@
 #include "info/VersionText.h"
 
+#include "texts/Texts.h"
 #include "vesper_version.h"
 
 namespace vesper {
 
 namespace {
-// The one credit line: the information window, the memo, the face's hint
-// and tray tip, the version resource and the read-me all say it this way.
-// Short enough for the information window's 16-pixel bold line ("the
-// Vesperdial project", the licence's holder, is 50 pixels too wide there).
-constexpr std::string_view kAuthor = "(C) 2026 Vesperdial開発";
-
-constexpr std::array<std::string_view, kVersionMemoLineCount> kLines = {
-    "Vesperdial V" VESPER_VERSION,
-    "",
-    "♪ デスクトップに浮かぶ、シンプルな透明アナログ時計です。",
-    "",
-    "Vesperdial.exe を好きなフォルダに置いて起動するだけで使えます。",
-    "設定ファイル（Vesperdial.ini）は終了時に同じ場所に作られます。",
-    "",
-    "右クリックのポップアップメニューで、文字と針の色を選べます。",
-    "秒・分・時の表示を修正できるので、内蔵時計の時刻を変更できない",
-    "標準ユーザーの方にも役立ちます。",
-    "",
-    "C++ と Win32 API で作りました。Windows 10 / 11 で動きます。",
-    "",
-    "「Vesperdial」はフリーソフトです。自由に配布してかまいません。",
-    kAuthor,
-    "",
-    "【変更履歴】",
-    "2026/09/01 V1.0 最初の試作版。",
-    "2026/10/04 V1.1 ホイールで文字盤の色が変わる不具合を修正。",
-    "                秒針の色を赤から、選んだ文字・針の色に変更。",
-    "2026/11/08 V1.2 秒・分・時の修正機能を追加。",
-    "2026/12/13 V1.3 透明/不透明と表示/非表示の切り替えを追加。",
-};
+// Each line of `text` (apart by "\n") at the end of `lines`.
+void AddLines(std::string_view text, std::vector<std::string_view>& lines) {
+    for (;;) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) return;
+        text.remove_prefix(end + 1);
+    }
+}
 }  // namespace
 
-const std::array<std::string_view, kVersionMemoLineCount>& VersionMemoLines() {
-    return kLines;
+std::vector<std::string_view> VersionMemoLines() {
+    // The title line has a fill-in: made once, it lives as long as the table.
+    static const std::string title = Fill(TextId::VersionTitle, {VESPER_VERSION});
+    std::vector<std::string_view> lines{title};
+    for (TextId part : {TextId::VersionAbout, TextId::Author, TextId::VersionHistory})
+        AddLines(Utf8Text(part), lines);
+    return lines;
 }
 
 std::string_view AuthorLine() {
-    return kAuthor;
+    return Utf8Text(TextId::Author);
 }
 
 std::string VersionMemoText() {
     std::string text;
-    for (std::size_t i = 0; i < kLines.size(); ++i) {
+    const std::vector<std::string_view> lines = VersionMemoLines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i) text += "\r\n";
-        text += kLines[i];
+        text += lines[i];
     }
     return text;
 }

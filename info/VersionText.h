@@ -1,19 +1,18 @@
-// The texts of the version window's memo and of the information window's
-// author line, UTF-8. Every character has a code-page-932 form.
+// The version window's memo and the information window's author line, as
+// the chosen language's table words them (UTF-8).
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesper {
 
-inline constexpr std::size_t kVersionMemoLineCount = 22;
+// The memo's lines, first to last: the title line, the text about the
+// clock, the credit, the history.
+std::vector<std::string_view> VersionMemoLines();
 
-// The memo's lines, first to last.
-const std::array<std::string_view, kVersionMemoLineCount>& VersionMemoLines();
-
-// The rights notice shown on the information window and as memo line 15.
+// The rights notice shown on the information window and in the memo.
 std::string_view AuthorLine();
 
 // The memo's lines joined with CR LF, as a multi-line edit holds them.

@@ -6,6 +6,10 @@
 
 namespace vesper {
 
+StartupError::StartupError(long code)
+    : UserError(code == kAccessDenied ? TextId::StartupLocked : TextId::StartupFailed, {std::to_string(code)}),
+      code_(code) {}
+
 namespace {
 
 constexpr std::wstring_view kNamePrefix = L"Vesperdial-";

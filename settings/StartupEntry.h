@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "texts/Texts.h"
+
 namespace vesper {
 
 // The user's start-up lists as the rules below see them. Every call may throw
@@ -45,11 +47,16 @@ public:
     virtual PathState FileState(const std::wstring& path) = 0;
 };
 
-// A change or a reading the system refused; the message is the plain
-// Japanese text shown to the user (UTF-8).
-class StartupError : public std::runtime_error {
+// A change or a reading the system refused, with the system's error code.
+// Access denied (5) means a policy locks the key, which the user is told.
+class StartupError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    static constexpr long kAccessDenied = 5;  // ERROR_ACCESS_DENIED
+    explicit StartupError(long code);
+    long Code() const noexcept { return code_; }
+
+private:
+    long code_;
 };
 
 // The value name of the copy whose exe is exePath: "Vesperdial-" and eight

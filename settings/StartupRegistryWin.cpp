@@ -29,7 +29,7 @@ private:
 };
 
 [[noreturn]] void Fail(LONG code) {
-    throw StartupError(StartupErrorText(code));
+    throw StartupError(code);
 }
 
 class Registry final : public StartupRegistry {
@@ -154,13 +154,6 @@ private:
 
 std::unique_ptr<StartupRegistry> UserStartupRegistry() {
     return std::make_unique<Registry>();
-}
-
-std::string StartupErrorText(LONG code) {
-    if (code == ERROR_ACCESS_DENIED)
-        return "「Windows の起動時に開く」を変更できませんでした。"
-               "この PC の管理者がこの設定を変えられないようにしています。";
-    return "「Windows の起動時に開く」を変更できませんでした（エラー " + std::to_string(code) + "）。";
 }
 
 std::wstring RunningExePath() {

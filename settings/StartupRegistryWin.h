@@ -16,10 +16,6 @@ namespace vesper::win {
 // refuses it.
 std::unique_ptr<StartupRegistry> UserStartupRegistry();
 
-// The plain Japanese message for a registry call that failed with `code`
-// (ERROR_ACCESS_DENIED: a policy locks the key).
-std::string StartupErrorText(LONG code);
-
 // The full path of the running exe.
 std::wstring RunningExePath();
 

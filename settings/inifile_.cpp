@@ -15,10 +15,10 @@ constexpr std::string_view kAbsent{"\0", 1};
 }  // namespace
 
 ColorConversionError::ColorConversionError(std::string rawText, const std::string& displayText)
-    : std::runtime_error("'" + displayText + "' は整数ではありません"), raw_(std::move(rawText)) {}
+    : UserError(TextId::ColourNotInteger, {displayText}), raw_(std::move(rawText)) {}
 
 SettingsWriteError::SettingsWriteError(FilePath file, const std::string& fullPathText)
-    : std::runtime_error(fullPathText + " に書き込めません"), path_(std::move(file)) {}
+    : UserError(TextId::SettingsNotWritable, {fullPathText}), path_(std::move(file)) {}
 
 std::string SettingsFile::DisplayText(std::string_view raw) const {
     return SanitizeForMessage(raw);

@@ -10,12 +10,14 @@
 #include "clockface/ClockState.h"
 #include "clockface/Color.h"
 #include "settings/FileStore.h"
+#include "texts/Texts.h"
 
 namespace vesper {
 
-// A "Color" text that is neither a colour name nor an integer. The message is
-// "'<text>' は整数ではありません" in UTF-8; text() keeps the text as read.
-class ColorConversionError : public std::runtime_error {
+// A "Color" text that is neither a colour name nor an integer: shown with
+// the text made fit for a message (TextId::ColourNotInteger); text() keeps
+// the text as read.
+class ColorConversionError : public UserError {
 public:
     ColorConversionError(std::string rawText, const std::string& displayText);
     const std::string& text() const noexcept { return raw_; }
@@ -24,9 +26,9 @@ private:
     std::string raw_;
 };
 
-// A settings write the system refused. The message is "<path> に書き込めません"
-// with the file's full path in UTF-8 (FileStore::FullPathText).
-class SettingsWriteError : public std::runtime_error {
+// A settings write the system refused: shown with the file's full path in
+// UTF-8 (FileStore::FullPathText; TextId::SettingsNotWritable).
+class SettingsWriteError : public UserError {
 public:
     SettingsWriteError(FilePath file, const std::string& fullPathText);
     const FilePath& path() const noexcept { return path_; }

@@ -6,7 +6,9 @@
 #    to the GUI thread by a posted message; no standard-library thread;
 #  - every DLL loaded at run time comes from System32 through
 #    win32/SystemLibrary.h, the one place that calls LoadLibrary and
-#    GetProcAddress.
+#    GetProcAddress;
+#  - every text the user sees is in the texts table (texts/): no other
+#    source holds one (tests/user_texts_check.py says how it tells).
 # Adding a worker or a loader means adding it here, after reading why.
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -44,5 +46,14 @@ else
 fi
 only_in "DLLs are loaded" '::(LoadLibrary|GetProcAddress)' win32/SystemLibrary.h
 
-if [ $failed -eq 0 ]; then echo "code rules: 3 passed, 0 failed"; else echo "code rules: FAILED"; fi
+# Files whose texts are still to move into the table.
+pending=mainwindow/formmein.cpp,mainwindow/formmein.h,mainwindow/formmein_menu.cpp,settings/setei.cpp
+if python3 tests/user_texts_check.py "$root" --pending "$pending" "${folders[@]}"; then
+    echo "ok: user texts only in texts/"
+else
+    echo "FAIL: user texts outside texts/ (above)"
+    failed=1
+fi
+
+if [ $failed -eq 0 ]; then echo "code rules: 4 passed, 0 failed"; else echo "code rules: FAILED"; fi
 exit $failed

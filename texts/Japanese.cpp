@@ -1,7 +1,6 @@
 // The program's texts in Japanese, the language of its design: UTF-8, each
 // character with a code-page-932 form.
 #include "texts/TextTable.h"
-#include "vesper_version.h"
 
 namespace vesper {
 
@@ -17,7 +16,7 @@ constexpr Entry kJapanese[] = {
     {TrayTip, "Vesperdial　(C) 2026 Vesperdial開発"},
     // Short enough for the information window's 16-pixel bold line.
     {Author, "(C) 2026 Vesperdial開発"},
-    {VersionTitle, "Vesperdial V" VESPER_VERSION},
+    {VersionTitle, "Vesperdial V%1"},
     {VersionAbout,
      "\n"
      "♪ デスクトップに浮かぶ、シンプルな透明アナログ時計です。\n"

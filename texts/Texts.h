@@ -35,8 +35,8 @@ enum class TextId : std::uint16_t {
     TrayTip,
     // The one credit line: the information window and the version memo.
     Author,
-    // The version memo: its first line, the text before the credit, the
-    // history after it (lines apart by "\n").
+    // The version memo: its first line (%1: the version), the text before
+    // the credit, the history after it (lines apart by "\n").
     VersionTitle,
     VersionAbout,
     VersionHistory,

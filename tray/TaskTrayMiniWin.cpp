@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "win32/ErrorReport.h"
 #include "win32/Handles.h"
 #include "win32/SystemLibrary.h"
 #include "win32/TextConversion.h"
@@ -166,14 +167,16 @@ void ShellTrayPlatform::ReportCurrentException() noexcept {
         return;
     }
     try {
-        std::wstring text = L"Unknown error";
+        std::string message(Utf8Text(TextId::UnexpectedError));
         try {
             throw;
+        } catch (const UserError& e) {
+            message = ShownText(e);
         } catch (const std::exception& e) {
-            text = Widen(e.what());
+            message = e.what();
         } catch (...) {
         }
-        text += L'.';
+        const std::wstring text = ErrorReportText(message);
         HWND root = nullptr;
         if (HWND w = CallbackWindowHandle()) root = ::GetAncestor(w, GA_ROOTOWNER);
         wchar_t caption[256] = L"";

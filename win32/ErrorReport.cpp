@@ -71,10 +71,12 @@ void ReportCurrentException() noexcept {
     std::string message;
     try {
         throw;
+    } catch (const UserError& e) {
+        message = ShownText(e);  // the words of the language in use
     } catch (const std::exception& e) {
         message = e.what();
     } catch (...) {
-        message = "Unexpected error";
+        message = Utf8Text(TextId::UnexpectedError);
     }
     if (reportOpen) {
         ::OutputDebugStringW((L"Vesperdial: " + Widen(message) + L"\n").c_str());

@@ -1,5 +1,6 @@
 // One way to check Win32 results that matter: a failed call throws an error
-// that names the call and carries GetLastError.
+// that names the call and carries GetLastError (and the system's words for
+// it, to show).
 #pragma once
 
 #include <windows.h>
@@ -8,9 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "texts/Texts.h"
+
 namespace vesper::win {
 
-class Win32Error : public std::runtime_error {
+class Win32Error : public UserError {
 public:
     Win32Error(const char* call, DWORD code);
     DWORD code() const noexcept { return code_; }

@@ -24,8 +24,12 @@ bool FitsCp932(std::string_view utf8) {
     return rc != static_cast<size_t>(-1) && srcLeft == 0;
 }
 
+// The memo's 22 lines as the design has them.
+constexpr std::size_t kDesignedLines = 22;
+
 TEST(VersionText, FixedLinesAndBlankLines) {
-    const auto& lines = VersionMemoLines();
+    const auto lines = VersionMemoLines();
+    ASSERT_EQ(lines.size(), kDesignedLines);
     EXPECT_EQ(lines[0], "Vesperdial V1.3");
     EXPECT_EQ(lines[16], "【変更履歴】");
     EXPECT_EQ(lines[14], AuthorLine());
@@ -39,7 +43,8 @@ TEST(VersionText, FixedLinesAndBlankLines) {
 }
 
 TEST(VersionText, HistoryEntriesStartWithDateAndVersion) {
-    const auto& lines = VersionMemoLines();
+    const auto lines = VersionMemoLines();
+    ASSERT_EQ(lines.size(), kDesignedLines);
     const std::pair<int, const char*> entries[] = {{18, "V1.0"}, {19, "V1.1"}, {21, "V1.2"}, {22, "V1.3"}};
     const std::regex entry(R"(^(\d{4})/(\d{2})/(\d{2}) (V1\.\d) \S.*)");
     std::string previousDate;
@@ -61,7 +66,7 @@ TEST(VersionText, AuthorLineCreditsAnAuthorInTheYearOfTheLatestChange) {
     std::smatch credit;
     const std::string line(AuthorLine());
     ASSERT_TRUE(std::regex_match(line, credit, std::regex(R"(\(C\) (\d{4}) (\S.*))"))) << line;
-    const std::string latest(VersionMemoLines()[kVersionMemoLineCount - 1]);
+    const std::string latest(VersionMemoLines().back());
     EXPECT_EQ(latest.substr(0, 4), credit[1].str()) << "the newest history entry: " << latest;
 }
 
@@ -78,7 +83,7 @@ TEST(VersionText, MemoTextJoinsTheLinesWithCrLf) {
         ++lines;
         ++pos;
     }
-    EXPECT_EQ(lines, kVersionMemoLineCount);
+    EXPECT_EQ(lines, kDesignedLines);
     EXPECT_TRUE(text.starts_with("Vesperdial V1.3\r\n\r\n♪"));
     EXPECT_TRUE(text.ends_with("切り替えを追加。"));
 }

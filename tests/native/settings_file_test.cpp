@@ -247,7 +247,7 @@ TEST_F(SettingsFileTest, ColourErrorOfAUnicodeFileShowsItsText) {
     WriteBytes(ini_, Utf16Le(u"[form]\r\nColor=黒\r\n"));
     const auto e = check::ColourErrorOf(ini_);
     ASSERT_TRUE(e) << "no error";
-    EXPECT_STREQ(e->what(), "'黒' は整数ではありません");
+    EXPECT_EQ(ShownText(*e), "'黒' は整数ではありません");
 }
 
 TEST_F(SettingsFileTest, NoColourStopsBeforeThePosition) {
@@ -272,7 +272,7 @@ TEST_F(SettingsFileTest, NoColourStopsBeforeThePosition) {
             LoadSettings(state, window, ini_);
             ADD_FAILURE() << "no error";
         } catch (const ColorConversionError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(ShownText(e), c.message);
         }
         EXPECT_EQ(state.Alpha, 100);
         EXPECT_EQ(state.LayerMode, 2);
@@ -317,7 +317,7 @@ TEST_F(SettingsFileTest, RefusedTargetFailsAtTheFirstKeyAndWritesNothing) {
             SaveSettings(counting, DefaultState(), FakeWindow());
             ADD_FAILURE() << "no error";
         } catch (const SettingsWriteError& e) {
-            EXPECT_EQ(std::string(e.what()), target.string() + " に書き込めません");
+            EXPECT_EQ(ShownText(e), target.string() + " に書き込めません");
         }
         EXPECT_EQ(counting.attempts, std::vector<std::string>{"tome"});
         EXPECT_EQ(Entries(), std::vector<std::string>{"Vesperdial.ini"});
@@ -334,7 +334,7 @@ TEST_F(SettingsFileTest, ErrorNamesTheFullPath) {
     try {
         SaveSettings(DefaultState(), FakeWindow(), FilePath("Vesperdial.ini"));
     } catch (const SettingsWriteError& e) {
-        message = e.what();
+        message = ShownText(e);
     }
     fs::current_path(here);
     EXPECT_EQ(message, (dir_ / "Vesperdial.ini").string() + " に書き込めません");
@@ -368,7 +368,7 @@ TEST_F(SettingsFileTest, FailureAtALaterKeyKeepsTheEarlierOnesAndNoTemporary) {
             SaveSettings(DefaultState(), FakeWindow(), ini_);
             ADD_FAILURE() << "no error";
         } catch (const SettingsWriteError& e) {
-            EXPECT_EQ(std::string(e.what()), ini_.string() + " に書き込めません");
+            EXPECT_EQ(ShownText(e), ini_.string() + " に書き込めません");
         }
     }
     EXPECT_EQ(ReadBytes(ini_), "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n");

@@ -541,7 +541,7 @@ TEST_F(SettingsStoreDiskTest, AWriterWaitsForTheLockAndGivesUpAfterTheWait) {
         SaveSettings(ClockState{}, check::FakeWindow(), ini_);
         ADD_FAILURE() << "no error";
     } catch (const SettingsWriteError& e) {
-        EXPECT_EQ(std::string(e.what()), ini_.string() + " に書き込めません");
+        EXPECT_EQ(ShownText(e), ini_.string() + " に書き込めません");
     }
     EXPECT_EQ(ReadBytes(ini_),
               "[form]\r\ntome=128\r\ntome_zen=2\r\nColor=$00563412\r\n[mainform]\r\ntop=312\r\nleft=-20\r\n");

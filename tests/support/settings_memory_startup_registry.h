@@ -23,7 +23,7 @@ public:
 
     std::vector<Value> RunValues() override { return run; }
     void SetRunValue(const std::wstring& name, const std::wstring& data) override {
-        if (runLocked) throw StartupError("denied");
+        if (runLocked) throw StartupError(StartupError::kAccessDenied);
         for (auto& v : run)
             if (v.name == name) {
                 v.data = data;
@@ -32,7 +32,7 @@ public:
         run.push_back({name, data});
     }
     void DeleteRunValue(const std::wstring& name) override {
-        if (runLocked) throw StartupError("denied");
+        if (runLocked) throw StartupError(StartupError::kAccessDenied);
         std::erase_if(run, [&](const Value& v) { return v.name == name; });
     }
     std::optional<std::vector<std::uint8_t>> Approval(const std::wstring& name) override {

@@ -259,7 +259,10 @@ TEST_F(SeteiTest, ARefusedChangeIsReportedAndTheBoxKeepsItsMark) {
         PressBox(form->cbKidou);
         EXPECT_EQ(form->cbKidou.Checked(), ticked);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, L"denied.");
+        // The refusal as the user reads it, its own full stop and no other.
+        EXPECT_EQ(boxes[0].text,
+                  L"「Windows の起動時に開く」を変更できませんでした。"
+                  L"この PC の管理者がこの設定を変えられないようにしています。");
         EXPECT_TRUE(boxes[0].type & MB_ICONERROR);
         ASSERT_EQ(registry.run.size(), before.size());
     }
@@ -267,7 +270,7 @@ TEST_F(SeteiTest, ARefusedChangeIsReportedAndTheBoxKeepsItsMark) {
 
 TEST_F(SeteiTest, UnreadableListsGreyTheBox) {
     struct Unreadable : MemoryStartupRegistry {
-        std::vector<Value> RunValues() override { throw StartupError("no"); }
+        std::vector<Value> RunValues() override { throw StartupError(ERROR_ACCESS_DENIED); }
     } unreadable;
     form->SetStartup(unreadable, kExe);
     form->Show();

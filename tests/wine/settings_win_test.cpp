@@ -114,7 +114,7 @@ TEST_F(SettingsWinTest, RefusedWriteNamesThePathInUtf8) {
             SaveSettings(DefaultState(), FakeWindow(), target);
             ADD_FAILURE() << "no error";
         } catch (const SettingsWriteError& e) {
-            EXPECT_EQ(std::string(e.what()), win::Narrow(target.wstring()) + " に書き込めません");
+            EXPECT_EQ(ShownText(e), win::Narrow(target.wstring()) + " に書き込めません");
         }
     }
     EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
@@ -132,7 +132,7 @@ TEST_F(SettingsWinTest, RefusedWriteToARelativeNameNamesTheFullPath) {
     try {
         SaveSettings(DefaultState(), FakeWindow(), FilePath(L".\\sub\\..\\\u6642\u8A08.ini"));
     } catch (const SettingsWriteError& e) {
-        message = e.what();
+        message = ShownText(e);
     }
     ::SetCurrentDirectoryW(here);
     EXPECT_EQ(message, win::Narrow(ini_.wstring()) + " に書き込めません");
@@ -152,7 +152,7 @@ TEST_F(SettingsWinTest, ColourErrorShowsTheAnsiText) {
     WriteAll(ini_, "[form]\r\nColor=\x8D\x95\r\n");
     const auto e = check::ColourErrorOf(ini_);
     ASSERT_TRUE(e) << "no error";
-    EXPECT_STREQ(e->what(), "'\u9ED2' は整数ではありません");
+    EXPECT_EQ(ShownText(*e), "'\u9ED2' は整数ではありません");
     EXPECT_EQ(e->text(), "\x8D\x95");
 }
 

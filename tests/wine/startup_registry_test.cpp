@@ -110,10 +110,13 @@ TEST(StartupFiles, MissingOnlyWhereTheDriveIsThere) {
 }
 
 TEST(StartupErrors, PlainJapaneseMessages) {
-    EXPECT_NE(StartupErrorText(ERROR_ACCESS_DENIED).find("管理者"), std::string::npos);
-    EXPECT_NE(StartupErrorText(ERROR_ACCESS_DENIED).find("「Windows の起動時に開く」"), std::string::npos);
-    EXPECT_NE(StartupErrorText(ERROR_ACCESS_DENIED), StartupErrorText(ERROR_WRITE_FAULT));
-    EXPECT_NE(StartupErrorText(ERROR_WRITE_FAULT).find("29"), std::string::npos);
+    static_assert(StartupError::kAccessDenied == ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ShownText(StartupError(ERROR_ACCESS_DENIED)),
+              "「Windows の起動時に開く」を変更できませんでした。"
+              "この PC の管理者がこの設定を変えられないようにしています。");
+    EXPECT_EQ(ShownText(StartupError(ERROR_WRITE_FAULT)),
+              "「Windows の起動時に開く」を変更できませんでした（エラー 29）。");
+    EXPECT_EQ(StartupError(ERROR_WRITE_FAULT).Code(), ERROR_WRITE_FAULT);
 }
 
 }  // namespace
