@@ -31,11 +31,8 @@ bench_machine() {
         "${cpu:-unknown CPU}" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(wine --version 2>/dev/null | head -n1)"
 }
 
-# bench_prefix DIR: a ready Wine prefix at DIR, copied from the build
-# folder's own so that each program gets a wineserver of its own.
+# bench_prefix DIR: a fresh Wine prefix at DIR, a copy of the build folder's
+# template, so that each program gets a wineserver of its own.
 bench_prefix() {
-    local base=$bench_build/wineprefix
-    "$bench_root/scripts/lib/wineprefix.sh" "$base" || return 1
-    rm -rf "$1"
-    cp -a "$base" "$1"
+    "$bench_root/scripts/lib/wineprefix.sh" "$bench_build/wineprefix" "$1"
 }

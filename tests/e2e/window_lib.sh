@@ -10,8 +10,12 @@ set -u
 
 # shellcheck source=scripts/lib/wine-env.sh
 . "$VESPER_SOURCE_DIR/scripts/lib/wine-env.sh"
-# A prefix per script: one display per Wine prefix.
-vesper_wine_env "$VESPER_BUILD_DIR/wineprefix-$(basename "$0" .sh)"
+# A prefix of the script's own, fresh each run (a copy of the build folder's
+# template, removed on exit), and a display of its own: scripts run side by
+# side never share a desktop, a registry or a wineserver.
+mkdir -p "$VESPER_BUILD_DIR/wineprefix-run" || exit 1
+own_prefix=$(mktemp -d "$VESPER_BUILD_DIR/wineprefix-run/e2e-$(basename "$0" .sh).XXXXXX") || exit 1
+vesper_wine_env "$own_prefix"
 unset DISPLAY
 start_xvfb || { echo "cannot start Xvfb"; exit 1; }
 # The virtual screen's size in pixels (VESPER_SCREEN, else Xvfb's default).
@@ -29,12 +33,11 @@ cleanup() {
     for p in "${helper_pids[@]}"; do kill "$p" 2>/dev/null; done
     kill "$XVFB_PID" 2>/dev/null
     wait "$XVFB_PID" 2>/dev/null
-    rm -rf "$work"
+    rm -rf "$work" "$own_prefix"
 }
 trap cleanup EXIT
 
-"$VESPER_SOURCE_DIR/scripts/lib/wineprefix.sh" "$WINEPREFIX" || exit 1
-wineserver -w
+"$VESPER_SOURCE_DIR/scripts/lib/wineprefix.sh" "$VESPER_BUILD_DIR/wineprefix" "$WINEPREFIX" || exit 1
 
 # The screen's background colour (RRGGBB) behind every test's windows.
 desk=3A6EA5
