@@ -1,10 +1,12 @@
 #!/bin/bash
 # Wine prefixes for the tests and the scripts.
 #
-#   scripts/lib/wineprefix.sh TEMPLATE        makes the prefix TEMPLATE if it
-#                                             is not ready yet (wineboot)
-#   scripts/lib/wineprefix.sh TEMPLATE COPY   and then COPY, a fresh prefix of
-#                                             its own made from TEMPLATE
+#   scripts/lib/wineprefix.sh TEMPLATE            makes the prefix TEMPLATE if
+#                                                 it is not ready (wineboot)
+#   scripts/lib/wineprefix.sh TEMPLATE COPY       and then COPY, a fresh prefix
+#                                                 of its own made from TEMPLATE
+#   scripts/lib/wineprefix.sh TEMPLATE COPY keep  COPY made only when it is not
+#                                                 a copy of this TEMPLATE yet
 #
 # Safe to run from many processes at once: the template is made once, under a
 # lock, and only read afterwards. Wine's first boot of a prefix (10 to 20 s,
@@ -14,29 +16,34 @@
 #
 # A copy hard-links the template's loadable binaries (DLLs, programs, drivers,
 # code page tables: 675 of its 695 MB) and copies everything else (registry,
-# ini files, the user's folders). Nothing rewrites those binaries in place
-# once wineboot has made them, except wineboot's own update after Wine itself
-# was upgraded; a template made by another Wine is made again first, so that
-# update never runs in a copy.
+# ini files, the user's folders), so a test run does not write gigabytes.
+# Only Wine's own update of a prefix rewrites those binaries, in place, and
+# so through the links into the template and every other copy: Wine runs it
+# when the prefix's stamp differs from its wine.inf's time, as it does under
+# a faked clock (libfaketime). A copy's stamp therefore says "disable" (Wine
+# never updates it); the template is made again when Wine itself changed, or
+# when a file of it was written all the same.
 set -u
 # Wine takes only absolute prefix paths.
 template=$(realpath -m "$1")
 copy=${2:+$(realpath -m "$2")}
+keep=${3:-}
 mkdir -p "$(dirname "$template")"
 exec 9>"$template.lock"
 flock 9
 
-# The stamp Wine compares with its wine.inf to decide whether a prefix needs
-# updating; a template with another stamp is made again.
 wine_inf_stamp() {
     local inf
-    for inf in /usr/share/wine/wine.inf /usr/lib/wine/wine.inf /opt/wine*/share/wine/wine.inf; do
+    for inf in /usr/share/wine/wine.inf /usr/lib/wine/wine.inf; do
         [ -f "$inf" ] && { stat -c %Y "$inf"; return; }
     done
 }
 if [ -f "$template/.vesper-ready" ]; then
     stamp=$(wine_inf_stamp)
-    if [ -n "$stamp" ] && [ "$(head -c 64 "$template/.update-timestamp" 2>/dev/null | tr -dc 0-9)" != "$stamp" ]; then
+    if [ -n "$stamp" ] && [ "$(tr -dc 0-9 <"$template/.update-timestamp" 2>/dev/null)" != "$stamp" ]; then
+        rm -f "$template/.vesper-ready"
+    elif [ -n "$(find "$template" -type f -newer "$template/.vesper-ready" -print -quit)" ]; then
+        echo "wineprefix: $template was written through a copy; making it again" >&2
         rm -f "$template/.vesper-ready"
     fi
 fi
@@ -50,8 +57,15 @@ if [ ! -f "$template/.vesper-ready" ]; then
 fi
 [ -n "$copy" ] || exit 0
 
-# Copies only read the template: they may run side by side.
+# Copies only read the template: they may be made side by side.
 flock -s 9
+made_from=$(cat "$template/.update-timestamp")
+if [ "$keep" = keep ]; then
+    # Kept while it is a copy of this template; a prefix made by anything
+    # else is never touched.
+    [ "$(cat "$copy/.vesper-made-from" 2>/dev/null)" = "$made_from" ] && exit 0
+    [ -f "$copy/.vesper-made-from" ] || [ -z "$(ls -A "$copy" 2>/dev/null)" ] || exit 0
+fi
 rm -rf "$copy"
 mkdir -p "$copy" || exit 1
 cp -a --link "$template/." "$copy/" || exit 1
@@ -59,3 +73,6 @@ cp -a --link "$template/." "$copy/" || exit 1
     -o -name '*.ocx' -o -name '*.cpl' -o -name '*.acm' -o -name '*.ax' -o -name '*.tlb' -o -name '*.ds' \
     -o -name '*.nls' -o -name '*.msstyles' \) -print0 |
     xargs -0 -r cp -a --parents --remove-destination -t "$copy/") || exit 1
+rm -f "$copy/.vesper-ready" "$copy/.update-timestamp"
+printf disable >"$copy/.update-timestamp"
+printf %s "$made_from" >"$copy/.vesper-made-from"
