@@ -15,42 +15,20 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_shots time-server-chrony
 unmanaged_windows
 
-command -v chronyd >/dev/null || {
-    echo "chronyd is missing (scripts/lib/setup.sh installs it)"
-    exit 1
-}
 texts=$work/dialog_texts.exe
 x86_64-w64-mingw32-gcc -O1 -o "$texts" "$here/dialog_texts.c" || exit 1
 fields() { wine "$texts" </dev/null 2>/dev/null | tr -d '\r'; }
 field() { fields | sed -n "s/^$1=//p"; }
 
 # A free UDP port on loopback.
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# shellcheck source=scripts/lib/chronyd.sh
+. "$here/../../scripts/lib/chronyd.sh"
 conf=$work/chrony
-mkdir -p "$conf"
-cat >"$conf/chrony.conf" <<EOF
-port $port
-bindaddress 127.0.0.1
-local stratum 8
-allow 127.0.0.1
-cmdport 0
-pidfile $conf/chronyd.pid
-driftfile $conf/drift
-EOF
-chronyd -x -d -u root -f "$conf/chrony.conf" >"$conf/log" 2>&1 &
-helper_pids+=($!)
-# chronyd answers a request of its own kind.
-chrony_answers() {
-    python3 - "$port" <<'EOF'
-import socket, struct, sys
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.settimeout(1)
-s.sendto(bytes([0x23]) + bytes(39) + struct.pack("!Q", 0x0123456789ABCDEF), ("127.0.0.1", int(sys.argv[1])))
-data = s.recv(1024)
-sys.exit(0 if len(data) >= 48 and data[0] & 7 == 4 and 1 <= data[1] <= 15 else 1)
-EOF
-}
-check "chronyd serves on 127.0.0.1:$port" wait_for 20 chrony_answers
+start_chronyd "$conf"
+served=$?
+check "chronyd serves on 127.0.0.1:$CHRONY_PORT" test "$served" = 0
+helper_pids+=("$CHRONY_PID")
+port=$CHRONY_PORT
 check "with the system clock left alone" grep -q "Disabled control of system clock" "$conf/log"
 
 shift_s=4985  # 1 h 23 min 5 s
