@@ -55,6 +55,19 @@ if [ ! -f "$template/.vesper-ready" ]; then
     [ -f "$template/system.reg" ] || { echo "wineprefix: wineboot made no prefix in $template" >&2; exit 1; }
     touch "$template/.vesper-ready"
 fi
+
+# The prefixes of the earlier layout, one kept for each e2e script and each
+# DPI beside the template (695 MB each), are never used again.
+if [ "$(basename "$template")" = wineprefix ]; then
+    old=()
+    for dir in "$(dirname "$template")"/wineprefix-*_test "$(dirname "$template")"/wineprefix-dpi[0-9]*; do
+        [ -d "$dir" ] && old+=("$dir")
+    done
+    if [ ${#old[@]} -gt 0 ]; then
+        for dir in "${old[@]}"; do rm -rf "$dir" "$dir.lock"; done
+        echo "wineprefix: removed ${#old[@]} prefixes of the earlier layout from $(dirname "$template")" >&2
+    fi
+fi
 [ -n "$copy" ] || exit 0
 
 # Copies only read the template: they may be made side by side.
