@@ -80,6 +80,11 @@ Color DrawnHandColor(const Canvas& canvas, Color handColor) {
     return canvas.ToRGB(handColor) == clWhite ? KeySafeWhite : handColor;
 }
 
+Color DateBoxColor(const ClockState& state) {
+    const bool corrected = state.SecOffset != 0 || state.MinOffset != 0 || state.HourOffset != 0;
+    return corrected ? state.OffsetDateColor : state.FaceColor;
+}
+
 void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& state,
               std::string_view dayText) {
     const Color hand = DrawnHandColor(canvas, state.HandColor);
@@ -97,9 +102,7 @@ void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
         canvas.TextAt(at.x, at.y, n.text);
     }
 
-    // A red date box tells the user that the hands show a corrected time.
-    const bool corrected = state.SecOffset != 0 || state.MinOffset != 0 || state.HourOffset != 0;
-    canvas.SetBrushColor(corrected ? state.OffsetDateColor : state.FaceColor);
+    canvas.SetBrushColor(DateBoxColor(state));
     canvas.SetBrushStyle(BrushStyle::Solid);
     const Point boxTopLeft = ScaledCorner({DateBoxRect.left, DateBoxRect.top}, dpi);
     const Point boxBottomRight = ScaledCorner({DateBoxRect.right, DateBoxRect.bottom}, dpi);

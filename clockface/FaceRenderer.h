@@ -42,6 +42,11 @@ void DrawHands(Canvas& canvas, const DialGeometry& geometry, const ClockState& s
 // the face would vanish and every click fall through it.
 Color DrawnHandColor(const Canvas& canvas, Color handColor);
 
+// The date box's colour: OffsetDateColor (red) while any of the three
+// corrections is set, telling the user the hands show a corrected time;
+// else the face's own.
+Color DateBoxColor(const ClockState& state);
+
 // The day of the month as two digits, "01" to "31".
 std::string DayText(int dayOfMonth);
 

@@ -20,10 +20,9 @@ namespace {
 class DialKey {
 public:
     DialKey(const Canvas& canvas, const ClockState& state, const DialGeometry& geometry, int dayOfMonth) {
-        const bool corrected = state.SecOffset != 0 || state.MinOffset != 0 || state.HourOffset != 0;
         Add(canvas.ToRGB(state.FaceColor));
         Add(canvas.ToRGB(DrawnHandColor(canvas, state.HandColor)));
-        Add(canvas.ToRGB(corrected ? state.OffsetDateColor : state.FaceColor));
+        Add(canvas.ToRGB(DateBoxColor(state)));
         Add(state.FaceRect);
         Add(geometry.TickPoints);
         Add(geometry.Dpi);

@@ -9,6 +9,7 @@
 #include "mainwindow/ResumeWatch.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
+#include "texts/Texts.h"
 #include "tray/TaskTrayMiniWin.h"
 #include "win32/ErrorReport.h"
 #include "win32/RectConversion.h"
@@ -123,7 +124,7 @@ int RunProgram(HINSTANCE instance) {
     // clock, or the colour key's edges would blur.
     win::Application app(instance);
     app.Initialize();
-    app.SetTitle(ApplicationTitle);
+    app.SetTitle(std::wstring(WideText(TextId::ApplicationTitle)));
     ConnectTray(app);
     ConnectShellMessages(app);
     ResumeWatch resume;

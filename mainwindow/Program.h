@@ -8,8 +8,6 @@
 
 namespace vesper {
 
-inline constexpr wchar_t ApplicationTitle[] = L"Vesperdial";
-
 // Creates formmein (the main form), Formvajon, FormInfo and FormSetei.
 void CreateProgramForms(win::Application& app);
 

@@ -8,7 +8,11 @@
 #    win32/SystemLibrary.h, the one place that calls LoadLibrary and
 #    GetProcAddress;
 #  - every text the user sees is in the texts table (texts/): no other
-#    source holds one (tests/user_texts_check.py says how it tells).
+#    source holds one (tests/user_texts_check.py says how it tells);
+#  - the program-wide form pointers are used only by the main block and the
+#    menu's commands, and the clock window's test seam (Tformmein::Env) is
+#    read only by the clock window's files and written by tests alone
+#    (docs/recipes.md, "Who may reach what").
 # Adding a worker or a loader means adding it here, after reading why.
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -46,6 +50,12 @@ else
 fi
 only_in "DLLs are loaded" '::(LoadLibrary|GetProcAddress)' win32/SystemLibrary.h
 
+only_in "the form pointers are used" '\b(formmein|Formvajon|FormInfo|FormSetei) *->' \
+    mainwindow/Program.cpp mainwindow/formmein_menu.cpp
+only_in "the clock window's test seam is read" 'Env\(\)' \
+    mainwindow/formmein.h mainwindow/formmein.cpp mainwindow/WineShape.cpp
+only_in "the clock window's test seam is written" 'Env\(\)\.[A-Za-z]+ *=[^=]'
+
 # Files whose texts are still to move into the table.
 pending=mainwindow/formmein.cpp,mainwindow/formmein.h,mainwindow/formmein_menu.cpp,settings/setei.cpp
 if python3 tests/user_texts_check.py "$root" --pending "$pending" "${folders[@]}"; then
@@ -55,5 +65,5 @@ else
     failed=1
 fi
 
-if [ $failed -eq 0 ]; then echo "code rules: 4 passed, 0 failed"; else echo "code rules: FAILED"; fi
+if [ $failed -eq 0 ]; then echo "code rules: 7 passed, 0 failed"; else echo "code rules: FAILED"; fi
 exit $failed

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "mainwindow/Program.h"
+#include "texts/Texts.h"
 #include "mainwindow/formmein.h"
 #include "tests/support/wine_windows.h"
 #include "win32/Application.h"
@@ -43,7 +44,7 @@ protected:
     // The application with the program's title and the clock window on it.
     void StartClockWindow() {
         StartApplication();
-        app->SetTitle(ApplicationTitle);
+        app->SetTitle(std::wstring(WideText(TextId::ApplicationTitle)));
         app->CreateForm(formmein);
     }
     // The application and the clock window gone, with what they queued, and

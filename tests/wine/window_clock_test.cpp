@@ -17,6 +17,7 @@
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "mainwindow/Program.h"
+#include "texts/Texts.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
 #include "tests/support/settings_files.h"
@@ -86,7 +87,7 @@ protected:
         PrepareSettingsFolder("window");
         Tformmein::Env().trayUnit = &unit;
         StartApplication();
-        app->SetTitle(ApplicationTitle);
+        app->SetTitle(std::wstring(WideText(TextId::ApplicationTitle)));
     }
 
     Tformmein& CreateClock() {
@@ -226,7 +227,7 @@ TEST_F(ClockWindowTest, AModeOutsideOneToThreeIsTheColourKeyAndStaysInTheFile) {
         // The menu's toggle leaves it for the opaque face.
         EndApplication();
         StartApplication();
-        app->SetTitle(ApplicationTitle);
+        app->SetTitle(std::wstring(WideText(TextId::ApplicationTitle)));
         Tformmein& again = CreateStartedClock();
         again.pmTomeiClick();
         EXPECT_EQ(State().LayerMode, LayerAlpha);
@@ -236,7 +237,7 @@ TEST_F(ClockWindowTest, AModeOutsideOneToThreeIsTheColourKeyAndStaysInTheFile) {
         EXPECT_EQ(alpha, 128);
         EndApplication();
         StartApplication();
-        app->SetTitle(ApplicationTitle);
+        app->SetTitle(std::wstring(WideText(TextId::ApplicationTitle)));
     }
 }
 
@@ -602,7 +603,7 @@ TEST_F(ClockWindowTest, TheSessionsEndOrTheRestartManagerEndsTheProgramWithTheSe
         // The next reason on a fresh program.
         EndApplication();
         StartApplication();
-        app->SetTitle(ApplicationTitle);
+        app->SetTitle(std::wstring(WideText(TextId::ApplicationTitle)));
         ConnectShellMessages(*app);
         clock = &CreateStartedClock();
         windows[0] = app->Handle();
