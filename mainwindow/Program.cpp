@@ -74,6 +74,13 @@ std::wstring ThisSettingsPath() {
 }
 }  // namespace
 
+void SyncOnceStarted() {
+    if (formmein)
+        formmein->OnStarted = [] {
+            if (FormSetei) FormSetei->ClockStarted();
+        };
+}
+
 void WatchResume(win::Application& app, ResumeWatch& watch) {
     watch.Start(app, [] {
         if (FormSetei) FormSetei->SyncAutomatically();
@@ -132,6 +139,7 @@ int RunProgram(HINSTANCE instance) {
     CreateProgramForms(app);
     HideFromTaskbar(app);
     PlaceFormsOnScreen();
+    SyncOnceStarted();
     ListenForLaterStarts(app, one);
     app.SetActivateMainFormAtStart(win::WineNeedsActivatedStart());
     app.Run();

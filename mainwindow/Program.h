@@ -24,6 +24,11 @@ void ConnectTray(win::Application& app);
 // the session ends.
 void ConnectShellMessages(win::Application& app);
 
+// A clock ticked to ask a time server at start asks once its first frame
+// is on screen; the settings dialog's window is made only then (or when the
+// dialog first opens), not at every start.
+void SyncOnceStarted();
+
 class ResumeWatch;
 // A clock set from a time server asks again once for each resume from sleep.
 void WatchResume(win::Application& app, ResumeWatch& watch);

@@ -338,6 +338,7 @@ void Tformmein::FinishStart() {
     // and a program started (or restarted) behind the lock screen rests at once.
     sightNotifications_.Start(Handle());
     SessionLockedNow();
+    if (OnStarted) OnStarted();
 }
 
 void Tformmein::SessionLockedNow() {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -97,6 +98,10 @@ public:
     void OpenMenuAtDiscCentre();
     // One frame: the face drawn into FaceBitmap and shown in Image1.
     void tmrjikanTimer();
+
+    // Runs once the start is finished: the first frame on screen, the tray
+    // icon added.
+    std::function<void()> OnStarted;
 
     // Menu and tray commands.
     void PopupMenu1Popup();

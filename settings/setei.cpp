@@ -11,9 +11,7 @@ namespace vesper {
 TFormSetei* FormSetei = nullptr;
 
 namespace {
-// The clock's first frame is up (posted at creation, behind the main
-// window's own start message); a time server's outcome (LPARAM).
-constexpr UINT kFirstFrameMessage = WM_APP + 20;
+// A time server's outcome (LPARAM).
 constexpr UINT kTimeServerMessage = WM_APP + 21;
 constexpr UINT_PTR kSixHourTimer = 1;
 constexpr UINT kSixHoursMs = 6 * 60 * 60 * 1000;
@@ -41,7 +39,11 @@ TFormSetei::TFormSetei(ClockState& state)
     SetClientSize(287, 238);
 }
 
-TFormSetei::~TFormSetei() = default;
+TFormSetei::~TFormSetei() {
+    // The clock's start and the shell's messages reach the dialog through
+    // this pointer: never to one that is gone.
+    if (FormSetei == this) FormSetei = nullptr;
+}
 
 void TFormSetei::CreateChildren() {
     // Olive is the picture's transparent colour; the picture grows with the
@@ -156,10 +158,13 @@ void TFormSetei::cbKidouClick() {
     cbKidou.SetChecked(StartsWithWindows(Startup(), ExePath()));
 }
 
-void TFormSetei::FormCreate() {
-    // Posted now, it comes after the main window's start message, which
-    // puts the first frame on screen.
-    ::PostMessageW(Handle(), kFirstFrameMessage, 0, 0);
+void TFormSetei::ClockStarted() {
+    // Asking needs the window (the six-hour timer, the answer's message);
+    // otherwise it is made when the dialog first opens, not at every start
+    // (twenty controls: a third of a start's windows).
+    if (!state_.TimeSync.SyncAtStart) return;
+    ArmSixHourTimer();
+    SyncAutomatically();
 }
 
 void TFormSetei::btnJikokuClick() {
@@ -206,13 +211,6 @@ void TFormSetei::TimeServerAnswered(LPARAM lp) {
 
 LRESULT TFormSetei::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case kFirstFrameMessage:
-            win::Guarded([&] {
-                cbJikoku.SetChecked(state_.TimeSync.SyncAtStart);
-                ArmSixHourTimer();
-                SyncAutomatically();
-            });
-            return 0;
         case kTimeServerMessage:
             win::Guarded([&] { TimeServerAnswered(lp); });
             return 0;

@@ -70,6 +70,9 @@ public:
     // Asks without a press, when the box is ticked: after a time change or a
     // resume from sleep. Silent; the once-a-minute rule holds.
     void SyncAutomatically();
+    // The clock's first frame is on screen: a clock ticked to ask at start
+    // asks now, and every six hours from here.
+    void ClockStarted();
     // The status line's text (UTF-8).
     std::string TimeSyncStatus() const { return lblJikoku.Text(); }
 
@@ -84,7 +87,6 @@ public:
 protected:
     void FormShow() override;
     void CreateChildren() override;
-    void FormCreate() override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:

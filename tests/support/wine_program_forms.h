@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <string_view>
+
 #include "clockface/Frame.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
@@ -28,10 +31,11 @@ protected:
 
     // The clock window (and with Forms::All the other three, in the program's
     // order) on a settings file in an empty folder named after `folder`,
-    // reading the time from clock.
-    void StartProgram(const wchar_t* folder, WallClock& clock, Forms forms) {
+    // holding `settings` when it is not empty, reading the time from clock.
+    void StartProgram(const wchar_t* folder, WallClock& clock, Forms forms, std::string_view settings = {}) {
         boxes_ = SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
         PrepareSettingsFolder(Narrow(folder));
+        if (!settings.empty()) std::ofstream(ini, std::ios::binary) << settings;
         Tformmein::Env().clock = &clock;
         Application& program = App();
         program.SetTitle(L"Vesperdial");
