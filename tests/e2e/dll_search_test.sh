@@ -25,7 +25,7 @@ e2e_shots dll-search
 
 # The DLLs the exe imports, loaded with it before any of its code runs: only
 # these, as README says. advapi32 comes with the stack protector (its guard
-# is a random number from CryptGenRandom), and the registry calls are taken
+# is a random number from RtlGenRandom), and the registry calls are taken
 # from it directly; like the other five it is one of
 # the system's known DLLs, always mapped from System32. Every other one is
 # loaded from System32 when first needed.

@@ -2,7 +2,8 @@
 # The exe as Windows' security tooling reads it: ASLR with high entropy and
 # DEP (0x0160) and terminal-server aware (0x8000), built for Windows Vista and
 # later (subsystem and OS version 6.0), with the stack protector linked in
-# (its guard and check, no libssp DLL), none of the thread library's calls
+# (its guard and check, no libssp DLL; the guard from RtlGenRandom, not from
+# a crypto provider loaded at every start), none of the thread library's calls
 # that a clock never makes (SetSystemTime, SuspendThread, GetThreadContext,
 # SetThreadContext), only system DLLs imported, and under 1 MiB.
 set -u
@@ -42,6 +43,12 @@ debug=$VESPER_BUILD_DIR/bin/Vesperdial.debug
 symbols=$(x86_64-w64-mingw32-nm "$debug" 2>/dev/null)
 check "the stack protector's check is linked in" grep -q ' T __stack_chk_fail$' <<<"$symbols"
 check "and its guard" grep -q ' __stack_chk_guard$' <<<"$symbols"
+# libssp's guard comes from CryptAcquireContext, which loads the RSA
+# provider (rsaenh, crypt32, bcrypt) before the first line of the program.
+check "the guard from RtlGenRandom" eval 'imports | grep -qx SystemFunction036'
+for name in CryptAcquireContextA CryptAcquireContextW CryptGenRandom; do
+    check "no import of $name" eval '! imports | grep -qx "$name"'
+done
 check "no thread library linked in" eval '! grep -q " T pthread_create$" <<<"$symbols"'
 size=$(stat -c %s "$VESPER_EXE")
 check "under 1 MiB ($size bytes)" test "$size" -lt 1048576
