@@ -13,6 +13,21 @@ bool RepairOn() {
 }
 }  // namespace
 
+void WineShapeRepair::WindowMoved() noexcept {
+    if (!RepairOn()) return;
+    RECT window{};
+    if (!::GetWindowRect(window_.Handle(), &window)) return;
+    const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const RECT screen{left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                      top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    RECT part{};
+    ::IntersectRect(&part, &window, &screen);
+    ::OffsetRect(&part, -window.left, -window.top);
+    if (::EqualRect(&part, &onScreen_)) return;
+    onScreen_ = part;
+    pending_ = true;
+}
+
 void WineShapeRepair::FrameShown() {
     if (!pending_ || !RepairOn()) return;
     if (!window_.Visible()) return;
@@ -22,7 +37,8 @@ void WineShapeRepair::FrameShown() {
     if (!disc) return;
     const std::int32_t mode = AppliedLayerMode(window_.State.LayerMode);
     if (window_.User32Module && (mode == LayerColorKey || mode == LayerColorKeyAndAlpha)) {
-        if (::SetWindowRgn(hwnd, nullptr, FALSE)) window_.RegionHeldByWindow = nullptr;  // the system deleted it
+        if (::SetWindowRgn(hwnd, nullptr, FALSE))
+            window_.RegionHeldByWindow = nullptr;  // the system deleted it
         ::RedrawWindow(hwnd, nullptr, nullptr,
                        RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }

@@ -414,6 +414,9 @@ LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_NCPAINT:
             if (wineShape_.PaintFrame()) return 0;
             break;
+        case WM_WINDOWPOSCHANGED:
+            wineShape_.WindowMoved();
+            break;
         case WM_DPICHANGED:
             // Moved onto a monitor of another DPI (or its scale changed).
             ApplyDpi(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
