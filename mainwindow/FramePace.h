@@ -21,4 +21,18 @@ inline constexpr int FrameMarginMs = 2;
 // tenth: from FrameMarginMs + 1 to FramePeriodMs + FrameMarginMs.
 unsigned NextFrameDelay(int millisecond) noexcept;
 
+// How far past the margin a frame may start and leave the timer running at
+// one period, so that the next frame starts as far into its tenth: small, as
+// on a coarse system tick a period runs a little long.
+inline constexpr int FrameKeepMs = 4;
+
+// After a frame that read the wall clock `millisecond` into its second, run
+// by a tick of the frame timer firing every `runningMs` (0: a frame drawn
+// outside a tick, whose timer may fire at any moment): what to set the timer
+// to, or 0 to leave it running. Where timers fire on time (Wine, a raised timer
+// resolution) the frames settle on one period and the timer is not set again
+// (setting it is a round trip to Wine's server every frame); elsewhere this
+// is NextFrameDelay.
+unsigned NextFrameTimer(int millisecond, unsigned runningMs) noexcept;
+
 }  // namespace vesper

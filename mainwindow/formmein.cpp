@@ -233,8 +233,10 @@ void Tformmein::tmrjikanTimer() {
     if (!DrawFrame(State, clock, &frame)) return;  // nothing once the close query has run
     // The next frame just after the next tenth of the clock the face shows
     // (the PC's, moved by a time server's sub-second rest): a fixed interval
-    // would run late by up to a system tick each time.
-    tmrjikan.Restart(NextFrameDelay(frame.shifted.millisecond));
+    // would run late by up to a system tick each time. Where the timer
+    // already fires there, it is left running.
+    const unsigned running = tmrjikan.InTick() ? tmrjikan.Interval() : 0;
+    if (const unsigned next = NextFrameTimer(frame.shifted.millisecond, running)) tmrjikan.Restart(next);
     Image1.Canvas().CopyRect(State.FaceRect, State.FaceBitmap->GetCanvas(), State.FaceRect);
     Image1.Invalidate();
     wineShape_.FrameShown();

@@ -48,7 +48,14 @@ void Timer::Update() {
 LRESULT Timer::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_TIMER && wp == kTimerId) {
         // A tick already queued when the timer was stopped must not run.
-        if (enabled_ && OnTimer) OnTimer();
+        if (enabled_ && OnTimer) {
+            inTick_ = true;
+            struct Reset {
+                bool& flag;
+                ~Reset() { flag = false; }
+            } reset{inTick_};
+            OnTimer();
+        }
         return 0;
     }
     return ::DefWindowProcW(hwnd, msg, wp, lp);

@@ -29,6 +29,9 @@ public:
 
     // Runs on every tick inside the error report boundary.
     std::function<void()> OnTimer;
+    // While OnTimer runs for a tick: the timer has just fired, and fires
+    // again an interval after it unless restarted.
+    bool InTick() const noexcept { return inTick_; }
 
     HWND Handle() const noexcept { return window_.Handle(); }
 
@@ -38,6 +41,7 @@ private:
 
     UINT interval_;
     bool enabled_;
+    bool inTick_ = false;
     BoundWindow window_;  // last: destroyed first
 };
 

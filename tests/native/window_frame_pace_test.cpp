@@ -1,10 +1,10 @@
 // The frames' pace on a simulated Windows timer: SetTimer fires only on the
 // system tick (15.625 ms by default, never below 10 ms), the wall clock is
 // read at each frame, and the timer is set again after each frame for the
-// delay NextFrameDelay gives. Over a minute every second must get exactly
-// ten frames, one in each tenth, so the tenths counter shows the wall
-// clock's tenth, whatever the tick's phase against the wall clock's second
-// and however long a frame takes.
+// delay NextFrameDelay gives, or as NextFrameTimer says (which may leave it
+// running: a periodic timer fires again a period after its last tick). Over a minute every second must get
+// exactly ten frames, one in each tenth, so the tenths counter shows the wall clock's tenth, whatever the
+// tick's phase against the wall clock's second and however long a frame takes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -40,13 +40,25 @@ struct PaceRun {
     int wrongTenths = 0;                         // frames whose counter was not the shown clock's tenth
     int lateStarts = 0;                          // frames starting 20 ms or more after a shown tenth
     int frames = 0;
+    int timersSet = 0;  // SetTimer calls after the first second
 };
+
+// What to set the timer to after a frame (0: leave it running), from the
+// millisecond the frame read and the period of the tick that ran it (0 for
+// the first frame, drawn outside a tick).
+using PaceRule = unsigned (*)(int millisecond, unsigned runningMs);
+
+unsigned DelayEveryFrame(int millisecond, unsigned) {
+    return NextFrameDelay(millisecond);
+}
+
+const PaceRule kRules[] = {DelayEveryFrame, NextFrameTimer};
 
 constexpr std::int64_t kUserTimerMinimumMs = 10;  // SetTimer's least delay
 
 // Runs the clock for `seconds` on the simulated timer, with the face
 // `restTicks` (100 ns) ahead of the wall clock, as the frame shifts it.
-PaceRun Simulate(const Timing& t, int seconds, unsigned (*delayFor)(int), std::int64_t restTicks = 0) {
+PaceRun Simulate(const Timing& t, int seconds, PaceRule rule, std::int64_t restTicks = 0) {
     PaceRun run;
     ClockState state;
     state.TenthStep = 1;
@@ -59,6 +71,7 @@ PaceRun Simulate(const Timing& t, int seconds, unsigned (*delayFor)(int), std::i
     const std::int64_t end = now + 1'000'000LL * seconds;
     bool firstSecond = true;
     std::int64_t startSecond = -1;
+    unsigned running = 0;  // the first frame is drawn outside a tick
     while (now < end) {
         // The frame: the wall clock read to the millisecond and shifted as
         // the frame does; the tenths.
@@ -82,9 +95,17 @@ PaceRun Simulate(const Timing& t, int seconds, unsigned (*delayFor)(int), std::i
             if (shownUs % 100'000 >= 20'000) ++run.lateStarts;
         }
         // The timer set again once the frame is done, for the delay from
-        // the time the frame read.
+        // the time the frame read; or left running, to fire a period after
+        // this tick.
+        const unsigned next = rule(shifted.millisecond, running);
+        if (next == 0) {
+            now = nextTickAtOrAfter(now + std::int64_t{running} * 1000);
+            continue;
+        }
+        if (!firstSecond) ++run.timersSet;
+        running = next;
         const std::int64_t armed = now + t.frameUs;
-        std::int64_t delay = delayFor(shifted.millisecond);
+        std::int64_t delay = next;
         if (delay < kUserTimerMinimumMs) delay = kUserTimerMinimumMs;
         const std::int64_t from = t.counting == Counting::Exact ? armed : lastTick(armed);
         now = nextTickAtOrAfter(from + delay * 1000);
@@ -92,7 +113,7 @@ PaceRun Simulate(const Timing& t, int seconds, unsigned (*delayFor)(int), std::i
     return run;
 }
 
-unsigned FixedInterval(int) {
+unsigned FixedInterval(int, unsigned) {
     return FramePeriodMs;
 }
 
@@ -114,29 +135,11 @@ TEST(FramePaceTest, EverySecondGetsExactlyTenFramesOneInEachTenth) {
     for (const Timing& t : kTimings) {
         SCOPED_TRACE("tick " + std::to_string(t.tickUs) + " us, phase " + std::to_string(t.phaseUs) +
                      " us, frame " + std::to_string(t.frameUs) + " us");
-        const PaceRun run = Simulate(t, 120, NextFrameDelay);
-        ASSERT_GE(run.framesInSecond.size(), 118u);
-        const std::int64_t last = run.framesInSecond.rbegin()->first;  // cut off by the end
-        for (const auto& [second, frames] : run.framesInSecond) {
-            if (second != last) {
-                EXPECT_EQ(frames, 10) << "second " << second;
-            }
-        }
-        EXPECT_EQ(run.wrongTenths, 0);
-        EXPECT_EQ(run.lateStarts, 0);
-    }
-}
-
-TEST(FramePaceTest, OnTheShiftedClockEveryShownSecondGetsTenFramesOneInEachTenth) {
-    // A time server's rest either way, and near its ends and a tenth.
-    for (std::int64_t rest :
-         {4'500'000LL, -4'500'000LL, 5'000'000LL, -5'000'000LL, 3'720'001LL, -1LL, 123LL}) {
-        for (const Timing& t : kTimings) {
-            SCOPED_TRACE("rest " + std::to_string(rest) + ", tick " + std::to_string(t.tickUs) +
-                         " us, phase " + std::to_string(t.phaseUs) + " us");
-            const PaceRun run = Simulate(t, 60, NextFrameDelay, rest);
-            ASSERT_GE(run.framesInSecond.size(), 58u);
-            const std::int64_t last = run.framesInSecond.rbegin()->first;
+        for (PaceRule rule : kRules) {
+            SCOPED_TRACE(rule == DelayEveryFrame ? "set every frame" : "left running where it may");
+            const PaceRun run = Simulate(t, 120, rule);
+            ASSERT_GE(run.framesInSecond.size(), 118u);
+            const std::int64_t last = run.framesInSecond.rbegin()->first;  // cut off by the end
             for (const auto& [second, frames] : run.framesInSecond) {
                 if (second != last) {
                     EXPECT_EQ(frames, 10) << "second " << second;
@@ -148,12 +151,35 @@ TEST(FramePaceTest, OnTheShiftedClockEveryShownSecondGetsTenFramesOneInEachTenth
     }
 }
 
+TEST(FramePaceTest, OnTheShiftedClockEveryShownSecondGetsTenFramesOneInEachTenth) {
+    // A time server's rest either way, and near its ends and a tenth.
+    for (std::int64_t rest :
+         {4'500'000LL, -4'500'000LL, 5'000'000LL, -5'000'000LL, 3'720'001LL, -1LL, 123LL}) {
+        for (const Timing& t : kTimings) {
+            SCOPED_TRACE("rest " + std::to_string(rest) + ", tick " + std::to_string(t.tickUs) +
+                         " us, phase " + std::to_string(t.phaseUs) + " us");
+            for (PaceRule rule : kRules) {
+                const PaceRun run = Simulate(t, 60, rule, rest);
+                ASSERT_GE(run.framesInSecond.size(), 58u);
+                const std::int64_t last = run.framesInSecond.rbegin()->first;
+                for (const auto& [second, frames] : run.framesInSecond) {
+                    if (second != last) {
+                        EXPECT_EQ(frames, 10) << "second " << second;
+                    }
+                }
+                EXPECT_EQ(run.wrongTenths, 0);
+                EXPECT_EQ(run.lateStarts, 0);
+            }
+        }
+    }
+}
+
 TEST(FramePaceTest, PacedOnThePcsClockTheShownTenthsGoWrong) {
     // What the shifted pace mends: frames on the PC's tenths with the face
     // 0.45 s ahead start in the middle of the shown tenths.
     const PaceRun run = Simulate(
         {15'625, 0, 150, Counting::Coarse}, 60,
-        [](int ms) { return NextFrameDelay((ms + 1000 - 450) % 1000); }, 4'500'000);
+        [](int ms, unsigned) { return NextFrameDelay((ms + 1000 - 450) % 1000); }, 4'500'000);
     EXPECT_GT(run.lateStarts, run.frames / 2);
 }
 
@@ -161,14 +187,16 @@ TEST(FramePaceTest, SlowFramesStillGiveTenFramesInEverySecond) {
     // A busy machine: frames of 40 and 70 ms start late, but in their tenth.
     for (std::int64_t frameUs : {40'000, 70'000}) {
         for (Counting counting : {Counting::Exact, Counting::Coarse, Counting::Mixed}) {
-            const PaceRun run = Simulate({15'625, 42'000, frameUs, counting}, 60, NextFrameDelay);
-            const std::int64_t last = run.framesInSecond.rbegin()->first;
-            for (const auto& [second, frames] : run.framesInSecond) {
-                if (second != last) {
-                    EXPECT_EQ(frames, 10) << frameUs << " us, second " << second;
+            for (PaceRule rule : kRules) {
+                const PaceRun run = Simulate({15'625, 42'000, frameUs, counting}, 60, rule);
+                const std::int64_t last = run.framesInSecond.rbegin()->first;
+                for (const auto& [second, frames] : run.framesInSecond) {
+                    if (second != last) {
+                        EXPECT_EQ(frames, 10) << frameUs << " us, second " << second;
+                    }
                 }
+                EXPECT_EQ(run.wrongTenths, 0) << frameUs;
             }
-            EXPECT_EQ(run.wrongTenths, 0) << frameUs;
         }
     }
 }
@@ -181,6 +209,32 @@ TEST(FramePaceTest, AFixedHundredMillisecondTimerOnTheTickMissesTenthsWhichThePa
     for (const auto& [second, frames] : fixed.framesInSecond) shortSeconds += frames < 10;
     EXPECT_GT(shortSeconds, 40);
     EXPECT_GT(fixed.wrongTenths, 0);
+}
+
+TEST(FramePaceTest, WhereTimersFireOnTimeTheTimerSettlesAndIsNotSetAgain) {
+    // A 1 ms tick (Wine, a raised resolution): after the first second the
+    // frames keep one period; set every frame, it was 600 calls a minute.
+    for (const Timing& t : {Timing{1'000, 0, 150, Counting::Exact}, Timing{1'000, 123, 900, Counting::Mixed},
+                            Timing{1'000, 999'999, 150, Counting::Exact}}) {
+        const PaceRun kept = Simulate(t, 60, NextFrameTimer);
+        EXPECT_EQ(kept.timersSet, 0) << t.phaseUs;
+        EXPECT_EQ(kept.wrongTenths, 0) << t.phaseUs;
+        EXPECT_GE(Simulate(t, 60, DelayEveryFrame).timersSet, 590) << t.phaseUs;
+    }
+}
+
+TEST(FramePaceTest, TheTimerIsLeftRunningOnlyJustPastATenthAtOnePeriodAfterATick) {
+    struct Case {
+        int millisecond;
+        unsigned running, next;
+    } cases[] = {
+        {2, 100, 0},  {5, 100, 0},   {1002, 100, 0}, {-98, 100, 0},  // just past a tenth, a period: kept
+        {6, 100, 96}, {1, 100, 101}, {50, 100, 52},  {99, 100, 3},   // elsewhere: the delay
+        {2, 98, 100}, {5, 52, 100},  {3, 0, 100},                    // another period, or no tick: one period
+        {60, 0, 42},  {0, 0, 102},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NextFrameTimer(c.millisecond, c.running), c.next) << c.millisecond << " " << c.running;
 }
 
 TEST(FramePaceTest, TheDelayReachesJustPastTheNextTenth) {
