@@ -34,7 +34,10 @@ apart() {  # apart X Y W H  L T R B: the rectangles do not meet
 }
 
 # The clock itself keeps its own rule: a position that shows enough of the
-# disc stays, partly off screen too.
+# disc stays, partly off screen too. At 96 DPI: the prefix is kept between
+# runs, and the last run left it at 192.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f </dev/null >/dev/null 2>&1
+wineserver -w
 dir=$work/corner
 write_clock_settings "$dir" clBlack -40 -30
 start_clock "$dir"
