@@ -7,6 +7,7 @@
 #include "mainwindow/FramePace.h"
 #include "mainwindow/PlacementWin.h"
 #include "settings/IniDocument.h"
+#include "texts/Texts.h"
 #include "tray/TaskTrayMiniWin.h"
 #include "win32/Application.h"
 #include "win32/Dpi.h"
@@ -66,7 +67,7 @@ Tformmein::Tformmein()
       TaskTrayMini1([this] { return static_cast<NativeWindow>(Handle()); },
                     Env().trayUnit ? *Env().trayUnit : win::TaskTrayUnit()),
       position_(std::make_unique<Position>(*this)) {
-    SetCaption(L"Vesper");
+    SetCaption(std::wstring(WideText(TextId::ClockWindowText)));
     SetBorderStyle(win::BorderStyle::Dialog);
     SetFormStyle(win::FormStyle::StayOnTop);
     SetColor(clBtnFace);
@@ -288,9 +289,11 @@ void Tformmein::KeepOnScreen() {
     if (!(placed == stored)) SetBounds(placed.x, placed.y, Width(), Height());
 }
 
+// The numbers are the steps of the start as docs/recipes.md lists them
+// ("The start, step by step").
 void Tformmein::FormCreate() {
     frameLog_ = FrameLog::FromEnvironment();
-    Image1.SetHint(std::string(TrayTip));                      // 1
+    Image1.SetHint(std::string(Utf8Text(TextId::TrayTip)));    // 1
     State.SecOffset = State.MinOffset = State.HourOffset = 0;  // 2
     State.Dpi = win::WindowDpi(Handle());
     if (State.Dpi != DesignDpi) {
@@ -317,7 +320,7 @@ void Tformmein::FormCreate() {
     // 9, the tray icon: once the first frame is on screen (FinishStart).
     BindLayeredWindows();  // 10
     if (!User32Module) {   // 11
-        win::ShowMessage(NoLayeredWindowsText);
+        win::ShowMessage(WideText(TextId::NoLayeredWindows));
         if (win::Application* app = win::Application::Current()) app->Terminate();
     }
     State.FaceColor = 0xFFFFFF;  // 12
@@ -335,7 +338,7 @@ void Tformmein::FinishStart() {
     ::UpdateWindow(Panel1.Handle());
     // Adding the icon waits on the shell, for long while Explorer is still
     // starting at log-on: the face need not wait with it.
-    TaskTrayMini1.SetIcon(0, AppIcon(), TrayTip);
+    TaskTrayMini1.SetIcon(0, AppIcon(), Utf8Text(TextId::TrayTip));
     // Told when the session locks or the display goes off, the clock rests;
     // and a program started (or restarted) behind the lock screen rests at once.
     sightNotifications_.Start(Handle());
@@ -396,7 +399,7 @@ void Tformmein::FormDestroy() {
     sightNotifications_.Stop();
     LayeredProc = nullptr;
     User32Module.reset();
-    TaskTrayMini1.SetIcon(2, AppIcon(), TrayTip);
+    TaskTrayMini1.SetIcon(2, AppIcon(), Utf8Text(TextId::TrayTip));
 }
 
 LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -32,13 +32,6 @@ namespace vesper {
 
 class FrameLog;
 
-// The face's hint and the tray icon's tip: the title and a credit, within
-// the 63 code-page-932 bytes a tray tip holds.
-inline constexpr std::string_view TrayTip = "Vesperdial　(C) 2026 Vesperdial開発";
-
-// Shown when the system has no layered windows; the program then ends.
-inline constexpr std::wstring_view NoLayeredWindowsText = L"OSが半透明ウィンドウに対応していません！";
-
 // The clock state of the program: one for the whole run.
 ClockState& ProgramClockState();
 

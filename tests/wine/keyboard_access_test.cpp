@@ -21,6 +21,7 @@
 #include "info/Vajon_.h"
 #include "info/VersionText.h"
 #include "mainwindow/formmein.h"
+#include "texts/Texts.h"
 #include "settings/setei.h"
 #include "tests/support/wine_clock_environment.h"
 #include "tests/support/wine_windows.h"
@@ -398,7 +399,8 @@ std::string VersionResourceString(const std::wstring& name) {
 TEST(SmallThingsTest, OneCreditLineAndOneTrueWordOnWindowsEverywhere) {
     const std::string credit(AuthorLine());
     EXPECT_EQ(credit, "(C) 2026 Vesperdial開発");
-    EXPECT_NE(std::string(TrayTip).find(credit), std::string::npos) << TrayTip;
+    const std::string tip(Utf8Text(TextId::TrayTip));
+    EXPECT_NE(tip.find(credit), std::string::npos) << tip;
     EXPECT_EQ(VersionResourceString(L"LegalCopyright"), credit);
     std::ifstream in(VESPER_SOURCE_DIR "/resources/README-ja.txt", std::ios::binary);
     ASSERT_TRUE(in);

@@ -32,6 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The face's hint and the tray icon's tip as the clock's design words them.
+constexpr std::string_view kTrayTip = "Vesperdial　(C) 2026 Vesperdial開発";
+
 // The tray as the clock uses it, with the shell calls recorded instead of made.
 class RecordingTray final : public TrayPlatform {
 public:
@@ -315,7 +318,7 @@ TEST_F(ClockWindowTest, PanelShowsLimeUntilTheFirstTickPutsTheFaceIntoImage1) {
     Tformmein& clock = CreateClock();
     EXPECT_EQ(clock.Panel1.GetColor(), clLime);
     EXPECT_FALSE(clock.Image1.HasPicture());
-    EXPECT_EQ(clock.Image1.Hint(), std::string(TrayTip));
+    EXPECT_EQ(clock.Image1.Hint(), kTrayTip);
     clock.tmrjikanTimer();
     ASSERT_TRUE(clock.Image1.HasPicture());
     EXPECT_EQ(clock.Image1.Width(), 150);
@@ -342,7 +345,7 @@ TEST_F(ClockWindowTest, TheLoopsFirstTurnShowsTheFaceAndThenAddsTheTrayIcon) {
     EXPECT_TRUE(clock.Image1.HasPicture());
     EXPECT_EQ(clock.Image1.Pixel(51, 4), clBlack);  // tick 0
     ASSERT_EQ(tray.Count(NotifyCall::Add), 1);
-    EXPECT_EQ(tray.calls[0].record.szTip, std::string(TrayTip));
+    EXPECT_EQ(tray.calls[0].record.szTip, kTrayTip);
     EXPECT_EQ(faceAtAdd, std::optional<bool>(true));
     app->ProcessMessages();
     EXPECT_EQ(tray.Count(NotifyCall::Add), 1) << "once";
@@ -373,9 +376,9 @@ TEST_F(ClockWindowTest, StartUpCreatesTheFourFormsInOrderWithTheClockAsMainForm)
     EXPECT_EQ(tray.Count(NotifyCall::Add), 0) << "the icon waits for the message loop";
     app->ProcessMessages();
     ASSERT_EQ(tray.Count(NotifyCall::Add), 1);
-    EXPECT_EQ(tray.calls[0].record.szTip, std::string(TrayTip));
+    EXPECT_EQ(tray.calls[0].record.szTip, kTrayTip);
     EXPECT_EQ(tray.calls[0].record.uFlags, 7u);
-    EXPECT_LE(Cp932Length(TrayTip), kTrayTipBytes);
+    EXPECT_LE(Cp932Length(kTrayTip), kTrayTipBytes);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -422,7 +425,7 @@ TEST_F(ClockWindowTest, WithoutLayeredWindowsOneBoxThenTheProgramEndsAndWritesNo
     Tformmein::Env().layeredProcName = "NoSuchLayeredCall";
     Tformmein& clock = CreateClock();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, NoLayeredWindowsText);
+    EXPECT_EQ(boxes[0].text, L"OSが半透明ウィンドウに対応していません！");
     EXPECT_EQ(boxes[0].caption, L"Vesperdial");
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, 0u);
     EXPECT_EQ(clock.User32Module.get(), nullptr);
@@ -532,7 +535,7 @@ TEST_F(ClockWindowTest, TheIconComesBackWhenTheTaskbarIsRecreated) {
     ASSERT_EQ(::GetWindow(app->Handle(), GW_OWNER), nullptr);
     ::SendMessageW(app->Handle(), win::TaskbarCreatedMessage(), 0, 0);
     ASSERT_EQ(tray.Count(NotifyCall::Add), 2);
-    EXPECT_EQ(tray.calls.back().record.szTip, std::string(TrayTip));
+    EXPECT_EQ(tray.calls.back().record.szTip, kTrayTip);
     EXPECT_NE(tray.calls.back().record.hIcon, nullptr);
     // Also while the clock is hidden, broadcast as the shell does it: one
     // add, although Wine hands the broadcast to the hidden clock as well.
@@ -549,7 +552,7 @@ TEST_F(ClockWindowTest, TheEndOfTheSessionRemovesTheIcon) {
     EXPECT_TRUE(clock.TaskTrayMini1.IconAdded());
     // Log-off, shut-down or the Restart Manager closing the program.
     for (LPARAM why : {LPARAM{0}, LPARAM{ENDSESSION_LOGOFF}, LPARAM{ENDSESSION_CLOSEAPP}}) {
-        clock.TaskTrayMini1.SetIcon(0, clock.TaskTrayMini1.NotifyData().hIcon, TrayTip);
+        clock.TaskTrayMini1.SetIcon(0, clock.TaskTrayMini1.NotifyData().hIcon, kTrayTip);
         const int deletes = tray.Count(NotifyCall::Delete);
         ::SendMessageW(app->Handle(), WM_ENDSESSION, TRUE, why);
         EXPECT_EQ(tray.Count(NotifyCall::Delete), deletes + 1) << why;

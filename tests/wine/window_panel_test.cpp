@@ -9,6 +9,7 @@
 
 #include "mainwindow/Program.h"
 #include "mainwindow/formmein.h"
+#include "texts/Texts.h"
 #include "win32/Application.h"
 #include "win32/Form.h"
 #include "win32/ImageControl.h"
@@ -45,7 +46,7 @@ TEST(PanelHint, TheFacesHintShowsWhileTheMouseRestsOnIt) {
         if (!shown) ::Sleep(10);
     }
     ASSERT_TRUE(shown);
-    EXPECT_EQ(std::wstring(text), win::Widen(TrayTip));
+    EXPECT_EQ(std::wstring(text), std::wstring(WideText(TextId::TrayTip)));
     EXPECT_EQ(current.uFlags & TTF_SUBCLASS, 0u);
     app.reset();
 }
