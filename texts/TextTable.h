@@ -18,7 +18,7 @@ struct Entry {
 
 // Every TextId once, in order, none empty. Fails to compile otherwise.
 template <std::size_t N>
-consteval bool Complete(const Entry (&entries)[N]) {
+constexpr bool Complete(const Entry (&entries)[N]) {
     if (N != kTextCount) return false;
     for (std::size_t i = 0; i < N; ++i)
         if (entries[i].id != static_cast<TextId>(i) || entries[i].utf8.empty()) return false;
@@ -27,7 +27,7 @@ consteval bool Complete(const Entry (&entries)[N]) {
 
 // The next code point of well-formed UTF-8 at s[i]; `i` moves past it. A
 // malformed text stops the compilation (the throw is not a constant).
-consteval char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
+constexpr char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i++]);
     if (b0 < 0x80) return b0;
     std::size_t more = 0;
@@ -49,7 +49,7 @@ consteval char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-consteval std::size_t Utf16Length(std::string_view s) {
+constexpr std::size_t Utf16Length(std::string_view s) {
     std::size_t units = 0;
     for (std::size_t i = 0; i < s.size();) units += DecodeUtf8(s, i) >= 0x10000 ? 2 : 1;
     return units;
@@ -57,7 +57,7 @@ consteval std::size_t Utf16Length(std::string_view s) {
 
 // All texts' UTF-16 units with a NUL after each.
 template <std::size_t N>
-consteval std::size_t PoolSize(const Entry (&entries)[N]) {
+constexpr std::size_t PoolSize(const Entry (&entries)[N]) {
     std::size_t size = 0;
     for (const Entry& e : entries) size += Utf16Length(e.utf8) + 1;
     return size;
@@ -71,7 +71,7 @@ struct Columns {
 };
 
 template <std::size_t Units, std::size_t N>
-consteval Columns<Units> MakeColumns(const Entry (&entries)[N]) {
+constexpr Columns<Units> MakeColumns(const Entry (&entries)[N]) {
     static_assert(Units < 0xFFFF, "the pool's offsets are 16 bits");
     Columns<Units> c;
     std::size_t at = 0;
