@@ -8,6 +8,10 @@
 # corrections of 1 h 23 min 5 s, and the face keeps the 0.45 s beyond them:
 # its frame log's shown time follows the true time within a frame. An
 # up-down step then drops the rest and the face goes back to whole seconds.
+#
+# Needs the machine to itself: the frame pacing checks (95 % of frames within
+# 20 ms after their tenth) measure how punctually the timer fires, which any
+# other load on the processor spoils.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/window_lib.sh
 . "$here/window_lib.sh"
