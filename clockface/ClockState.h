@@ -9,6 +9,7 @@
 
 #include "clockface/Canvas.h"
 #include "clockface/Color.h"
+#include "clockface/FaceLayout.h"
 #include "clockface/Geometry.h"
 
 namespace vesper {
@@ -65,7 +66,23 @@ struct ClockState {
     std::unique_ptr<Bitmap> FaceBitmap;  // 210x210, null once released
     Rect FaceRect{};
     Point DialCenter{};
-    std::int32_t Dpi = 0;  // of the face's monitor; 0 draws the designed 96
+    // The DPI of the monitor the face is on (0 until the window has read
+    // it: the designed 96), and the size the user chose, in percent (0
+    // until the settings are read: 100). The face is drawn at their product.
+    std::int32_t MonitorDpi = 0;
+    std::int32_t FaceSize = 0;
+    // The file held "size": then it is written back whatever its value;
+    // otherwise only when it is not 100.
+    bool SizeKeyInFile = false;
+    // The face's layout at FaceScaleOf(*this), made when the scale changes
+    // (SetFaceScale); the frame only reads it.
+    FaceLayout Layout = DesignedLayout();
+    // Whether the clock stays over a full-screen program in front on its
+    // monitor ("fullscreen=0" in [form]) instead of stepping out of its way,
+    // and whether the file held the key (then it is written back whatever
+    // its value; otherwise only when set).
+    bool StayOverFullScreen = false;
+    bool FullScreenKeyInFile = false;
     std::int32_t TenthStep = 0;
     std::int32_t TenthCount = 0;
     std::int32_t LastSecond = 0;
@@ -73,5 +90,15 @@ struct ClockState {
     bool DragArmed = false;
     TimeSyncSettings TimeSync;
 };
+
+// The scale the state's DPI and size give.
+inline FaceScale FaceScaleOf(const ClockState& state) noexcept {
+    return FaceScale(state.MonitorDpi, state.FaceSize);
+}
+
+// The one way the face's scale changes: a new monitor DPI or a new size.
+// Makes the layout afresh when the scale differs from the layout's; true
+// when it did.
+bool SetFaceScale(ClockState& state, std::int32_t monitorDpi, std::int32_t faceSize);
 
 }  // namespace vesper

@@ -79,12 +79,6 @@ Point DialPointExtended(double angle, Extended r, Point center) noexcept {
     return {center.x + RoundHalfEven(x), center.y - RoundHalfEven(y)};
 }
 
-// A radius of the 96-DPI dial at dpi. Exact at 96, so that the designed
-// positions come out of the very same operations.
-Extended ScaledRadius(int radius, int dpi) noexcept {
-    return static_cast<Extended>(radius) * static_cast<Extended>(dpi) / static_cast<Extended>(DesignDpi);
-}
-
 using TickTable = std::array<Point, TickCount>;
 
 // The offset of tick i from the centre, evaluated like every other point.
@@ -107,9 +101,9 @@ TickTable DesignedTicks() {
 // Any other scale: the first eighth of the circle (ticks 0 to 7) evaluated,
 // the rest mirrored from it, so that the last bits of a near half pixel can
 // never set one tick off its mirror images and the marks stay evenly spaced.
-TickTable ScaledTicks(int dpi) {
+TickTable ScaledTicks(FaceScale scale) {
     ExtendedPrecision precision;
-    const Extended radius = ScaledRadius(TickRadius, dpi);
+    const Extended radius = RadiusAt(TickRadius, scale);
     TickTable d{};
     auto at = [&d](int i) -> Point& { return d[static_cast<std::size_t>(i)]; };
     for (int i = 0; i <= 7; ++i) at(i) = TickOffset(i, radius);
@@ -117,21 +111,6 @@ TickTable ScaledTicks(int dpi) {
     for (int i = 16; i <= 30; ++i) at(i) = {at(30 - i).x, -at(30 - i).y};        // across the 3-9 line
     for (int i = 31; i < TickCount; ++i) at(i) = {-at(60 - i).x, at(60 - i).y};  // across the 12-6 line
     return d;
-}
-
-// The tick marks never move: their offsets from the centre are evaluated once
-// per scale and reused by each frame. The last other scale is kept, so a
-// frame at any DPI computes nothing here and allocates nothing.
-const TickTable& TickOffsets(int dpi) {
-    static const TickTable designed = DesignedTicks();
-    if (dpi == DesignDpi) return designed;
-    static int lastDpi = 0;
-    static TickTable last{};
-    if (dpi != lastDpi) {
-        last = ScaledTicks(dpi);
-        lastDpi = dpi;
-    }
-    return last;
 }
 
 }  // namespace
@@ -156,32 +135,31 @@ Point DialPoint(double angle, int radius, Point center) {
     return DialPointExtended(angle, radius, center);
 }
 
-FaceLayout FaceLayoutAt(int dpi) noexcept {
-    const int d = FaceDpi(dpi);
-    const int face = ScaleToDpi(210, d);
-    // The disc is centred on the corner below and right of the dial's centre
-    // pixel, (52, 52) at 96 DPI, round which the five-minute marks lie.
-    const int middle = ScaleToDpi(52, d);
-    const int half = ScaleToDpi(50, d);
-    return {Rect{0, 0, face, face}, Point{middle - 1, middle - 1}, ScaleToDpi(150, d), ScaleToDpi(125, d),
-            Rect{middle - half, middle - half, middle + half, middle + half}};
+long double RadiusAt(int designed, FaceScale scale) {
+    ExtendedPrecision precision;
+    // The product is an exact integer; the one division rounds it once.
+    const Extended r = static_cast<Extended>(designed) * static_cast<Extended>(scale.Numerator()) /
+                       static_cast<Extended>(FaceScale::Denominator);
+    return r;
 }
 
-DialGeometry ComputeDialGeometry(const CorrectedTime& time, std::int32_t tenthCount, Point center, int dpi) {
-    dpi = FaceDpi(dpi);
+std::array<Point, TickCount> TickOffsetsAt(FaceScale scale) {
+    return scale.IsDesigned() ? DesignedTicks() : ScaledTicks(scale);
+}
+
+DialGeometry ComputeDialGeometry(const CorrectedTime& time, std::int32_t tenthCount, Point center,
+                                 const FaceLayout& layout) {
     ExtendedPrecision precision;
     DialGeometry g;
-    g.Dpi = dpi;
 
     Extended tenths = static_cast<Extended>(tenthCount) * OneTenth;
     g.FracSecond = Store(tenths + static_cast<Extended>(time.Second));
     const Extended frac = g.FracSecond;
 
-    const TickTable& ticks = TickOffsets(dpi);
     for (int i = 0; i < TickCount; ++i) {
-        const Point d = ticks[static_cast<std::size_t>(i)];
+        const Point d = layout.TickOffsets[static_cast<std::size_t>(i)];
         // A block wider than two pixels grows about its point on both sides.
-        const int shift = (TickSize(i, dpi) - 1) / 2;
+        const int shift = (layout.TickSize(i) - 1) / 2;
         g.TickPoints[static_cast<std::size_t>(i)] = {center.x + d.x - shift, center.y + d.y - shift};
     }
 
@@ -199,10 +177,10 @@ DialGeometry ComputeDialGeometry(const CorrectedTime& time, std::int32_t tenthCo
     hours = hours + frac / 3600.0L;
     g.HourAngle = Store((0.5L - hours / 6.0L) * Pi);
 
-    g.SecondTip = DialPointExtended(g.SecondAngle, ScaledRadius(SecondRadius, dpi), center);
-    g.SecondTail = DialPointExtended(g.SecondTailAngle, ScaledRadius(SecondTailRadius, dpi), center);
-    g.MinuteTip = DialPointExtended(g.MinuteAngle, ScaledRadius(MinuteRadius, dpi), center);
-    g.HourTip = DialPointExtended(g.HourAngle, ScaledRadius(HourRadius, dpi), center);
+    g.SecondTip = DialPointExtended(g.SecondAngle, layout.SecondRadius, center);
+    g.SecondTail = DialPointExtended(g.SecondTailAngle, layout.SecondTailRadius, center);
+    g.MinuteTip = DialPointExtended(g.MinuteAngle, layout.MinuteRadius, center);
+    g.HourTip = DialPointExtended(g.HourAngle, layout.HourRadius, center);
     return g;
 }
 

@@ -8,27 +8,6 @@ namespace vesper {
 
 namespace {
 
-struct Numeral {
-    std::string_view text;
-    Point at;
-};
-
-// Placed by eye for the 16-pixel Gothic cell, "12" first and then clockwise.
-constexpr std::array<Numeral, 12> Numerals{{
-    {"12", {43, 7}},
-    {"1", {67, 12}},
-    {"2", {82, 26}},
-    {"3", {85, 44}},
-    {"4", {80, 63}},
-    {"5", {66, 76}},
-    {"6", {47, 81}},
-    {"7", {30, 77}},
-    {"8", {15, 64}},
-    {"9", {9, 44}},
-    {"10", {13, 27}},
-    {"11", {26, 13}},
-}};
-
 // The date box's bevel: a dark edge just above and left of the box, and a
 // light one a gap further below and right of it, as two triangles about the
 // box (at 96 DPI (80,45) (64,45) (64,57) and (65,57) (80,57) (80,46)). The
@@ -44,16 +23,6 @@ std::array<Point, 3> LowerRightBevel(const Rect& box, int gap, int k) {
     const int edge = gap + k;
     return {
         {{box.left, box.bottom + edge}, {box.right + edge, box.bottom + edge}, {box.right + edge, box.top}}};
-}
-
-constexpr int HourPenWidth = 3;
-constexpr int MinutePenWidth = 2;
-constexpr int SecondPenWidth = 1;
-constexpr int HubRadius = 5;
-
-// The designed 96-DPI layout above, at the DPI the geometry was computed for.
-Point ScaledCorner(Point p, int dpi) {
-    return {ScaleToDpi(p.x, dpi), ScaleToDpi(p.y, dpi)};
 }
 
 void SetFaceFont(Canvas& canvas, Color color, int height) {
@@ -95,41 +64,35 @@ void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
     canvas.FillRect(state.FaceRect);
 
     // The solid face-coloured brush gives each numeral an opaque cell.
-    const int dpi = geometry.Dpi;
-    SetFaceFont(canvas, hand, ScaleToDpi(NumeralFontHeight, dpi));
-    for (const Numeral& n : Numerals) {
-        const Point at = ScaledCorner(n.at, dpi);
-        canvas.TextAt(at.x, at.y, n.text);
+    const FaceLayout& layout = state.Layout;
+    SetFaceFont(canvas, hand, layout.NumeralHeight);
+    for (std::size_t i = 0; i < Numerals.size(); ++i) {
+        const Point at = layout.NumeralAt[i];
+        canvas.TextAt(at.x, at.y, Numerals[i].text);
     }
 
     canvas.SetBrushColor(DateBoxColor(state));
     canvas.SetBrushStyle(BrushStyle::Solid);
-    const Point boxTopLeft = ScaledCorner({DateBoxRect.left, DateBoxRect.top}, dpi);
-    const Point boxBottomRight = ScaledCorner({DateBoxRect.right, DateBoxRect.bottom}, dpi);
-    const Rect box{boxTopLeft.x, boxTopLeft.y, boxBottomRight.x, boxBottomRight.y};
+    const Rect box = layout.DateBox;
     canvas.FillRect(box);
 
     // Both triangles fill with the box colour; only their outlines show. The
     // outer outlines go first, so that the inner fills leave them be.
-    const int edge = ScaleWidthToDpi(1, dpi);
+    const int edge = layout.BevelEdge;
     canvas.SetPenColor(clBlack);
     canvas.SetPenWidth(1);
     for (int k = edge - 1; k >= 0; --k) canvas.Polygon(UpperLeftBevel(box, edge, k));
     canvas.SetPenColor(KeySafeWhite);
     for (int k = edge - 1; k >= 0; --k) canvas.Polygon(LowerRightBevel(box, edge, k));
 
-    // The day's cell ends where the light edge's gap ends, as at 96 DPI,
-    // even where rounding would make it a pixel taller.
-    SetFaceFont(canvas, hand,
-                std::min(ScaleToDpi(DayFontHeight, dpi), box.bottom + edge - box.top));
-    const Point dayAt = ScaledCorner(DayTextOrigin, dpi);
-    canvas.TextAt(dayAt.x, dayAt.y, dayText);
+    SetFaceFont(canvas, hand, layout.DayHeight);
+    canvas.TextAt(layout.DayAt.x, layout.DayAt.y, dayText);
 
     canvas.SetBrushColor(hand);
     canvas.SetBrushStyle(BrushStyle::Solid);
     for (int i = 0; i < TickCount; ++i) {
         const Point p = geometry.TickPoints[static_cast<std::size_t>(i)];
-        const int size = TickSize(i, dpi);
+        const int size = layout.TickSize(i);
         canvas.FillRect({p.x, p.y, p.x + size, p.y + size});
     }
 }
@@ -137,20 +100,20 @@ void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& st
 void DrawHands(Canvas& canvas, const DialGeometry& geometry, const ClockState& state) {
     const Color hand = DrawnHandColor(canvas, state.HandColor);
     const Point c = state.DialCenter;
-    const int dpi = geometry.Dpi;
+    const FaceLayout& layout = state.Layout;
     canvas.SetPenColor(hand);
-    canvas.SetPenWidth(ScaleWidthToDpi(HourPenWidth, dpi));
+    canvas.SetPenWidth(layout.HourPen);
     Line(canvas, c, geometry.HourTip);
     canvas.SetPenColor(hand);
-    canvas.SetPenWidth(ScaleWidthToDpi(MinutePenWidth, dpi));
+    canvas.SetPenWidth(layout.MinutePen);
     Line(canvas, c, geometry.MinuteTip);
     canvas.SetPenColor(hand);
-    canvas.SetPenWidth(ScaleWidthToDpi(SecondPenWidth, dpi));
+    canvas.SetPenWidth(layout.SecondPen);
     Line(canvas, geometry.SecondTip, geometry.SecondTail);
 
     canvas.SetBrushColor(hand);
     canvas.SetBrushStyle(BrushStyle::Solid);
-    const int hub = ScaleToDpi(HubRadius, dpi);
+    const int hub = layout.HubRadius;
     canvas.Ellipse(c.x - hub, c.y - hub, c.x + hub, c.y + hub);
 }
 

@@ -1,6 +1,7 @@
 // Drawing one frame of the face through a Canvas.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,8 @@
 
 namespace vesper {
 
-// The 96-DPI layout; the drawing scales it to the DPI the geometry carries.
+// The designed face, at 96 DPI and 100 %; the drawing reads it at its scale
+// from the clock state's layout (FaceLayoutAt).
 // The face font; the Windows canvas falls back to an installed Japanese
 // monospaced Gothic when this one is missing.
 inline constexpr std::string_view FaceFontName = "ＭＳ ゴシック";
@@ -18,16 +20,43 @@ constexpr int NumeralFontHeight = 16;
 constexpr int DayFontHeight = 11;
 constexpr Rect DateBoxRect{65, 46, 79, 56};
 constexpr Point DayTextOrigin{65, 46};
+constexpr int HourPenWidth = 3;
+constexpr int MinutePenWidth = 2;
+constexpr int SecondPenWidth = 1;
+constexpr int HubRadius = 5;
+
+struct Numeral {
+    std::string_view text;
+    Point at;
+};
+
+// Placed by eye for the 16-pixel Gothic cell, "12" first and then clockwise.
+inline constexpr std::array<Numeral, NumeralCount> Numerals{{
+    {"12", {43, 7}},
+    {"1", {67, 12}},
+    {"2", {82, 26}},
+    {"3", {85, 44}},
+    {"4", {80, 63}},
+    {"5", {66, 76}},
+    {"6", {47, 81}},
+    {"7", {30, 77}},
+    {"8", {15, 64}},
+    {"9", {9, 44}},
+    {"10", {13, 27}},
+    {"11", {26, 13}},
+}};
 
 // Background, numerals, date box with bevel and day, ticks, hands and hub,
 // in that order, setting every pen, brush and font property it relies on.
-// It is DrawDial followed by DrawHands.
+// It is DrawDial followed by DrawHands. Both draw at the scale of the
+// state's Layout, which the geometry must have been computed with.
 void DrawFace(Canvas& canvas, const DialGeometry& geometry, const ClockState& state,
               std::string_view dayText);
 
 // The part of the face that does not move: background, numerals, date box
 // with bevel and day, ticks. It reads only the face, hand and date-box
-// colours, whether a correction is set, FaceRect, the tick points and the day.
+// colours, whether a correction is set, FaceRect, the layout, the tick
+// points and the day.
 void DrawDial(Canvas& canvas, const DialGeometry& geometry, const ClockState& state,
               std::string_view dayText);
 

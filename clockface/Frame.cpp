@@ -25,7 +25,7 @@ public:
         Add(canvas.ToRGB(DateBoxColor(state)));
         Add(state.FaceRect);
         Add(geometry.TickPoints);
-        Add(geometry.Dpi);
+        Add(state.Layout.Scale);
         Add(dayOfMonth);
     }
     std::string_view View() const noexcept { return {bytes_.data(), size_}; }
@@ -38,7 +38,8 @@ private:
         size_ += sizeof value;
     }
 
-    std::array<char, 3 * sizeof(Color) + sizeof(Rect) + sizeof(DialGeometry::TickPoints) + 2 * sizeof(int)>
+    std::array<char, 3 * sizeof(Color) + sizeof(Rect) + sizeof(DialGeometry::TickPoints) + sizeof(FaceScale) +
+                         sizeof(int)>
         bytes_{};
     std::size_t size_ = 0;
 };
@@ -102,7 +103,7 @@ bool DrawFrame(ClockState& state, WallClock& clock, FrameReading* reading) {
     const CorrectedTime shown = CorrectTime(shifted.hour, shifted.minute, shifted.second, state);
     AdvanceTenths(state, shown.Second);
     if (reading) *reading = {now, shifted, shown, state.TenthCount};
-    const DialGeometry geometry = ComputeDialGeometry(shown, state.TenthCount, state.DialCenter, state.Dpi);
+    const DialGeometry geometry = ComputeDialGeometry(shown, state.TenthCount, state.DialCenter, state.Layout);
 
     // The day is read afresh and never corrected: corrections move the hands only.
     const int dayOfMonth = clock.Now().day;

@@ -24,8 +24,19 @@ std::int64_t DistanceSquared2(const Rect& disc, const Rect& area) {
 
 }  // namespace
 
-Rect ClockDiscBounds(int dpi, Point clientOffset) noexcept {
-    return Offset(FaceLayoutAt(dpi).Disc, clientOffset);
+Rect ClockDiscBounds(const FaceLayout& layout, Point clientOffset) noexcept {
+    return Offset(layout.Disc, clientOffset);
+}
+
+Point KeepDiscCentre(Point windowCorner, const Rect& before, const Rect& after) noexcept {
+    // Doubled, so a disc of odd width keeps its half-pixel centre exactly
+    // where the arithmetic allows; the rest rounds towards the top left.
+    const std::int64_t dx2 =
+        (std::int64_t{before.left} + before.right) - (std::int64_t{after.left} + after.right);
+    const std::int64_t dy2 =
+        (std::int64_t{before.top} + before.bottom) - (std::int64_t{after.top} + after.bottom);
+    auto half = [](std::int64_t v) { return static_cast<std::int32_t>(v >= 0 ? v / 2 : -((-v + 1) / 2)); };
+    return Point{windowCorner.x + half(dx2), windowCorner.y + half(dy2)};
 }
 
 bool ShowsEnoughOf(const Rect& square, const Rect& area) {

@@ -10,16 +10,22 @@
 #include <cstdint>
 #include <span>
 
+#include "clockface/FaceLayout.h"
 #include "clockface/Geometry.h"
 #include "clockface/RectMath.h"
 
 namespace vesper {
 
-// The visible disc in window coordinates at dpi: the face's disc, laid out in
-// image coordinates, moved by where the client area (and so the image) starts
+// The visible disc in window coordinates: the layout's disc, in image
+// coordinates, moved by where the client area (and so the image) starts
 // inside the window's frame. The window region is this same disc:
-// (5,5)-(105,105) at 96 DPI behind the 3-pixel frame.
-Rect ClockDiscBounds(int dpi, Point clientOffset) noexcept;
+// (5,5)-(105,105) at 96 DPI and 100 % behind the 3-pixel frame.
+Rect ClockDiscBounds(const FaceLayout& layout, Point clientOffset) noexcept;
+
+// Where a window whose disc (in window coordinates) changes from `before` to
+// `after` goes so that the disc keeps its centre: the new window corner.
+// A centre between pixels stays within half a pixel.
+Point KeepDiscCentre(Point windowCorner, const Rect& before, const Rect& after) noexcept;
 
 // The least part of the disc's square, in pixels each way, that a monitor
 // must show for a stored position to be kept.

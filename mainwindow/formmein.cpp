@@ -125,41 +125,57 @@ FilePath Tformmein::SettingsPath() {
 }
 
 void Tformmein::waidsinpl() {
-    const int size = FaceLayoutAt(State.Dpi).WindowSize;
+    const int size = State.Layout.WindowSize;
     SetSize(size, size);
     win::UniqueRegion region = DiscRegion();
     win::Check(::SetWindowRgn(Handle(), region.get(), TRUE), "SetWindowRgn");
     RegionHeldByWindow = region.release();  // the window owns it now
 }
 
+Rect Tformmein::DiscInWindow() {
+    return ClockDiscBounds(State.Layout, ClientOffset(Handle()));
+}
+
 win::UniqueRegion Tformmein::DiscRegion() {
     // The same disc the placement keeps on screen.
-    const Rect disc = ClockDiscBounds(State.Dpi, ClientOffset(Handle()));
+    const Rect disc = DiscInWindow();
     return win::UniqueRegion(
         win::Check(::CreateEllipticRgn(disc.left, disc.top, disc.right, disc.bottom), "CreateEllipticRgn"));
 }
 
-void Tformmein::Rescale(int dpi, int left, int top) {
-    State.Dpi = dpi;
-    const FaceLayout layout = FaceLayoutAt(dpi);
-    SetBounds(left, top, layout.WindowSize, layout.WindowSize);
+void Tformmein::ScaleFace(int monitorDpi, int faceSize, std::optional<Point> corner) {
+    const Rect discBefore = DiscInWindow();
+    const Point cornerBefore{Left(), Top()};
+    if (!SetFaceScale(State, monitorDpi, faceSize) && !corner) return;
+    const FaceLayout& layout = State.Layout;
     Panel1.SetBounds(0, 0, layout.ImageSize, layout.ImageSize);
     Image1.SetBounds(0, 0, layout.ImageSize, layout.ImageSize);
+    const Point placed = corner ? *corner : KeepDiscCentre(cornerBefore, discBefore, DiscInWindow());
+    SetBounds(placed.x, placed.y, layout.WindowSize, layout.WindowSize);
     win::UniqueRegion region = DiscRegion();
     if (::SetWindowRgn(Handle(), region.get(), TRUE)) RegionHeldByWindow = region.release();
     wineShape_.ShapeChanged();
+    // A stopped clock (after the close query) stays stopped; a running one
+    // shows the new face at once rather than an empty image for a tick. At
+    // start the first frame comes with the message loop.
+    if (State.FaceBitmap) {
+        NewFaceBitmap();
+        if (started_) tmrjikanTimer();
+    }
 }
 
 void Tformmein::ApplyDpi(int dpi, const RECT& suggested) {
     // The suggested rectangle's corner, at the face's own size: the system's
     // scaled size may be a pixel off the rounded one.
-    Rescale(dpi, suggested.left, suggested.top);
-    // A stopped clock (after the close query) stays stopped; a running one
-    // shows the new face at once rather than an empty image for a tick.
-    if (State.FaceBitmap) {
-        NewFaceBitmap();
-        tmrjikanTimer();
-    }
+    ScaleFace(dpi, State.FaceSize, Point{suggested.left, suggested.top});
+}
+
+void Tformmein::SetFaceSize(int percent) {
+    if (percent == State.FaceSize) return;
+    // The disc grows or shrinks about its centre, then is kept on screen as
+    // at start.
+    ScaleFace(State.MonitorDpi, percent, std::nullopt);
+    KeepOnScreen();
 }
 
 void Tformmein::BindLayeredWindows() {
@@ -201,8 +217,7 @@ void Tformmein::Image1MouseDown(win::MouseButton, win::ShiftState Shift, int X, 
 
 void Tformmein::OpenMenuAtDiscCentre() {
     if (!PopupMenu1) return;
-    const Rect disc = ClockDiscBounds(State.Dpi, ClientOffset(Handle()));
-    const Point centre = CentreOf(Offset(disc, {Left(), Top()}));
+    const Point centre = CentreOf(Offset(DiscInWindow(), {Left(), Top()}));
     PopupMenu1->Popup(centre.x, centre.y);
 }
 
@@ -252,7 +267,7 @@ void Tformmein::tmrjikanTimer() {
 }
 
 void Tformmein::NewFaceBitmap() {
-    const FaceLayout layout = FaceLayoutAt(State.Dpi);
+    const FaceLayout& layout = State.Layout;
     State.FaceBitmap = std::make_unique<win::GdiBitmap>(layout.FaceRect.Width(), layout.FaceRect.Height());
     State.FaceRect = layout.FaceRect;
     State.DialCenter = layout.DialCenter;
@@ -279,13 +294,13 @@ void Tformmein::ReadSettingsAtStart() {
 
 std::optional<RECT> Tformmein::DiscOnScreen() {
     if (!Visible()) return std::nullopt;
-    return win::ToRECT(Offset(ClockDiscBounds(State.Dpi, ClientOffset(Handle())), {Left(), Top()}));
+    return win::ToRECT(Offset(DiscInWindow(), {Left(), Top()}));
 }
 
 void Tformmein::KeepOnScreen() {
     const std::vector<MonitorArea> monitors = DisplayMonitors();
     Point stored{Left(), Top()};
-    Point placed = KeepDiscOnScreen(stored, ClockDiscBounds(State.Dpi, ClientOffset(Handle())), monitors);
+    Point placed = KeepDiscOnScreen(stored, DiscInWindow(), monitors);
     if (!(placed == stored)) SetBounds(placed.x, placed.y, Width(), Height());
 }
 
@@ -295,9 +310,11 @@ void Tformmein::FormCreate() {
     frameLog_ = FrameLog::FromEnvironment();
     Image1.SetHint(std::string(Utf8Text(TextId::TrayTip)));    // 1
     State.SecOffset = State.MinOffset = State.HourOffset = 0;  // 2
-    State.Dpi = win::WindowDpi(Handle());
-    if (State.Dpi != DesignDpi) {
-        const int image = FaceLayoutAt(State.Dpi).ImageSize;
+    // The face at the window's DPI and the designed size until the settings
+    // say otherwise.
+    SetFaceScale(State, win::WindowDpi(Handle()), DesignSize);
+    if (!State.Layout.Scale.IsDesigned()) {
+        const int image = State.Layout.ImageSize;
         Panel1.SetBounds(0, 0, image, image);
         Image1.SetBounds(0, 0, image, image);
     }
@@ -308,13 +325,18 @@ void Tformmein::FormCreate() {
     State.LastSecond = -999;
     State.IsTransparent = true;  // 6
     State.LayerMode = LayerColorKey;
+    State.FaceSize = DesignSize;
+    State.StayOverFullScreen = false;
     ReadSettingsAtStart();  // 7
     // The DPI was read where the window was made, on the primary monitor;
-    // the stored place may lie on a monitor of another.
-    if (const int placed = win::WindowDpi(Handle()); placed != State.Dpi) {
-        Rescale(placed, Left(), Top());
-        NewFaceBitmap();
+    // the stored place may lie on a monitor of another; and the stored size
+    // may not be 100 %. The stored corner stays where it is.
+    if (const int placed = win::WindowDpi(Handle());
+        FaceScale(placed, State.FaceSize) != State.Layout.Scale) {
+        ScaleFace(placed, State.FaceSize, Point{Left(), Top()});
         KeepOnScreen();  // the disc's size changed with it
+    } else {
+        State.MonitorDpi = placed;
     }
     State.IsTransparent = AppliedLayerMode(State.LayerMode) == LayerColorKey;  // 8
     // 9, the tray icon: once the first frame is on screen (FinishStart).
@@ -332,6 +354,7 @@ void Tformmein::FormCreate() {
 }
 
 void Tformmein::FinishStart() {
+    started_ = true;
     // The face at once, rather than a timer interval after the window was
     // made, and painted before anything else can hold up the thread.
     tmrjikanTimer();  // draws nothing once a close query has run

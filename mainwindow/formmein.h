@@ -74,11 +74,13 @@ public:
     // view for comparing, never released here.
     HRGN RegionHeldByWindow = nullptr;
 
-    // The disc region in window coordinates, at the face's DPI.
+    // The disc region in window coordinates, at the face's scale.
     win::UniqueRegion DiscRegion();
+    // The disc in window coordinates, at the face's scale.
+    Rect DiscInWindow();
 
-    // Sizes the window (125x125 at 96 DPI, scaled to the window's DPI) and
-    // clips it to the disc.
+    // Sizes the window (125x125 at 96 DPI and 100 %, scaled to the face's
+    // scale) and clips it to the disc.
     void waidsinpl();
     // Applies the window colour and the layered attributes of LayerMode
     // (AppliedLayerMode: one outside 1..3 as the colour key).
@@ -102,6 +104,9 @@ public:
     void pmSeteiClick();
     void popColorClick();
     void pmHihyojiClick();
+    // The size submenu: the face at `percent` of its size at the monitor's
+    // DPI, about the disc's centre, kept on screen.
+    void SetFaceSize(int percent);
     void popHelpClick();
     void Exit1Click();
     void TaskTrayMini1MouseDown(TTaskTrayMini& Sender, TTaskTrayMini::TMouseButton Button,
@@ -161,9 +166,11 @@ private:
     void NewFaceBitmap();
     // The face, image and window at a new DPI, the window at the suggested place.
     void ApplyDpi(int dpi, const RECT& suggested);
-    // Window, region, panel and image at `dpi`, the window's corner at
-    // (left, top); the face bitmap is left to the caller.
-    void Rescale(int dpi, int left, int top);
+    // The one path from a changed scale (the monitor's DPI, the chosen size)
+    // to a new face: layout, window, region, panel, image and face bitmap,
+    // and the face drawn at once once the clock runs. The window's corner
+    // goes to `corner`, or without one the disc keeps its centre.
+    void ScaleFace(int monitorDpi, int faceSize, std::optional<Point> corner);
 
     std::unique_ptr<Position> position_;
     std::unique_ptr<WallClock> systemClock_;
@@ -174,6 +181,8 @@ private:
     SightNotifications sightNotifications_;
     // While Windows asks whether the session may end, nothing modal may show.
     bool endingSession_ = false;
+    // The message loop runs and the first frame is drawn.
+    bool started_ = false;
 };
 
 extern Tformmein* formmein;

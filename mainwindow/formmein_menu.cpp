@@ -13,6 +13,16 @@
 
 namespace vesper {
 
+namespace {
+// The sizes the menu offers, in its order.
+struct OfferedSize {
+    int percent;
+    const wchar_t* caption;
+};
+constexpr OfferedSize kOfferedSizes[] = {
+    {75, L"75 %(&7)"}, {100, L"100 %(&1)"}, {150, L"150 %(&5)"}, {200, L"200 %(&2)"}};
+}  // namespace
+
 // The menu, its pictures and the colour dialog, made with the window.
 struct Tformmein::MenuParts {
     win::ImageList ImageList1;
@@ -20,6 +30,8 @@ struct Tformmein::MenuParts {
     // The items whose pictures follow the state.
     win::MenuItem* pmTomei = nullptr;
     win::MenuItem* pmHihyoji = nullptr;
+    // The size submenu: its items in the order of kOfferedSizes.
+    win::MenuItem* pmOokisa = nullptr;
     win::ColorDialog ColorDialog1;
 };
 
@@ -40,6 +52,12 @@ void Tformmein::BuildPopupMenu() {
     m.pmTomei = &menu.Add(L"透明/不透明", 4, [this] { pmTomeiClick(); });
     menu.Add(L"設定(&S)", 3, [this] { pmSeteiClick(); });
     menu.Add(L"文字・針の色(&C)", 1, [this] { popColorClick(); });
+    m.pmOokisa = &menu.Add(L"大きさ(&Z)");
+    for (const OfferedSize& size : kOfferedSizes) {
+        const int percent = size.percent;
+        win::MenuItem& item = m.pmOokisa->Add(size.caption, [this, percent] { SetFaceSize(percent); });
+        item.RadioItem = true;
+    }
     m.pmHihyoji = &menu.Add(L"表示/非表示(&H)", 6, [this] { pmHihyojiClick(); });
     menu.Add(L"バージョン＆ヘルプ(&V)", 2, [this] { popHelpClick(); });
     menu.Add(L"-");
@@ -51,6 +69,9 @@ void Tformmein::BuildPopupMenu() {
 void Tformmein::PopupMenu1Popup() {
     menu_->pmTomei->ImageIndex = State.IsTransparent ? 5 : 4;
     menu_->pmHihyoji->ImageIndex = Visible() ? 6 : 7;
+    // The size in use has the mark; a hand-edited size none.
+    auto item = menu_->pmOokisa->Items.begin();
+    for (const OfferedSize& size : kOfferedSizes) (item++)->Checked = size.percent == State.FaceSize;
 }
 
 void Tformmein::pmTomeiClick() {

@@ -63,6 +63,30 @@ void WritePosition(SettingsFile& ini, const WindowPosition& window) {
     ini.WriteInteger(kMainForm, "left", window.Left());
 }
 
+void ReadFaceSize(SettingsFile& ini, ClockState& state) {
+    const std::string text = ini.ReadString(kForm, "size", kAbsent);
+    state.SizeKeyInFile = text != kAbsent;
+    state.FaceSize =
+        UsableFaceSize(state.SizeKeyInFile ? ParseInteger(text).value_or(DesignSize) : DesignSize);
+}
+
+void WriteFaceSize(SettingsFile& ini, const ClockState& state) {
+    // A size not set yet (0) is the designed one, as the face draws it.
+    const std::int32_t size = UsableFaceSize(state.FaceSize);
+    if (size != DesignSize || state.SizeKeyInFile) ini.WriteInteger(kForm, "size", size);
+}
+
+void ReadFullScreen(SettingsFile& ini, ClockState& state) {
+    const std::string text = ini.ReadString(kForm, "fullscreen", kAbsent);
+    state.FullScreenKeyInFile = text != kAbsent;
+    state.StayOverFullScreen = state.FullScreenKeyInFile && ParseInteger(text).value_or(1) == 0;
+}
+
+void WriteFullScreen(SettingsFile& ini, const ClockState& state) {
+    if (state.StayOverFullScreen || state.FullScreenKeyInFile)
+        ini.WriteInteger(kForm, "fullscreen", state.StayOverFullScreen ? 0 : 1);
+}
+
 void ReadTimeSync(SettingsFile& ini, ClockState& state) {
     state.TimeSync.Servers = ini.ReadString(kTime, "server", "");
     const std::string sync = ini.ReadString(kTime, "sync", kAbsent);
@@ -77,6 +101,8 @@ void WriteTimeSync(SettingsFile& ini, const ClockState& state) {
 
 void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window) {
     ReadLayer(ini, state);
+    ReadFaceSize(ini, state);
+    ReadFullScreen(ini, state);
     ReadHandColor(ini, state);
     ReadPosition(ini, window);
     ReadTimeSync(ini, state);
@@ -85,6 +111,8 @@ void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window) 
 void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPosition& window) {
     WriteLayer(ini, state);
     WriteHandColor(ini, state);
+    WriteFaceSize(ini, state);
+    WriteFullScreen(ini, state);
     WritePosition(ini, window);
     WriteTimeSync(ini, state);
 }

@@ -76,16 +76,29 @@ void ReadHandColor(SettingsFile& ini, ClockState& state);
 void WriteHandColor(SettingsFile& ini, const ClockState& state);
 void ReadPosition(SettingsFile& ini, WindowPosition& window);
 void WritePosition(SettingsFile& ini, const WindowPosition& window);
+// form/size: the face's size in percent, a whole number from 50 to 400 used
+// as it stands, anything else 100; written only when it is not 100 or when
+// the file held it (an unusable size, or 0 before any was read, is written
+// as 100).
+void ReadFaceSize(SettingsFile& ini, ClockState& state);
+void WriteFaceSize(SettingsFile& ini, const ClockState& state);
+// form/fullscreen: 0 lets the clock stay over full-screen programs; absent
+// or any other integer steps aside. Written only when 0 or when the file
+// held it.
+void ReadFullScreen(SettingsFile& ini, ClockState& state);
+void WriteFullScreen(SettingsFile& ini, const ClockState& state);
 // time/server and time/sync. "sync" is written only when ticked or when the
 // file held it, so a file the clock creates keeps its five keys alone.
 void ReadTimeSync(SettingsFile& ini, ClockState& state);
 void WriteTimeSync(SettingsFile& ini, const ClockState& state);
 
-// Layer, hand colour, position, time server, in that order; a colour error
-// stops before the position and passes out.
+// Layer, face size and full-screen rule, hand colour, position, time
+// server, in that order; a colour error stops before the position and
+// passes out.
 void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window);
-// Layer, hand colour, position, time server; each key is written on its
-// own, so a failure leaves the keys before it written.
+// Layer, hand colour, face size and full-screen rule, position, time
+// server; each key is written on its own, so a failure leaves the keys
+// before it written.
 void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPosition& window);
 
 // The same over the INI file at `ini`, with the platform's file access

@@ -15,6 +15,13 @@ PopupMenu::PopupMenu()
 
 PopupMenu::~PopupMenu() = default;
 
+MenuItem& MenuItem::Add(std::wstring caption, std::function<void()> onClick) {
+    MenuItem& item = Items.emplace_back();
+    item.Caption = std::move(caption);
+    item.OnClick = std::move(onClick);
+    return item;
+}
+
 MenuItem& PopupMenu::Add(std::wstring caption, int imageIndex, std::function<void()> onClick) {
     MenuItem& item = items_.emplace_back();
     item.Caption = std::move(caption);
@@ -58,30 +65,56 @@ HWND PopupMenu::OwnerWindow() {
 
 UniqueMenu PopupMenu::Build() {
     UniqueMenu menu(Check(::CreatePopupMenu(), "CreatePopupMenu"));
-    UINT position = 0;
-    for (const MenuItem& item : items_) {
-        MENUITEMINFOW info{};
-        info.cbSize = sizeof info;
-        if (item.IsSeparator()) {
-            info.fMask = MIIM_FTYPE;
-            info.fType = MFT_SEPARATOR;
-        } else {
-            info.fMask = MIIM_ID | MIIM_STRING | MIIM_DATA;
-            info.wID = position + 1;  // 0 means "nothing chosen"
-            info.dwItemData = position;
-            info.dwTypeData = const_cast<wchar_t*>(item.Caption.c_str());
-            const HBITMAP picture = pictureDrawing_ == Pictures::Bitmaps ? Picture(item.ImageIndex)
-                                    : HasImage(item.ImageIndex)          ? HBMMENU_CALLBACK
-                                                                         : nullptr;
-            if (picture) {
-                info.fMask |= MIIM_BITMAP;
-                info.hbmpItem = picture;
-            }
-        }
-        Check(::InsertMenuItemW(menu.get(), position, TRUE, &info), "InsertMenuItemW");
-        ++position;
-    }
+    shown_.clear();
+    BuildLevel(menu.get(), &items_, nullptr);
     return menu;
+}
+
+void PopupMenu::BuildLevel(HMENU menu, std::deque<MenuItem>* top, std::list<MenuItem>* sub) {
+    UINT position = 0;
+    auto insert = [&](MenuItem& item) {
+        InsertItem(menu, position, item);
+        ++position;
+    };
+    if (top)
+        for (MenuItem& item : *top) insert(item);
+    if (sub)
+        for (MenuItem& item : *sub) insert(item);
+}
+
+void PopupMenu::InsertItem(HMENU menu, UINT position, MenuItem& item) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    UniqueMenu submenu;
+    if (item.IsSeparator()) {
+        info.fMask = MIIM_FTYPE;
+        info.fType = MFT_SEPARATOR;
+    } else {
+        const std::size_t number = shown_.size();
+        shown_.push_back(&item);
+        info.fMask = MIIM_ID | MIIM_STRING | MIIM_DATA | MIIM_FTYPE | MIIM_STATE;
+        info.wID = static_cast<UINT>(number + 1);  // 0 means "nothing chosen"
+        info.dwItemData = number;
+        info.dwTypeData = const_cast<wchar_t*>(item.Caption.c_str());
+        info.fType = item.RadioItem ? MFT_RADIOCHECK : 0;
+        info.fState = item.Checked ? MFS_CHECKED : 0;
+        const HBITMAP picture = pictureDrawing_ == Pictures::Bitmaps ? Picture(item.ImageIndex)
+                                : HasImage(item.ImageIndex)          ? HBMMENU_CALLBACK
+                                                                     : nullptr;
+        if (picture) {
+            info.fMask |= MIIM_BITMAP;
+            info.hbmpItem = picture;
+        }
+        if (!item.Items.empty()) {
+            submenu.reset(Check(::CreatePopupMenu(), "CreatePopupMenu"));
+            BuildLevel(submenu.get(), nullptr, &item.Items);
+            info.fMask |= MIIM_SUBMENU;
+            info.hSubMenu = submenu.get();
+        }
+    }
+    Check(::InsertMenuItemW(menu, position, TRUE, &info), "InsertMenuItemW");
+    // The menu destroys its submenus with itself.
+    (void)submenu.release();
 }
 
 void PopupMenu::Popup(int x, int y) {
@@ -95,7 +128,7 @@ void PopupMenu::Popup(int x, int y) {
     menu.reset();
     // The command runs from the message queue, once whoever opened the menu
     // has finished its own handling of the press.
-    if (chosen >= 1 && chosen <= items_.size())
+    if (chosen >= 1 && chosen <= shown_.size())
         Check(::PostMessageW(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0), "PostMessageW");
 }
 
@@ -109,15 +142,15 @@ LRESULT PopupMenu::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_DRAWITEM: {
             const auto& d = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (d.CtlType != ODT_MENU || !images_ || d.itemData >= items_.size()) break;
-            DrawMenuPicture(d, *images_, items_[d.itemData].ImageIndex);
+            if (d.CtlType != ODT_MENU || !images_ || d.itemData >= shown_.size()) break;
+            DrawMenuPicture(d, *images_, shown_[d.itemData]->ImageIndex);
             return TRUE;
         }
         case WM_COMMAND: {
             const std::size_t chosen = LOWORD(wp);
-            if (HIWORD(wp) != 0 || lp != 0 || chosen < 1 || chosen > items_.size()) break;
+            if (HIWORD(wp) != 0 || lp != 0 || chosen < 1 || chosen > shown_.size()) break;
             // Copy first: the handler may change the item.
-            auto onClick = items_[chosen - 1].OnClick;
+            auto onClick = shown_[chosen - 1]->OnClick;
             if (onClick) onClick();  // inside the binding's error boundary
             return 0;
         }

@@ -1,6 +1,8 @@
 // A popup menu: items with a caption ("&" marks the access key, "-" is a
-// separator line), a picture from an image list and a click handler, an
-// OnPopup event that runs before each showing, and Popup at a screen point.
+// separator line), a picture from an image list and a click handler, or a
+// submenu of such items (which may carry the round mark of one choice among
+// several), an OnPopup event that runs before each showing, and Popup at a
+// screen point.
 //
 // The menu is rebuilt at every Popup, so captions and image indexes changed
 // by OnPopup show at once. Each picture is a 32-bit premultiplied-alpha
@@ -17,6 +19,7 @@
 
 #include <deque>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -31,7 +34,15 @@ public:
     std::wstring Caption;  // "-" draws a separator line
     int ImageIndex = -1;   // -1: no picture
     std::function<void()> OnClick;
+    // One choice among several (MFT_RADIOCHECK): shown with a round mark
+    // while Checked, which screen readers read as checked.
+    bool RadioItem = false;
+    bool Checked = false;
+    // A submenu: an item with items opens them and is never chosen itself.
+    // Items keep their address for the menu's whole life.
+    std::list<MenuItem> Items;
 
+    MenuItem& Add(std::wstring caption, std::function<void()> onClick = {});
     bool IsSeparator() const { return Caption == L"-"; }
 };
 
@@ -73,11 +84,17 @@ public:
 private:
     LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
     UniqueMenu Build();
+    // The items of one level into `menu`, numbered on from shown_.
+    void BuildLevel(HMENU menu, std::deque<MenuItem>* top, std::list<MenuItem>* sub);
+    void InsertItem(HMENU menu, UINT position, MenuItem& item);
     bool HasImage(int index) const noexcept;
     // The picture of image index, made at the first need and kept.
     HBITMAP Picture(int index);
 
     std::deque<MenuItem> items_;
+    // The items of the last built menu, submenus' included, by command
+    // number - 1 (and item data).
+    std::vector<MenuItem*> shown_;
     const ImageList* images_ = nullptr;
     // One bitmap per image of images_ (null until made); menus only borrow
     // them, so they outlive every menu built from them.

@@ -12,6 +12,7 @@ Questions (colours as RRGGBB):
   none-of COLOUR X0 Y0 X1 Y1    no pixel of COLOUR in the image box (right and
                                 bottom exclusive; the window is -3 -3 122 122)
   count-at-least N COLOUR X0 Y0 X1 Y1
+  count COLOUR X0 Y0 X1 Y1      print how many pixels of COLOUR the box holds
   disc-pixel COLOUR SIZE X0 Y0 X1 Y1
                                 print an image pixel inside the disc and the
                                 image box, nearest the box's centre, at the
@@ -57,6 +58,10 @@ def main():
         n = box(*map(int, args[2:6])).count(colour)
         print("%d pixels of %s (need %d)" % (n, colour, need))
         return n >= need
+    if question == "count":
+        colour = args[0].upper()
+        print(box(*map(int, args[1:5])).count(colour))
+        return True
     if question == "disc-pixel":
         colour, size = args[0].upper(), int(args[1])
         x0, y0, x1, y1 = map(int, args[2:6])

@@ -115,9 +115,9 @@ clock_window() {
     return 1
 }
 clock_visible() { clock_window "$@" >/dev/null; }
-# The clock's outer top-left corner on screen: "x y".
+# The clock's outer top-left corner on screen: "x y" [of the window of this size].
 clock_position() {
-    eval "$(xdotool getwindowgeometry --shell "$(clock_window)")"
+    eval "$(xdotool getwindowgeometry --shell "$(clock_window "$@")")"
     echo "$X $Y"
 }
 app_running() { kill -0 "$app_pid" 2>/dev/null; }

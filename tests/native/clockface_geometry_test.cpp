@@ -112,7 +112,8 @@ TEST(DialGeometry, DialPointRoundsHalfToEven) {
     };
     for (const Case& c : {Case{144, 3, {40, 0}}, Case{144, 9, {-40, 0}}, Case{144, 12, {0, -40}},
                           Case{240, 3, {68, 0}}, Case{240, 9, {-68, 0}}, Case{240, 12, {0, -68}}}) {
-        EXPECT_EQ(ComputeDialGeometry({c.hour, 0, 0}, 0, {0, 0}, c.dpi).HourTip, c.tip)
+        EXPECT_EQ(ComputeDialGeometry({c.hour, 0, 0}, 0, {0, 0}, FaceLayoutAt(FaceScale(c.dpi, 100))).HourTip,
+                  c.tip)
             << c.hour << " o'clock at " << c.dpi << " DPI";
     }
 }

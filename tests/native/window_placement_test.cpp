@@ -3,6 +3,8 @@
 // none does (nothing of the disc, or a sliver too thin to see or grab).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "mainwindow/Placement.h"
@@ -21,7 +23,7 @@ const std::vector<MonitorArea> kTwoMonitors = {
 const std::vector<MonitorArea> kOneMonitor = {{{0, 0, 1024, 768}, {0, 0, 1024, 728}}};
 
 // The designed window: the 96-DPI disc behind a 3-pixel frame.
-const Rect kDisc96 = ClockDiscBounds(96, {3, 3});
+const Rect kDisc96 = ClockDiscBounds(FaceLayoutAt(FaceScale(96, 100)), {3, 3});
 
 struct Case {
     const char* what;
@@ -89,14 +91,47 @@ TEST(ClockPlacement, TheDiscIsTheFacesDiscBehindTheFrame) {
     // The window region of the designed window.
     EXPECT_EQ(kDisc96, (Rect{5, 5, 105, 105}));
     // 150 pixels across at 144 DPI, behind a 5-pixel frame.
-    EXPECT_EQ(ClockDiscBounds(144, {5, 5}), (Rect{8, 8, 158, 158}));
-    EXPECT_EQ(ClockDiscBounds(192, {4, 6}), (Rect{8, 10, 208, 210}));
+    EXPECT_EQ(ClockDiscBounds(FaceLayoutAt(FaceScale(144, 100)), {5, 5}), (Rect{8, 8, 158, 158}));
+    EXPECT_EQ(ClockDiscBounds(FaceLayoutAt(FaceScale(192, 100)), {4, 6}), (Rect{8, 10, 208, 210}));
+}
+
+// A size chosen from the menu grows or shrinks the disc about its centre:
+// the window's corner moves by half the change, both ways, so that going
+// there and back puts the window where it was.
+TEST(ClockPlacement, ASizeChangeKeepsTheDiscsCentre) {
+    struct Case {
+        int dpi, from, to;
+        Point frame;
+    };
+    for (const Case& c :
+         {Case{96, 100, 200, {3, 3}}, Case{96, 100, 75, {3, 3}}, Case{96, 75, 150, {3, 3}},
+          Case{144, 100, 200, {5, 5}}, Case{144, 150, 75, {5, 5}}, Case{192, 200, 75, {4, 6}}}) {
+        const Rect before = ClockDiscBounds(FaceLayoutAt(FaceScale(c.dpi, c.from)), c.frame);
+        const Rect after = ClockDiscBounds(FaceLayoutAt(FaceScale(c.dpi, c.to)), c.frame);
+        for (const Point corner : {Point{400, 300}, Point{-37, -1200}}) {
+            const Point moved = KeepDiscCentre(corner, before, after);
+            // The centres, doubled, differ by at most one (half a pixel).
+            const std::int64_t cx2 = 2 * std::int64_t{corner.x} + before.left + before.right;
+            const std::int64_t mx2 = 2 * std::int64_t{moved.x} + after.left + after.right;
+            const std::int64_t cy2 = 2 * std::int64_t{corner.y} + before.top + before.bottom;
+            const std::int64_t my2 = 2 * std::int64_t{moved.y} + after.top + after.bottom;
+            EXPECT_LE(std::abs(cx2 - mx2), 1) << c.dpi << " DPI " << c.from << " -> " << c.to << " %";
+            EXPECT_LE(std::abs(cy2 - my2), 1) << c.dpi << " DPI " << c.from << " -> " << c.to << " %";
+            EXPECT_EQ(KeepDiscCentre(moved, after, before), corner) << "and back";
+        }
+    }
+    // At 96 DPI, 100 to 200 %: the 100-pixel disc at (5,5) becomes the
+    // 200-pixel one at (7,7); its centre stays at (455, 355) on the screen.
+    const Rect d100 = ClockDiscBounds(FaceLayoutAt(FaceScale(96, 100)), {3, 3});
+    const Rect d200 = ClockDiscBounds(FaceLayoutAt(FaceScale(96, 200)), {3, 3});
+    EXPECT_EQ(d200, (Rect{7, 7, 207, 207}));
+    EXPECT_EQ(KeepDiscCentre({400, 300}, d100, d200), (Point{348, 248}));
 }
 
 // At 144 DPI the disc spans window pixels 8..157 (a 5-pixel frame): the rule
 // judges and moves that disc, not the designed 100-pixel one.
 TEST(ClockPlacement, JudgesAndMovesTheDiscAtTheWindowsDpi) {
-    const Rect disc = ClockDiscBounds(144, {5, 5});
+    const Rect disc = ClockDiscBounds(FaceLayoutAt(FaceScale(144, 100)), {5, 5});
     // Whole disc inside the work area: left in [-8, 1024 - 158], top in [-8, 728 - 158].
     const Case cases[] = {
         {"inside", {400, 300}, {400, 300}},

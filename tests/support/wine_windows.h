@@ -62,6 +62,13 @@ struct MenuSight {
     // The distinct colours of the transparent 2-pixel border around each
     // test square shown: the menu itself must show through there.
     std::vector<COLORREF> aroundPictures;
+    // Each submenu's items, in order: caption, a radio item, checked.
+    struct SubItem {
+        std::wstring caption;
+        bool radio = false;
+        bool checked = false;
+    };
+    std::vector<SubItem> subItems;
 };
 
 inline bool Contains(const std::vector<COLORREF>& v, COLORREF c) {
@@ -124,6 +131,18 @@ struct MenuDriver {
                 info.fMask = MIIM_BITMAP;
                 ::GetMenuItemInfoW(hmenu, static_cast<UINT>(i), TRUE, &info);
                 sight.pictures.push_back(info.hbmpItem);
+                HMENU sub = ::GetSubMenu(hmenu, i);
+                for (int j = 0; sub && j < ::GetMenuItemCount(sub); ++j) {
+                    wchar_t text[64] = {};
+                    MENUITEMINFOW item{};
+                    item.cbSize = sizeof item;
+                    item.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+                    item.dwTypeData = text;
+                    item.cch = 63;
+                    ::GetMenuItemInfoW(sub, static_cast<UINT>(j), TRUE, &item);
+                    sight.subItems.push_back(
+                        {text, (item.fType & MFT_RADIOCHECK) != 0, (item.fState & MFS_CHECKED) != 0});
+                }
             }
         }
         for (WPARAM key : keys) {
@@ -199,9 +218,10 @@ protected:
 };
 
 // The clock's popup menu, top to bottom: each item's caption and picture.
-inline const std::pair<const wchar_t*, int> kClockMenuItems[7] = {{L"透明/不透明", 4},
+inline const std::pair<const wchar_t*, int> kClockMenuItems[8] = {{L"透明/不透明", 4},
                                                                   {L"設定(&S)", 3},
                                                                   {L"文字・針の色(&C)", 1},
+                                                                  {L"大きさ(&Z)", -1},
                                                                   {L"表示/非表示(&H)", 6},
                                                                   {L"バージョン＆ヘルプ(&V)", 2},
                                                                   {L"-", -1},

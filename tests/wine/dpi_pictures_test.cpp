@@ -104,7 +104,7 @@ TEST_F(DpiClockPicturesTest, TheResetButtonsPictureGrowsWithTheDialog) {
 
 TEST_F(DpiClockPicturesTest, TheFacesHintCoversTheScaledImageAndRestsWhileAPressIsHandled) {
     Tformmein& clock = *formmein;
-    const int image = FaceLayoutAt(win::WindowDpi(clock.Handle())).ImageSize;
+    const int image = FaceLayoutAt(FaceScale(win::WindowDpi(clock.Handle()), 100)).ImageSize;
     ASSERT_EQ(clock.Image1.Width(), image);
     HWND tooltip = clock.Panel1.Tooltip();
     ASSERT_TRUE(tooltip);

@@ -1,4 +1,5 @@
-// The face drawn through GDI at other DPIs: the pixels of the scaled layout.
+// The face drawn through GDI at other scales (monitor DPI times the chosen
+// size): the pixels of the scaled layout.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,27 +18,32 @@ namespace {
 using testing::StartedState;
 using win::GdiBitmap;
 
-class ScaledFacePixels : public ::testing::TestWithParam<int> {
+struct Scale {
+    int dpi, size;
+};
+
+class ScaledFacePixels : public ::testing::TestWithParam<Scale> {
 protected:
-    int dpi() const { return GetParam(); }
+    // The DPI whose face at 100 % this one is (a whole number for every case).
+    int dpi() const { return GetParam().dpi * GetParam().size / 100; }
+    FaceScale scale() const { return FaceScale(GetParam().dpi, GetParam().size); }
     ClockState State(Color hand = clNavy) const {
         ClockState s = StartedState(hand);
-        const FaceLayout l = FaceLayoutAt(dpi());
-        s.FaceRect = l.FaceRect;
-        s.DialCenter = l.DialCenter;
-        s.Dpi = dpi();
+        SetFaceScale(s, GetParam().dpi, GetParam().size);
+        s.FaceRect = s.Layout.FaceRect;
+        s.DialCenter = s.Layout.DialCenter;
         return s;
     }
     DialGeometry Geometry(const ClockState& s, CorrectedTime t) const {
-        return ComputeDialGeometry(t, 0, s.DialCenter, s.Dpi);
+        return ComputeDialGeometry(t, 0, s.DialCenter, s.Layout);
     }
     // 7:35:00 keeps every hand clear of the date box.
     void Draw(const ClockState& s, CorrectedTime t = {7, 35, 0}) {
         DrawFace(bitmap.GetCanvas(), Geometry(s, t), s, "28");
     }
-    int Scaled(int v) const { return ScaleToDpi(v, dpi()); }
+    int Scaled(int v) const { return scale().Length(v); }
 
-    GdiBitmap bitmap{FaceLayoutAt(GetParam()).FaceRect.right, FaceLayoutAt(GetParam()).FaceRect.bottom};
+    GdiBitmap bitmap{FaceLayoutAt(scale()).FaceRect.right, FaceLayoutAt(scale()).FaceRect.bottom};
 };
 
 TEST_P(ScaledFacePixels, OnlyTheFaceColoursAppear) {
@@ -55,7 +61,7 @@ TEST_P(ScaledFacePixels, EveryTickIsAFullBlockInTheHandColour) {
     const DialGeometry g = Geometry(s, {7, 35, 0});
     for (int i = 0; i < TickCount; ++i) {
         const Point p = g.TickPoints[static_cast<std::size_t>(i)];
-        const int n = TickSize(i, dpi());
+        const int n = s.Layout.TickSize(i);
         for (int y = p.y; y < p.y + n; ++y)
             for (int x = p.x; x < p.x + n; ++x) EXPECT_EQ(bitmap.Pixel(x, y), clNavy) << "tick " << i;
         // Nothing drawn just outside the block on the side away from the centre.
@@ -76,7 +82,7 @@ TEST_P(ScaledFacePixels, HandsReachTheirScaledTips) {
     const Point mid{(g.HourTip.x + s.DialCenter.x) / 2, (g.HourTip.y + s.DialCenter.y) / 2};
     int ink = 0;
     for (int d = -5 * dpi() / 96; d <= 5 * dpi() / 96; ++d) ink += bitmap.Pixel(mid.x + d, mid.y) == clNavy;
-    EXPECT_GE(ink, ScaleWidthToDpi(3, dpi()) - 1);
+    EXPECT_GE(ink, scale().Width(3) - 1);
 }
 
 TEST_P(ScaledFacePixels, DateBoxIsRedWhileCorrectedAndItsBevelFramesIt) {
@@ -98,7 +104,7 @@ TEST_P(ScaledFacePixels, DateBoxIsRedWhileCorrectedAndItsBevelFramesIt) {
     EXPECT_EQ(bitmap.Pixel(mx, box.top - 1), clBlack);
     EXPECT_EQ(bitmap.Pixel(box.left - 1, my), clBlack);
     int lightBelow = 0, lightRight = 0;
-    for (int d = 0; d <= ScaleWidthToDpi(1, dpi()) + 1; ++d) {
+    for (int d = 0; d <= scale().Width(1) + 1; ++d) {
         lightBelow += bitmap.Pixel(mx, box.bottom + d) == KeySafeWhite;
         lightRight += bitmap.Pixel(box.right + d, my) == KeySafeWhite;
     }
@@ -113,7 +119,7 @@ TEST_P(ScaledFacePixels, NumeralsAreScaledAndOutsideTheDiscIsWhite) {
     for (int y = Scaled(44); y < Scaled(44 + 16); ++y)
         for (int x = Scaled(85); x < Scaled(85 + 8); ++x) ink += bitmap.Pixel(x, y) == clNavy;
     EXPECT_GT(ink, 15 * dpi() / 96);
-    const Rect disc = FaceLayoutAt(dpi()).Disc;
+    const Rect disc = FaceLayoutAt(scale()).Disc;
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
             if (x >= disc.right || y >= disc.bottom) {
@@ -121,9 +127,12 @@ TEST_P(ScaledFacePixels, NumeralsAreScaledAndOutsideTheDiscIsWhite) {
             }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpis, ScaledFacePixels, ::testing::Values(120, 144, 192, 288),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Dpi" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledFacePixels,
+                         ::testing::Values(Scale{120, 100}, Scale{144, 100}, Scale{192, 100}, Scale{288, 100},
+                                           Scale{96, 75}, Scale{96, 200}, Scale{144, 150}, Scale{120, 200}),
+                         [](const ::testing::TestParamInfo<Scale>& info) {
+                             return "Dpi" + std::to_string(info.param.dpi) + "Size" +
+                                    std::to_string(info.param.size);
                          });
 
 }  // namespace

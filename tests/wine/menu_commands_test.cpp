@@ -55,12 +55,19 @@ protected:
 
 TEST_F(CommandsTest, MenuItemsCaptionsAndPictures) {
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->Count(), 7u);
-    for (std::size_t i = 0; i < 7; ++i) {
+    ASSERT_EQ(menu->Count(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(menu->Item(i).Caption, kClockMenuItems[i].first);
         EXPECT_EQ(menu->Item(i).ImageIndex, kClockMenuItems[i].second);
     }
-    EXPECT_TRUE(menu->Item(5).IsSeparator());
+    EXPECT_TRUE(menu->Item(6).IsSeparator());
+    // The sizes, each one choice of four.
+    std::vector<std::wstring> sizes;
+    for (const MenuItem& item : menu->Item(3).Items) {
+        sizes.push_back(item.Caption);
+        EXPECT_TRUE(item.RadioItem) << item.Caption;
+    }
+    EXPECT_EQ(sizes, (std::vector<std::wstring>{L"75 %(&7)", L"100 %(&1)", L"150 %(&5)", L"200 %(&2)"}));
     EXPECT_EQ(main->TaskTrayMini1.PopupMenuR(), main->PopupMenu1);  // the tray view of this menu
 }
 
@@ -78,7 +85,7 @@ TEST_F(CommandsTest, PopupMenu1PopupPicksPicturesFromTheState) {
             main->Hide();
         main->PopupMenu1Popup();
         EXPECT_EQ(menu->Item(0).ImageIndex, c.tomei);
-        EXPECT_EQ(menu->Item(3).ImageIndex, c.hihyoji);
+        EXPECT_EQ(menu->Item(4).ImageIndex, c.hihyoji);
     }
 }
 

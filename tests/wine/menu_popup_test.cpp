@@ -104,8 +104,8 @@ TEST_F(PopupMenuTest, OwnerDrawnPicturesAreCallbacksOnTheMenuItems) {
     menu.Popup(100, 120);
     ASSERT_TRUE(MenuDriver::sight.seen);
     const std::vector<HBITMAP> expected = {HBMMENU_CALLBACK, HBMMENU_CALLBACK, HBMMENU_CALLBACK,
-                                           HBMMENU_CALLBACK, HBMMENU_CALLBACK, nullptr,
-                                           HBMMENU_CALLBACK};
+                                           nullptr,          HBMMENU_CALLBACK, HBMMENU_CALLBACK,
+                                           nullptr,          HBMMENU_CALLBACK};
     EXPECT_EQ(MenuDriver::sight.pictures, expected);
     for (int shown : {0, 1, 2, 3, 4, 6})
         EXPECT_TRUE(Contains(MenuDriver::sight.colors, kImageColors[shown])) << shown;
@@ -164,6 +164,56 @@ TEST_F(PopupMenuTest, WithoutImagesTheItemsStillWork) {
     DispatchQueued();
     EXPECT_TRUE(MenuDriver::sight.colors.empty());
     EXPECT_EQ(log, (std::vector<std::wstring>{L"popup", L"click Vesperdialの終了(&X)"}));
+}
+
+// A submenu of radio items: the marks as OnPopup sets them, its items chosen
+// by their access keys through the item that opens it, which is never
+// chosen itself; the items after it keep their commands.
+TEST_F(PopupMenuTest, ASubmenuOfRadioItemsOpensAndChoosesByAccessKeys) {
+    MenuItem& sizes = menu.Item(3);
+    ASSERT_EQ(sizes.Caption, L"大きさ(&Z)");
+    int chosen = 0;
+    for (int percent : {75, 100, 150, 200}) {
+        const std::wstring digits = std::to_wstring(percent);
+        MenuItem& item = sizes.Add(digits + L" %(&" + (percent == 150 ? L"5" : digits.substr(0, 1)) + L")",
+                                   [&chosen, percent] { chosen = percent; });
+        item.RadioItem = true;
+    }
+    int inUse = 100;
+    menu.OnPopup = [&] {
+        auto item = sizes.Items.begin();
+        for (int percent : {75, 100, 150, 200}) (item++)->Checked = percent == inUse;
+    };
+    struct Case {
+        int inUse;
+        WPARAM key;
+        int chosen;
+    };
+    for (const Case& c : {Case{100, '5', 150}, Case{150, '7', 75}, Case{75, '2', 200}, Case{123, '1', 100}}) {
+        SCOPED_TRACE(c.inUse);
+        inUse = c.inUse;
+        chosen = 0;
+        log.clear();
+        MenuDriver::Arm({'Z', c.key});
+        menu.Popup(100, 120);
+        ASSERT_TRUE(MenuDriver::sight.seen);
+        DispatchQueued();
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_TRUE(log.empty()) << "the submenu's own item runs nothing";
+        const auto& items = MenuDriver::sight.subItems;
+        ASSERT_EQ(items.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const int percent = std::vector<int>{75, 100, 150, 200}[i];
+            EXPECT_TRUE(items[i].radio) << percent;
+            EXPECT_EQ(items[i].checked, percent == c.inUse) << percent;
+        }
+    }
+    // The items after the submenu still run their own commands.
+    log.clear();
+    MenuDriver::Arm({'V'});
+    menu.Popup(100, 120);
+    DispatchQueued();
+    EXPECT_EQ(log, (std::vector<std::wstring>{L"click バージョン＆ヘルプ(&V)"}));
 }
 
 TEST_F(PopupMenuTest, TellsItsWatchersWhenDestroyed) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "clockface/DialGeometry.h"
 #include "info/Vajon_.h"
@@ -32,6 +34,7 @@ using check::AtDpi;
 using check::AtDpiTrace;
 using win::ClientBounds;
 using win::ClientSize;
+using win::MenuDriver;
 
 // 7:35:00 keeps every hand clear of the date box.
 struct SevenThirtyFive : testing::FixedClock {
@@ -59,12 +62,15 @@ protected:
 
     ClockState& State() { return ProgramClockState(); }
 
-    // The window's size, region, face bitmap and image all at dpi.
-    void ExpectScaledTo(int dpi) {
+    // The window's size, region, face bitmap and image all at dpi and size.
+    void ExpectScaledTo(int dpi, int size = 100) {
         SCOPED_TRACE(AtDpiTrace(dpi));
+        SCOPED_TRACE("size " + std::to_string(size) + " %");
         Tformmein& clock = *formmein;
-        const FaceLayout l = FaceLayoutAt(dpi);
-        EXPECT_EQ(State().Dpi, dpi);
+        const FaceLayout l = FaceLayoutAt(FaceScale(dpi, size));
+        EXPECT_EQ(State().MonitorDpi, dpi);
+        EXPECT_EQ(State().FaceSize, size);
+        EXPECT_EQ(State().Layout.Scale, l.Scale);
         EXPECT_EQ(clock.Width(), l.WindowSize);
         EXPECT_EQ(clock.Height(), l.WindowSize);
         EXPECT_EQ(clock.Image1.Width(), l.ImageSize);
@@ -93,10 +99,10 @@ protected:
         // tips where the scaled geometry puts them, in the image.
         clock.tmrjikanTimer();
         ASSERT_TRUE(clock.Image1.HasPicture());
-        const DialGeometry g = ComputeDialGeometry({7, 35, 0}, State().TenthCount, l.DialCenter, dpi);
+        const DialGeometry g = ComputeDialGeometry({7, 35, 0}, State().TenthCount, l.DialCenter, l);
         for (int i = 0; i < TickCount; ++i) {
             const Point p = g.TickPoints[static_cast<std::size_t>(i)];
-            const int n = TickSize(i, dpi);
+            const int n = l.TickSize(i);
             EXPECT_EQ(clock.Image1.Pixel(p.x, p.y), clBlack) << "tick " << i;
             EXPECT_EQ(clock.Image1.Pixel(p.x + n - 1, p.y + n - 1), clBlack) << "tick " << i;
         }
@@ -128,7 +134,7 @@ TEST_F(ClockDpiTest, WindowRegionAndFaceAtTheMonitorsDpi) {
 TEST_F(ClockDpiTest, DpiChangeRebuildsTheWindowAtTheSuggestedPlaceAndLeavesNothingBehind) {
     Tformmein& clock = *formmein;
     clock.Show();
-    const int start = State().Dpi;
+    const int start = State().MonitorDpi;
     const int other = start == 192 ? 96 : 192;
     clock.tmrjikanTimer();
     const long gdiBefore = win::LiveGdiObjects();
@@ -145,18 +151,97 @@ TEST_F(ClockDpiTest, DpiChangeRebuildsTheWindowAtTheSuggestedPlaceAndLeavesNothi
     EXPECT_EQ(win::LiveGdiObjects(), gdiBefore);
 }
 
+// The disc's centre on the screen, doubled (it may lie between pixels).
+Point DiscCentre2() {
+    const RECT disc = *formmein->DiscOnScreen();
+    return {disc.left + disc.right, disc.top + disc.bottom};
+}
+
+// The size submenu, by its access keys from the keyboard's menu (at the
+// disc's centre): window, region, face and image at the size, the disc's
+// centre where it was, and nothing left behind once back at 100 %.
+TEST_F(ClockDpiTest, TheSizeFromTheMenuScalesTheClockAboutTheDiscsCentre) {
+    Tformmein& clock = *formmein;
+    clock.Show();
+    clock.SetBounds(300, 200, clock.Width(), clock.Height());
+    const int dpi = State().MonitorDpi;
+    clock.tmrjikanTimer();
+    const long gdiBefore = win::LiveGdiObjects();
+    const Point centre = DiscCentre2();
+    struct Step {
+        WPARAM key;
+        int size;
+    };
+    for (const Step& step : {Step{'2', 200}, Step{'7', 75}, Step{'5', 150}, Step{'1', 100}}) {
+        MenuDriver::Arm({'Z', step.key});
+        clock.OpenMenuAtDiscCentre();
+        ASSERT_TRUE(MenuDriver::sight.seen);
+        win::DispatchQueued();
+        ExpectScaledTo(dpi, step.size);
+        const Point now = DiscCentre2();
+        EXPECT_LE(std::abs(now.x - centre.x), 1) << step.size << " %";
+        EXPECT_LE(std::abs(now.y - centre.y), 1) << step.size << " %";
+        // The menu shows the size in use.
+        MenuDriver::Arm({VK_ESCAPE});
+        clock.OpenMenuAtDiscCentre();
+        ASSERT_EQ(MenuDriver::sight.subItems.size(), 4u);
+        const int sizes[] = {75, 100, 150, 200};
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(MenuDriver::sight.subItems[i].checked, sizes[i] == step.size) << sizes[i];
+    }
+    EXPECT_EQ(clock.Left(), 300);
+    EXPECT_EQ(clock.Top(), 200);
+    EXPECT_EQ(win::LiveGdiObjects(), gdiBefore);
+}
+
+// The size is the same crisp drawing the DPI gives: at twice the size the
+// face is, pixel for pixel, the face at twice the DPI.
+TEST_F(ClockDpiTest, TwiceTheSizeIsTheFaceAtTwiceTheDpi) {
+    Tformmein& clock = *formmein;
+    clock.Show();
+    const int dpi = State().MonitorDpi;
+    auto pixels = [&] {
+        State().LastSecond = -999;  // the same tenth each time: the second hand too
+        clock.tmrjikanTimer();
+        std::vector<Color> out;
+        const int side = State().Layout.ImageSize;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) out.push_back(clock.Image1.Pixel(x, y));
+        return out;
+    };
+    clock.SetFaceSize(200);
+    const std::vector<Color> doubled = pixels();
+    clock.SetFaceSize(100);
+    SendDpiChanged(dpi * 2, RECT{0, 0, 1, 1});
+    ExpectScaledTo(dpi * 2, 100);
+    EXPECT_TRUE(pixels() == doubled);
+    // A DPI change keeps the chosen size.
+    SendDpiChanged(dpi, RECT{0, 0, 1, 1});
+    clock.SetFaceSize(150);
+    SendDpiChanged(144, RECT{20, 20, 21, 21});
+    ExpectScaledTo(144, 150);
+}
+
+TEST_F(ClockDpiTest, ASizeChangeAfterTheCloseQueryKeepsTheClockStopped) {
+    formmein->CloseQuery();
+    ASSERT_FALSE(State().FaceBitmap);
+    formmein->SetFaceSize(200);
+    EXPECT_FALSE(State().FaceBitmap);
+    EXPECT_EQ(formmein->Width(), FaceLayoutAt(FaceScale(State().MonitorDpi, 200)).WindowSize);
+}
+
 TEST_F(ClockDpiTest, ADpiChangeAfterTheCloseQueryKeepsTheClockStopped) {
     formmein->CloseQuery();
     ASSERT_FALSE(State().FaceBitmap);
     SendDpiChanged(144, RECT{0, 0, 1, 1});
     EXPECT_FALSE(State().FaceBitmap);
-    EXPECT_EQ(formmein->Width(), FaceLayoutAt(144).WindowSize);
+    EXPECT_EQ(formmein->Width(), FaceLayoutAt(FaceScale(144, 100)).WindowSize);
 }
 
 TEST_F(ClockDpiTest, PlacementJudgesAndMovesTheDiscTheRegionShows) {
     Tformmein& clock = *formmein;
     clock.Show();
-    if (State().Dpi != 192) SendDpiChanged(192, RECT{100, 100, 101, 101});
+    if (State().MonitorDpi != 192) SendDpiChanged(192, RECT{100, 100, 101, 101});
     // The disc in window coordinates, as the window region cuts it.
     win::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
     ASSERT_EQ(::GetWindowRgn(clock.Handle(), region.get()), COMPLEXREGION);
@@ -164,7 +249,7 @@ TEST_F(ClockDpiTest, PlacementJudgesAndMovesTheDiscTheRegionShows) {
     ::GetRgnBox(region.get(), &disc);
     // An elliptic region's box is a pixel short of the rectangle it was made
     // from, at its right and bottom (Wine 8).
-    ASSERT_EQ(disc.right - disc.left, FaceLayoutAt(192).Disc.Width() - 1);
+    ASSERT_EQ(disc.right - disc.left, FaceLayoutAt(FaceScale(192, 100)).Disc.Width() - 1);
     disc.right += 1;
     disc.bottom += 1;
     MONITORINFO mi{};
@@ -369,8 +454,8 @@ TEST_F(ClockStartDpiTest, AClockStoredOnAMonitorOfAnotherDpiTakesThatMonitorsDpi
         SCOPED_TRACE("stored at left " + std::to_string(c.left));
         std::ofstream(ini, std::ios::binary) << "[mainform]\r\ntop=120\r\nleft=" << c.left << "\r\n";
         StartClockWindow();
-        const FaceLayout l = FaceLayoutAt(c.dpi);
-        EXPECT_EQ(ProgramClockState().Dpi, c.dpi);
+        const FaceLayout l = FaceLayoutAt(FaceScale(c.dpi, 100));
+        EXPECT_EQ(ProgramClockState().MonitorDpi, c.dpi);
         EXPECT_EQ(formmein->Left(), c.left);
         EXPECT_EQ(formmein->Top(), 120);
         EXPECT_EQ(formmein->Width(), l.WindowSize);

@@ -98,7 +98,9 @@ protected:
         fresh.KeyColor = s.KeyColor;
         fresh.FaceRect = s.FaceRect;
         fresh.DialCenter = s.DialCenter;
-        fresh.Dpi = s.Dpi;
+        fresh.MonitorDpi = s.MonitorDpi;
+        fresh.FaceSize = s.FaceSize;
+        fresh.Layout = s.Layout;
         fresh.TenthStep = 1;
         fresh.LastSecond = -999;
         auto bitmap = std::make_unique<GdiBitmap>(s.FaceRect.Width(), s.FaceRect.Height());
