@@ -103,7 +103,8 @@ bool DrawFrame(ClockState& state, WallClock& clock, FrameReading* reading) {
     const CorrectedTime shown = CorrectTime(shifted.hour, shifted.minute, shifted.second, state);
     AdvanceTenths(state, shown.Second);
     if (reading) *reading = {now, shifted, shown, state.TenthCount};
-    const DialGeometry geometry = ComputeDialGeometry(shown, state.TenthCount, state.DialCenter, state.Layout);
+    const DialGeometry geometry =
+        ComputeDialGeometry(shown, state.TenthCount, state.DialCenter, state.Layout);
 
     // The day is read afresh and never corrected: corrections move the hands only.
     const int dayOfMonth = clock.Now().day;

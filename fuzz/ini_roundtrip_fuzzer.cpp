@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadSettings(file, loaded, placed);
     if (loaded.Alpha != saved.Alpha || loaded.LayerMode != saved.LayerMode ||
         loaded.HandColor != saved.HandColor || placed.top != at.top || placed.left != at.left ||
-        loaded.FaceSize != UsableFaceSize(saved.FaceSize) || loaded.StayOverFullScreen != saved.StayOverFullScreen)
+        loaded.FaceSize != UsableFaceSize(saved.FaceSize) ||
+        loaded.StayOverFullScreen != saved.StayOverFullScreen)
         Fail("values do not read back as saved");
     return 0;
 }

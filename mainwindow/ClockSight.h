@@ -1,7 +1,8 @@
 // Whether anyone can see the clock, and so whether its frame timer should
-// run. Three things take it out of sight: the user's show/hide command, a
-// locked session (the lock screen covers every window) and a display that
-// is switched off. A dimmed display still shows it. While it is out of sight
+// run. Four things take it out of sight: the user's show/hide command, a
+// locked session (the lock screen covers every window), a display that is
+// switched off, and a full-screen program in front that the clock has
+// stepped aside for. A dimmed display still shows it. While it is out of sight
 // the clock draws nothing and its timer is off, so the process does not wake
 // ten times a second for nobody; when it comes back into sight it draws the
 // current time at once and ticks on.
@@ -31,8 +32,10 @@ public:
     // Any value other than Off counts as showing: a state this program does
     // not know must not stop the clock for good.
     SightChange SetDisplay(DisplayState state) { return Set(displayOff_, state == DisplayState::Off); }
+    SightChange SetCovered(bool covered) { return Set(covered_, covered); }
 
-    bool Seen() const noexcept { return !hidden_ && !locked_ && !displayOff_; }
+    bool Seen() const noexcept { return !hidden_ && !locked_ && !displayOff_ && !covered_; }
+    bool Covered() const noexcept { return covered_; }
     bool Hidden() const noexcept { return hidden_; }
 
 private:
@@ -41,6 +44,7 @@ private:
     bool hidden_ = false;
     bool locked_ = false;
     bool displayOff_ = false;
+    bool covered_ = false;
 };
 
 // The session's lock as WTSQuerySessionInformation's WTSSessionInfoEx tells

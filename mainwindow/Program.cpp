@@ -22,6 +22,11 @@ void CreateProgramForms(win::Application& app) {
     app.CreateForm(Formvajon);
     app.CreateForm(FormInfo);
     app.CreateForm(FormSetei, ProgramClockState());
+    // The dialog's full-screen box takes effect at once.
+    if (FormSetei)
+        FormSetei->OnFullScreenRuleChanged = [] {
+            if (formmein) formmein->CheckFullScreen();
+        };
 }
 
 void HideFromTaskbar(win::Application& app) {
@@ -40,6 +45,7 @@ void ConnectShellMessages(win::Application& app) {
     win::TaskTrayPlatform().AllowTaskbarCreated(app.Handle());
     app.SetMessageHandler(win::TaskbarCreatedMessage(), [](WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (formmein) formmein->TaskTrayMini1.TaskbarCreated();
+        if (formmein) formmein->ShellRestarted();
         return 0;
     });
     // The system time changed: a clock set from a time server asks again

@@ -1,6 +1,9 @@
 #include "mainwindow/formmein.h"
 
+#include <shellapi.h>
 #include <windowsx.h>
+
+#include <string>
 
 #include "clockface/DialGeometry.h"
 #include "mainwindow/FrameLog.h"
@@ -23,6 +26,9 @@ namespace {
 // Posted by the creation handler: the message loop is running and has shown
 // the window.
 constexpr UINT kFinishStartMessage = WM_APP + 1;
+// What is in front may have changed; the shell's appbar notices.
+constexpr UINT kFullScreenMessage = WM_APP + 2;
+constexpr UINT kAppBarMessage = WM_APP + 3;
 
 // Where the client area, and so the face image, starts inside the window.
 Point ClientOffset(HWND hwnd) {
@@ -238,6 +244,8 @@ void Tformmein::FormShow() {
     // Monitor changes that came while the clock was hidden may not have
     // reached it (a broadcast skips hidden owned windows on Windows).
     KeepOnScreen();
+    // Shown again while a full-screen program is in front: behind it.
+    CheckFullScreen();
     // Shown at start it leaves the focus where the user is typing.
     if (!ShowingInactive()) SetFocus();
 }
@@ -366,7 +374,38 @@ void Tformmein::FinishStart() {
     // and a program started (or restarted) behind the lock screen rests at once.
     sightNotifications_.Start(Handle());
     SessionLockedNow();
+    // A full-screen program may be in front already (a start at log-on
+    // behind a game, a restart during a slide show).
+    fullScreenWatch_.Start(Handle(), kFullScreenMessage, kAppBarMessage);
+    CheckFullScreen();
     if (OnStarted) OnStarted();
+}
+
+void Tformmein::CheckFullScreen() {
+    const HWND front = fullScreenWatch_.Follow(::GetForegroundWindow());
+    bool aside = false;
+    if (!State.StayOverFullScreen && fullScreenWatch_.Watching() && !ClockStopped() && Visible()) {
+        std::string className;
+        const FrontWindow described = FullScreenWatch::Describe(front, className);
+        const std::vector<MonitorArea> monitors = DisplayMonitors();
+        RECT window{};
+        ::GetWindowRect(Handle(), &window);
+        if (const MonitorArea* mine = MonitorOf(win::ToRect(window), monitors))
+            aside =
+                FullScreenInFront(described, fullScreenWatch_.ShellSaysFullScreen(), mine->monitor, monitors);
+    }
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    if (aside) {
+        // Right below the program in front: out of the topmost band, unless
+        // that program is topmost itself, and then still under it. Where the
+        // system refuses that place, the bottom of the z-order.
+        if (!::SetWindowPos(Handle(), front, 0, 0, 0, 0, flags))
+            ::SetWindowPos(Handle(), HWND_BOTTOM, 0, 0, 0, 0, flags);
+        SightChanged(sight_.SetCovered(true));
+    } else if (sight_.Covered()) {
+        ::SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, flags);
+        SightChanged(sight_.SetCovered(false));
+    }
 }
 
 void Tformmein::SessionLockedNow() {
@@ -420,6 +459,7 @@ void Tformmein::SightChanged(SightChange change) {
 void Tformmein::FormDestroy() {
     if (frameLog_) frameLog_->Write();
     sightNotifications_.Stop();
+    fullScreenWatch_.Stop();
     LayeredProc = nullptr;
     User32Module.reset();
     TaskTrayMini1.SetIcon(2, AppIcon(), Utf8Text(TextId::TrayTip));
@@ -451,8 +491,10 @@ LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_DISPLAYCHANGE:
             // A monitor may have gone with the clock on it: the start-up rule
-            // brings it back, and leaves a clock that still shows alone.
+            // brings it back, and leaves a clock that still shows alone. A
+            // program in front may cover the new monitor or no longer.
             KeepOnScreen();
+            CheckFullScreen();
             break;
         case WM_SETTINGCHANGE:
             if (wp == SPI_SETWORKAREA) KeepOnScreen();
@@ -485,6 +527,15 @@ LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case kFinishStartMessage:
             FinishStart();
+            return 0;
+        case kFullScreenMessage:
+            fullScreenWatch_.Handled();
+            CheckFullScreen();
+            return 0;
+        case kAppBarMessage:
+            // A full-screen program opens or closes somewhere: the notice
+            // does not say on which monitor, so look at what is in front.
+            if (wp == ABN_FULLSCREENAPP) CheckFullScreen();
             return 0;
         default:
             break;

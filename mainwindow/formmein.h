@@ -17,6 +17,7 @@
 #include "clockface/ClockState.h"
 #include "clockface/Frame.h"
 #include "mainwindow/ClockSight.h"
+#include "mainwindow/FullScreenWatch.h"
 #include "mainwindow/SightNotifications.h"
 #include "mainwindow/WineShape.h"
 #include "settings/inifile_.h"
@@ -115,6 +116,16 @@ public:
     // The disc in screen pixels while the clock shows; none while hidden.
     std::optional<RECT> DiscOnScreen();
 
+    // Looks at the window in front: a full-screen program on the clock's
+    // monitor sends the clock below it, out of the topmost band, and stops
+    // its frames (unless StayOverFullScreen); anything else brings it back
+    // on top, without the focus, drawing at once.
+    void CheckFullScreen();
+    // Whether the clock has stepped aside for a full-screen program.
+    bool SteppedAside() const noexcept { return sight_.Covered(); }
+    // The taskbar came back after the shell restarted.
+    void ShellRestarted() { fullScreenWatch_.ShellRestarted(); }
+
     // Another start of this copy asked for the clock: shown if hidden (as
     // the show/hide command shows it) and raised above the other topmost
     // windows, without taking the focus.
@@ -179,6 +190,7 @@ private:
     WineShapeRepair wineShape_{*this};
     ClockSight sight_;
     SightNotifications sightNotifications_;
+    FullScreenWatch fullScreenWatch_;
     // While Windows asks whether the session may end, nothing modal may show.
     bool endingSession_ = false;
     // The message loop runs and the first frame is drawn.

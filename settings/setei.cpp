@@ -36,7 +36,7 @@ TFormSetei::TFormSetei(ClockState& state)
     SetPosition(win::FormPosition::ScreenCenter);
     SetColor(clBtnFace);
     SetFont(win::FontSpec{L"ＭＳ Ｐゴシック", -12, false, SHIFTJIS_CHARSET, clWindowText});
-    SetClientSize(287, 238);
+    SetClientSize(287, 259);
 }
 
 TFormSetei::~TFormSetei() {
@@ -75,6 +75,8 @@ void TFormSetei::CreateChildren() {
     lblJikoku.Create(*this, L"", {8, 160, 271, 28});
     cbJikoku.Create(*this, L"自動で合わせる(&A)", {8, 194, 271, 17});
     cbKidou.Create(*this, L"Windows の起動時に開く(&W)", {8, 215, 271, 17});
+    // Alt+F belongs to "0分に戻す(&F)": this box has G.
+    cbZengamen.Create(*this, L"全画面のアプリの上には出さない(&G)", {8, 236, 271, 17});
     // Up and Down in a field step its row, through the same change event as
     // a click on the arrows.
     UpDown1.SetBuddy(Edit1);
@@ -96,21 +98,29 @@ void TFormSetei::CreateChildren() {
     btnJikoku.OnClick = [this] { btnJikokuClick(); };
     cbJikoku.OnClick = [this] { cbJikokuClick(); };
     cbKidou.OnClick = [this] { cbKidouClick(); };
+    cbZengamen.OnClick = [this] { cbZengamenClick(); };
 
     // Window order: each row's name label right before its field, as screen
     // readers name a field after the static text just before it. Labels and
     // up-downs take no focus, so Tab goes Edit1, Edit2, BitBtn2, BitBtn3,
     // Edit3, BitBtn1, as designed, then the time server's button and boxes.
-    SetTabOrder({Label1.Handle(), Edit1.Handle(), UpDown1.Handle(), Label3.Handle(), Label2.Handle(),
-                 Edit2.Handle(), UpDown2.Handle(), Label4.Handle(), BitBtn2.Handle(), BitBtn3.Handle(),
-                 Label5.Handle(), Edit3.Handle(), UpDown3.Handle(), Label6.Handle(), BitBtn1.Handle(),
-                 btnJikoku.Handle(), lblJikoku.Handle(), cbJikoku.Handle(), cbKidou.Handle()});
+    SetTabOrder({Label1.Handle(),    Edit1.Handle(),    UpDown1.Handle(), Label3.Handle(),
+                 Label2.Handle(),    Edit2.Handle(),    UpDown2.Handle(), Label4.Handle(),
+                 BitBtn2.Handle(),   BitBtn3.Handle(),  Label5.Handle(),  Edit3.Handle(),
+                 UpDown3.Handle(),   Label6.Handle(),   BitBtn1.Handle(), btnJikoku.Handle(),
+                 lblJikoku.Handle(), cbJikoku.Handle(), cbKidou.Handle(), cbZengamen.Handle()});
 }
 
 void TFormSetei::FormShow() {
     rows_.FormShow();
     cbJikoku.SetChecked(state_.TimeSync.SyncAtStart);
+    cbZengamen.SetChecked(!state_.StayOverFullScreen);
     ShowStartup();
+}
+
+void TFormSetei::cbZengamenClick() {
+    state_.StayOverFullScreen = !cbZengamen.Checked();
+    if (OnFullScreenRuleChanged) OnFullScreenRuleChanged();
 }
 
 void TFormSetei::SetStartup(StartupRegistry& registry, std::wstring exePath) {

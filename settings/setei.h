@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,9 @@ public:
     win::CheckBox cbJikoku;
     // "Windows の起動時に開く(&W)": whether Windows starts this copy at log-on.
     win::CheckBox cbKidou;
+    // "全画面のアプリの上には出さない(&G)": the clock steps out of the way of
+    // a full-screen program in front (ticked), or stays over it.
+    win::CheckBox cbZengamen;
 
     void BitBtn2Click() { rows_.BitBtn2Click(); }
     void BitBtn3Click() { rows_.BitBtn3Click(); }
@@ -79,6 +83,10 @@ public:
     // Ticking registers this copy to start at log-on, unticking removes it;
     // a refusal is reported and the box keeps its mark.
     void cbKidouClick();
+
+    // The full-screen box: into the clock state, and the clock told at once.
+    void cbZengamenClick();
+    std::function<void()> OnFullScreenRuleChanged;
 
     // The start-up lists the box works on and the exe it registers; by
     // default the user's registry and the running exe.

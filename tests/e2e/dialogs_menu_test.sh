@@ -45,12 +45,12 @@ shot 01-face-menu
 
 # S: the correction dialog, modal; the clock ticks on inside it.
 xdotool key s
-check "S opens the correction dialog" wait_for 5 has_window 'Vesperdial 設定' 293x263
+check "S opens the correction dialog" wait_for 5 has_window 'Vesperdial 設定' 293x284
 dialog=$(xdotool search --onlyvisible --name '^Vesperdial 設定$' | head -1)
 at_screen_centre() { xdotool getwindowgeometry "$1" | grep -q "Position: $2 "; }
 screen=$(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 check "the dialog is centred on the screen" \
-    at_screen_centre "$dialog" "$(((${screen% *} - 293) / 2)),$(((${screen#* } - 263) / 2))"
+    at_screen_centre "$dialog" "$(((${screen% *} - 293) / 2)),$(((${screen#* } - 284) / 2))"
 shot 02-dialog
 # The date box: image (65, 46) to (79, 56), the clock's corner at (200, 300).
 date_box() { face "$shots/$1.png" 200 300 "${@:2}" 65 46 79 56; }
@@ -71,7 +71,7 @@ shot 04-seconds-reset
 check "Alt+B resets the seconds and the date box loses its red" \
     date_box 04-seconds-reset none-of FF0000
 xdotool key alt+F4
-check "the dialog closes" wait_for 5 no_window 'Vesperdial 設定' 293x263
+check "the dialog closes" wait_for 5 no_window 'Vesperdial 設定' 293x284
 
 # V twice: one version window.
 menu_command 254 354 v
@@ -109,10 +109,10 @@ xdotool mousemove 700 700 click 1
 no_menu_at() { ! menu_near "$1" "$2"; }
 check "a click elsewhere closes the tray menu" wait_for 5 no_menu_at "$icon_x" "$icon_y"
 # The keyboard stays where that click left it, so choose with the mouse:
-# the fourth item, 表示/非表示, of rows about 18 pixels high.
+# the fifth item, 表示/非表示 (after 大きさ), of rows about 18 pixels high.
 xdotool mousemove "$icon_x" "$icon_y" click 3
 wait_for 5 menu_near "$icon_x" "$icon_y"
-xdotool mousemove $((icon_x + 40)) $((icon_y + 3 + 18 * 3 + 9)) click 1
+xdotool mousemove $((icon_x + 40)) $((icon_y + 3 + 18 * 4 + 9)) click 1
 check "H in the tray menu shows the clock again" wait_for 5 clock_visible
 shot 08-shown-again
 

@@ -20,7 +20,18 @@ namespace {
 using testing::RecordingBitmap;
 using testing::StartedState;
 
-enum class Event { Hide, Show, Lock, Unlock, DisplayOff, DisplayOn, DisplayDimmed, DisplayUnknown };
+enum class Event {
+    Hide,
+    Show,
+    Lock,
+    Unlock,
+    DisplayOff,
+    DisplayOn,
+    DisplayDimmed,
+    DisplayUnknown,
+    Cover,
+    Uncover
+};
 
 SightChange Apply(ClockSight& sight, Event e) {
     switch (e) {
@@ -40,6 +51,10 @@ SightChange Apply(ClockSight& sight, Event e) {
             return sight.SetDisplay(DisplayState::Dimmed);
         case Event::DisplayUnknown:
             return sight.SetDisplay(static_cast<DisplayState>(7));
+        case Event::Cover:
+            return sight.SetCovered(true);
+        case Event::Uncover:
+            return sight.SetCovered(false);
     }
     return SightChange::None;
 }
@@ -102,6 +117,18 @@ TEST(ClockSight, EachReasonAloneAndTogether) {
          false},
         {"an unlock without a lock (registered while locked) changes nothing",
          {{Event::Unlock, kNone}, {Event::DisplayOn, kNone}, {Event::Show, kNone}},
+         true,
+         false},
+        {"a full-screen program in front and gone",
+         {{Event::Cover, kLost}, {Event::Uncover, kBack}},
+         true,
+         false},
+        {"hidden behind a full-screen program, shown: still covered, no tick until it goes",
+         {{Event::Hide, kLost}, {Event::Cover, kNone}, {Event::Show, kNone}, {Event::Uncover, kBack}},
+         true,
+         false},
+        {"covered, then locked: back only when both end",
+         {{Event::Cover, kLost}, {Event::Lock, kNone}, {Event::Uncover, kNone}, {Event::Unlock, kBack}},
          true,
          false},
         {"all three, undone in another order",

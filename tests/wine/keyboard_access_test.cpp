@@ -138,9 +138,9 @@ TEST_F(CorrectionKeysTest, EachNameLabelDirectlyPrecedesItsFieldAndTabKeepsTheDe
         tabs.push_back(h);
     }
     const std::vector<HWND> designed = {
-        form->Edit1.Handle(),     form->Edit2.Handle(),    form->BitBtn2.Handle(),
-        form->BitBtn3.Handle(),   form->Edit3.Handle(),    form->BitBtn1.Handle(),
-        form->btnJikoku.Handle(), form->cbJikoku.Handle(), form->cbKidou.Handle()};
+        form->Edit1.Handle(),   form->Edit2.Handle(),     form->BitBtn2.Handle(),   form->BitBtn3.Handle(),
+        form->Edit3.Handle(),   form->BitBtn1.Handle(),   form->btnJikoku.Handle(), form->cbJikoku.Handle(),
+        form->cbKidou.Handle(), form->cbZengamen.Handle()};
     EXPECT_EQ(tabs, designed);
 
     // The arrows carry their row's name.

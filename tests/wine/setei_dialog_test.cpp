@@ -48,8 +48,9 @@ TEST_F(SeteiTest, LayoutAsDesigned) {
     EXPECT_EQ(WindowText(hwnd), L"Vesperdial 設定");
     const SIZE client = ClientSize(hwnd);
     EXPECT_EQ(client.cx, 287);
-    // Three correction rows, the time server's rows, the start-up box.
-    EXPECT_EQ(client.cy, 238);
+    // Three correction rows, the time server's rows, the start-up box, the
+    // full-screen box.
+    EXPECT_EQ(client.cy, 259);
     const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
     const LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
@@ -67,7 +68,7 @@ TEST_F(SeteiTest, LayoutAsDesigned) {
                            {form->BitBtn1, 158, 6, 113, 25},   {form->BitBtn2, 158, 48, 113, 25},
                            {form->BitBtn3, 158, 88, 113, 25},  {form->btnJikoku, 8, 130, 170, 25},
                            {form->lblJikoku, 8, 160, 271, 28}, {form->cbJikoku, 8, 194, 271, 17},
-                           {form->cbKidou, 8, 215, 271, 17}};
+                           {form->cbKidou, 8, 215, 271, 17},   {form->cbZengamen, 8, 236, 271, 17}};
     for (const Fixed& f : fixed) {
         SCOPED_TRACE(WindowText(f.control.Handle()));
         ExpectBounds(f.control.Handle(), f.left, f.top, f.width, f.height);
@@ -89,7 +90,8 @@ TEST_F(SeteiTest, LayoutAsDesigned) {
                               {form->btnJikoku, L"時刻サーバーに合わせる(&N)", 8, 130},
                               {form->lblJikoku, L"", 8, 160},
                               {form->cbJikoku, L"自動で合わせる(&A)", 8, 194},
-                              {form->cbKidou, L"Windows の起動時に開く(&W)", 8, 215}};
+                              {form->cbKidou, L"Windows の起動時に開く(&W)", 8, 215},
+                              {form->cbZengamen, L"全画面のアプリの上には出さない(&G)", 8, 236}};
     for (const Caption& c : labels) {
         EXPECT_EQ(WindowText(c.control.Handle()), c.text);
         const RECT r = ClientBounds(c.control.Handle());
@@ -127,7 +129,8 @@ TEST_F(SeteiTest, TabOrder) {
     HWND hwnd = form->Handle();
     const HWND expected[] = {form->Edit2.Handle(),    form->BitBtn2.Handle(), form->BitBtn3.Handle(),
                              form->Edit3.Handle(),    form->BitBtn1.Handle(), form->btnJikoku.Handle(),
-                             form->cbJikoku.Handle(), form->cbKidou.Handle(), form->Edit1.Handle()};
+                             form->cbJikoku.Handle(), form->cbKidou.Handle(), form->cbZengamen.Handle(),
+                             form->Edit1.Handle()};
     HWND at = form->Edit1.Handle();
     for (HWND next : expected) {
         at = ::GetNextDlgTabItem(hwnd, at, FALSE);
@@ -239,6 +242,41 @@ TEST_F(SeteiTest, StartupBoxKeyboard) {
     PressAltKey(*form, L'w');
     EXPECT_FALSE(form->cbKidou.Checked());
     EXPECT_TRUE(registry.run.empty());
+}
+
+// The full-screen box: ticked unless the state says the clock stays over
+// full-screen programs; Alt+G (Alt+F is 0分に戻す's) and a click toggle it,
+// into the state at once, and the clock is told each time.
+TEST_F(SeteiTest, FullScreenBoxFollowsTheStateAndTellsTheClock) {
+    int told = 0;
+    form->OnFullScreenRuleChanged = [&] { ++told; };
+    for (bool stayOver : {false, true}) {
+        SCOPED_TRACE(stayOver);
+        state.StayOverFullScreen = stayOver;
+        form->Hide();
+        form->Show();
+        EXPECT_EQ(form->cbZengamen.Checked(), !stayOver);
+    }
+    state.StayOverFullScreen = false;
+    form->Hide();
+    form->Show();
+    told = 0;
+    PressAltKey(*form, L'g');
+    EXPECT_FALSE(form->cbZengamen.Checked());
+    EXPECT_TRUE(state.StayOverFullScreen);
+    EXPECT_EQ(::GetFocus(), form->cbZengamen.Handle());
+    EXPECT_EQ(told, 1);
+    PressBox(form->cbZengamen);
+    EXPECT_TRUE(form->cbZengamen.Checked());
+    EXPECT_FALSE(state.StayOverFullScreen);
+    EXPECT_EQ(told, 2);
+    // Alt+F still resets the minutes, as it always did.
+    state.MinOffset = 7;
+    form->Hide();
+    form->Show();
+    PressAltKey(*form, L'f');
+    EXPECT_EQ(state.MinOffset, 0);
+    EXPECT_TRUE(form->cbZengamen.Checked());
 }
 
 TEST_F(SeteiTest, ARefusedChangeIsReportedAndTheBoxKeepsItsMark) {

@@ -366,7 +366,7 @@ TEST_F(DialogDpiTest, CorrectionDialogIsLaidOutAtItsDpiAndAgainAfterAChange) {
         SCOPED_TRACE(AtDpiTrace(at));
         EXPECT_EQ(setei->Dpi(), at);
         EXPECT_EQ(ClientSize(hwnd).cx, AtDpi(287, at));
-        EXPECT_EQ(ClientSize(hwnd).cy, AtDpi(238, at));
+        EXPECT_EQ(ClientSize(hwnd).cy, AtDpi(259, at));
         const RECT edit = ClientBounds(setei->Edit2.Handle());
         EXPECT_EQ(edit.left, AtDpi(54, at));
         EXPECT_EQ(edit.top, AtDpi(49, at));
@@ -570,7 +570,7 @@ TEST_F(DpiCallsTest, ADialogMovedToAnotherDpiTakesTheFrameOfThatDpi) {
     // The designed client size at that DPI with the fake's frame (Wine then
     // draws its own frame inside it).
     EXPECT_EQ(window.right - window.left, AtDpi(287, other) + 2 * (other / 8));
-    EXPECT_EQ(window.bottom - window.top, AtDpi(238, other) + 2 * (other / 8));
+    EXPECT_EQ(window.bottom - window.top, AtDpi(259, other) + 2 * (other / 8));
 }
 
 }  // namespace
