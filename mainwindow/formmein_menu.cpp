@@ -7,6 +7,7 @@
 #include "mainwindow/formmein.h"
 #include "resources/dialog_resources.h"
 #include "settings/setei.h"
+#include "texts/Texts.h"
 #include "win32/ColorDialog.h"
 #include "win32/Dpi.h"
 #include "win32/ImageList.h"
@@ -17,10 +18,12 @@ namespace {
 // The sizes the menu offers, in its order.
 struct OfferedSize {
     int percent;
-    const wchar_t* caption;
+    TextId caption;
 };
-constexpr OfferedSize kOfferedSizes[] = {
-    {75, L"75 %(&7)"}, {100, L"100 %(&1)"}, {150, L"150 %(&5)"}, {200, L"200 %(&2)"}};
+constexpr OfferedSize kOfferedSizes[] = {{75, TextId::MenuSize75},
+                                         {100, TextId::MenuSize100},
+                                         {150, TextId::MenuSize150},
+                                         {200, TextId::MenuSize200}};
 }  // namespace
 
 // The menu, its pictures and the colour dialog, made with the window.
@@ -52,10 +55,11 @@ void Tformmein::BuildPopupMenu() {
     m.pmTomei = &menu.Add(L"透明/不透明", 4, [this] { pmTomeiClick(); });
     menu.Add(L"設定(&S)", 3, [this] { pmSeteiClick(); });
     menu.Add(L"文字・針の色(&C)", 1, [this] { popColorClick(); });
-    m.pmOokisa = &menu.Add(L"大きさ(&Z)");
+    m.pmOokisa = &menu.Add(std::wstring(WideText(TextId::MenuSize)));
     for (const OfferedSize& size : kOfferedSizes) {
         const int percent = size.percent;
-        win::MenuItem& item = m.pmOokisa->Add(size.caption, [this, percent] { SetFaceSize(percent); });
+        win::MenuItem& item =
+            m.pmOokisa->Add(std::wstring(WideText(size.caption)), [this, percent] { SetFaceSize(percent); });
         item.RadioItem = true;
     }
     m.pmHihyoji = &menu.Add(L"表示/非表示(&H)", 6, [this] { pmHihyojiClick(); });

@@ -2,6 +2,7 @@
 
 #include "resources/dialog_resources.h"
 #include "settings/StartupRegistryWin.h"
+#include "texts/Texts.h"
 #include "timesync/TimeSync.h"
 #include "win32/ErrorReport.h"
 #include "win32/TextConversion.h"
@@ -75,8 +76,7 @@ void TFormSetei::CreateChildren() {
     lblJikoku.Create(*this, L"", {8, 160, 271, 28});
     cbJikoku.Create(*this, L"自動で合わせる(&A)", {8, 194, 271, 17});
     cbKidou.Create(*this, L"Windows の起動時に開く(&W)", {8, 215, 271, 17});
-    // Alt+F belongs to "0分に戻す(&F)": this box has G.
-    cbZengamen.Create(*this, L"全画面のアプリの上には出さない(&G)", {8, 236, 271, 17});
+    cbZengamen.Create(*this, std::wstring(WideText(TextId::StayOutOfFullScreen)), {8, 236, 271, 17});
     // Up and Down in a field step its row, through the same change event as
     // a click on the arrows.
     UpDown1.SetBuddy(Edit1);

@@ -47,6 +47,12 @@ enum class TextId : std::uint16_t {
     MenuTransparency,
     MenuSettings,
     MenuColour,
+    // The size submenu and its four sizes.
+    MenuSize,
+    MenuSize75,
+    MenuSize100,
+    MenuSize150,
+    MenuSize200,
     MenuShowHide,
     MenuVersion,
     MenuExit,
@@ -65,6 +71,8 @@ enum class TextId : std::uint16_t {
     AskTimeServer,
     AskAutomatically,
     StartWithWindows,
+    // Alt+F is ResetMinutes': this box has G.
+    StayOutOfFullScreen,
 
     // The time server's status line.
     ServerSays,  // %1: the server, %2: what became of it (one of the next nine)
