@@ -7,6 +7,21 @@
 
 namespace vesper {
 
+// The clock menu's commands, as its items carry them (win::MenuItem::Command):
+// code and tests find an item by its command, not by its place.
+enum ClockCommand : int {
+    kCmdTransparency = 1,
+    kCmdSettings,
+    kCmdColour,
+    kCmdSize,  // the submenu; its items SizeCommand(percent)
+    kCmdShowHide,
+    kCmdVersion,
+    kCmdExit,
+};
+constexpr int SizeCommand(int percent) {
+    return kCmdSize * 1000 + percent;
+}
+
 class TrayMenu final : public PopupMenuTarget {
 public:
     win::PopupMenu Menu;

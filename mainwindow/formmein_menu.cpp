@@ -24,6 +24,14 @@ constexpr OfferedSize kOfferedSizes[] = {{75, TextId::MenuSize75},
                                          {100, TextId::MenuSize100},
                                          {150, TextId::MenuSize150},
                                          {200, TextId::MenuSize200}};
+
+// An item of the menu with its caption from the texts table and its command.
+win::MenuItem& AddItem(win::PopupMenu& menu, TextId caption, int picture, ClockCommand command,
+                       std::function<void()> onClick = {}) {
+    win::MenuItem& item = menu.Add(std::wstring(WideText(caption)), picture, std::move(onClick));
+    item.Command = command;
+    return item;
+}
 }  // namespace
 
 // The menu, its pictures and the colour dialog, made with the window.
@@ -52,20 +60,21 @@ void Tformmein::BuildPopupMenu() {
                                                 RGB(255, 0, 255), ::MulDiv(16, win::SystemDpi(), 96));
     win::PopupMenu& menu = m.Menu.Menu;
     menu.SetImages(&m.ImageList1);
-    m.pmTomei = &menu.Add(L"透明/不透明", 4, [this] { pmTomeiClick(); });
-    menu.Add(L"設定(&S)", 3, [this] { pmSeteiClick(); });
-    menu.Add(L"文字・針の色(&C)", 1, [this] { popColorClick(); });
-    m.pmOokisa = &menu.Add(std::wstring(WideText(TextId::MenuSize)));
+    m.pmTomei = &AddItem(menu, TextId::MenuTransparency, 4, kCmdTransparency, [this] { pmTomeiClick(); });
+    AddItem(menu, TextId::MenuSettings, 3, kCmdSettings, [this] { pmSeteiClick(); });
+    AddItem(menu, TextId::MenuColour, 1, kCmdColour, [this] { popColorClick(); });
+    m.pmOokisa = &AddItem(menu, TextId::MenuSize, -1, kCmdSize);
     for (const OfferedSize& size : kOfferedSizes) {
         const int percent = size.percent;
         win::MenuItem& item =
             m.pmOokisa->Add(std::wstring(WideText(size.caption)), [this, percent] { SetFaceSize(percent); });
         item.RadioItem = true;
+        item.Command = SizeCommand(percent);
     }
-    m.pmHihyoji = &menu.Add(L"表示/非表示(&H)", 6, [this] { pmHihyojiClick(); });
-    menu.Add(L"バージョン＆ヘルプ(&V)", 2, [this] { popHelpClick(); });
+    m.pmHihyoji = &AddItem(menu, TextId::MenuShowHide, 6, kCmdShowHide, [this] { pmHihyojiClick(); });
+    AddItem(menu, TextId::MenuVersion, 2, kCmdVersion, [this] { popHelpClick(); });
     menu.Add(L"-");
-    menu.Add(L"Vesperdialの終了(&X)", 0, [this] { Exit1Click(); });
+    AddItem(menu, TextId::MenuExit, 0, kCmdExit, [this] { Exit1Click(); });
     menu.OnPopup = [this] { PopupMenu1Popup(); };
     PopupMenu1 = &m.Menu;
 }

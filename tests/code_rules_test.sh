@@ -57,7 +57,7 @@ only_in "the clock window's test seam is read" 'Env\(\)' \
 only_in "the clock window's test seam is written" 'Env\(\)\.[A-Za-z]+ *=[^=]'
 
 # Files whose texts are still to move into the table.
-pending=mainwindow/formmein.cpp,mainwindow/formmein.h,mainwindow/formmein_menu.cpp,settings/setei.cpp
+pending=mainwindow/formmein.cpp,mainwindow/formmein.h,settings/setei.cpp
 if python3 tests/user_texts_check.py "$root" --pending "$pending" "${folders[@]}"; then
     echo "ok: user texts only in texts/"
 else

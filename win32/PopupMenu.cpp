@@ -30,6 +30,20 @@ MenuItem& PopupMenu::Add(std::wstring caption, int imageIndex, std::function<voi
     return item;
 }
 
+namespace {
+MenuItem* FindIn(auto& items, int command) noexcept {
+    for (MenuItem& item : items) {
+        if (item.Command == command) return &item;
+        if (MenuItem* inner = FindIn(item.Items, command)) return inner;
+    }
+    return nullptr;
+}
+}  // namespace
+
+MenuItem* PopupMenu::Find(int command) noexcept {
+    return command == 0 ? nullptr : FindIn(items_, command);
+}
+
 void PopupMenu::SetImages(const ImageList* images) noexcept {
     if (images != images_) pictures_.clear();
     images_ = images;

@@ -34,6 +34,9 @@ public:
     std::wstring Caption;  // "-" draws a separator line
     int ImageIndex = -1;   // -1: no picture
     std::function<void()> OnClick;
+    // The program's number for the item's command (0: none): code and tests
+    // find the item by it (PopupMenu::Find), wherever it stands in the menu.
+    int Command = 0;
     // One choice among several (MFT_RADIOCHECK): shown with a round mark
     // while Checked, which screen readers read as checked.
     bool RadioItem = false;
@@ -56,6 +59,8 @@ public:
     // Items keep their address for the menu's whole life.
     MenuItem& Add(std::wstring caption, int imageIndex = -1, std::function<void()> onClick = {});
     MenuItem& Item(std::size_t index) { return items_.at(index); }
+    // The item of `command`, in a submenu too; null when there is none.
+    MenuItem* Find(int command) noexcept;
     std::size_t Count() const noexcept { return items_.size(); }
 
     // The pictures; the list must outlive the menu's showings (not owned).

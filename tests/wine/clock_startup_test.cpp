@@ -110,21 +110,21 @@ TEST_F(ClockStartTest, BothLayeredModesFromTheFileStartOpaqueInTheMenuAndToggleT
     ASSERT_NE(trayMenu, nullptr);
     win::PopupMenu* menu = &trayMenu->Menu;
     clock.PopupMenu1Popup();
-    EXPECT_EQ(menu->Item(0).ImageIndex, 4) << "the opaque picture";
+    EXPECT_EQ(menu->Find(kCmdTransparency)->ImageIndex, 4) << "the opaque picture";
 
     clock.pmTomeiClick();
     EXPECT_EQ(s.LayerMode, 1);
     EXPECT_TRUE(s.IsTransparent);
     EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_COLORKEY});
     clock.PopupMenu1Popup();
-    EXPECT_EQ(menu->Item(0).ImageIndex, 5);
+    EXPECT_EQ(menu->Find(kCmdTransparency)->ImageIndex, 5);
 
     clock.pmTomeiClick();
     EXPECT_EQ(s.LayerMode, 2);
     EXPECT_FALSE(s.IsTransparent);
     EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_ALPHA});
     clock.PopupMenu1Popup();
-    EXPECT_EQ(menu->Item(0).ImageIndex, 4);
+    EXPECT_EQ(menu->Find(kCmdTransparency)->ImageIndex, 4);
 }
 
 // The path Windows runs: the repair Wine needs for its shapes switched off.

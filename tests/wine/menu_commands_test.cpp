@@ -61,13 +61,31 @@ TEST_F(CommandsTest, MenuItemsCaptionsAndPictures) {
         EXPECT_EQ(menu->Item(i).ImageIndex, kClockMenuItems[i].second);
     }
     EXPECT_TRUE(menu->Item(6).IsSeparator());
+    // Each command's item, found by its command wherever it stands.
+    const std::pair<ClockCommand, const wchar_t*> commands[] = {
+        {kCmdTransparency, L"透明/不透明"},        {kCmdSettings, L"設定(&S)"},
+        {kCmdColour, L"文字・針の色(&C)"},         {kCmdSize, L"大きさ(&Z)"},
+        {kCmdShowHide, L"表示/非表示(&H)"},        {kCmdVersion, L"バージョン＆ヘルプ(&V)"},
+        {kCmdExit, L"Vesperdialの終了(&X)"},
+    };
+    for (const auto& [command, caption] : commands) {
+        const MenuItem* item = menu->Find(command);
+        ASSERT_NE(item, nullptr) << command;
+        EXPECT_EQ(item->Caption, caption);
+    }
+    EXPECT_EQ(menu->Find(0), nullptr) << "the separator has no command";
     // The sizes, each one choice of four.
+    ASSERT_NE(menu->Find(kCmdSize), nullptr);
     std::vector<std::wstring> sizes;
-    for (const MenuItem& item : menu->Item(3).Items) {
+    for (const MenuItem& item : menu->Find(kCmdSize)->Items) {
         sizes.push_back(item.Caption);
         EXPECT_TRUE(item.RadioItem) << item.Caption;
     }
     EXPECT_EQ(sizes, (std::vector<std::wstring>{L"75 %(&7)", L"100 %(&1)", L"150 %(&5)", L"200 %(&2)"}));
+    for (int percent : {75, 100, 150, 200}) {  // inside the submenu too
+        ASSERT_NE(menu->Find(SizeCommand(percent)), nullptr) << percent;
+        EXPECT_TRUE(menu->Find(SizeCommand(percent))->Caption.starts_with(std::to_wstring(percent) + L" %"));
+    }
     EXPECT_EQ(main->TaskTrayMini1.PopupMenuR(), main->PopupMenu1);  // the tray view of this menu
 }
 
@@ -84,8 +102,8 @@ TEST_F(CommandsTest, PopupMenu1PopupPicksPicturesFromTheState) {
         else
             main->Hide();
         main->PopupMenu1Popup();
-        EXPECT_EQ(menu->Item(0).ImageIndex, c.tomei);
-        EXPECT_EQ(menu->Item(4).ImageIndex, c.hihyoji);
+        EXPECT_EQ(menu->Find(kCmdTransparency)->ImageIndex, c.tomei);
+        EXPECT_EQ(menu->Find(kCmdShowHide)->ImageIndex, c.hihyoji);
     }
 }
 
@@ -231,7 +249,7 @@ TEST_F(CommandsTest, ACommandChosenFromTheFaceMenuSeesThePressRecorded) {
     state->DragStart = Point{0, 0};
     state->DragArmed = false;
     std::vector<std::pair<Point, bool>> seen;
-    menu->Item(1).OnClick = [&] { seen.emplace_back(state->DragStart, state->DragArmed); };
+    menu->Find(kCmdSettings)->OnClick = [&] { seen.emplace_back(state->DragStart, state->DragArmed); };
     MenuDriver::Arm({'S'});
     main->Image1MouseDown(MouseButton::Right, ssRight, 40, 50);
     ASSERT_TRUE(MenuDriver::sight.seen);
