@@ -167,6 +167,24 @@ menu_command() {
     menu_open "$1" "$2" && xdotool key "$3"
 }
 
+# The clock menu's items above its separator, top to bottom, by their
+# commands (mainwindow/TrayMenu.h, ClockCommand; wine_menu_commands_test
+# holds this list to the menu's order). Rows are about 18 pixels high under
+# the menu's 3-pixel frame.
+clock_menu_items=(transparency settings colour size showhide version)
+# menu_item_offset NAME: from the menu's top edge to the middle of NAME's row.
+menu_item_offset() {
+    local i
+    for i in "${!clock_menu_items[@]}"; do
+        if [ "${clock_menu_items[$i]}" = "$1" ]; then
+            echo $((3 + 18 * i + 9))
+            return 0
+        fi
+    done
+    echo "no menu item $1" >&2
+    return 1
+}
+
 # Questions about a screenshot, answered by a small script on its raw pixels:
 #   face PNG LEFT TOP QUESTION ARGS...   (LEFT TOP: the window's corner)
 # Image pixel (x, y) lies at screen (LEFT + 3 + x, TOP + 3 + y).

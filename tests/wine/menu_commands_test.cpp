@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -87,6 +90,26 @@ TEST_F(CommandsTest, MenuItemsCaptionsAndPictures) {
         EXPECT_TRUE(menu->Find(SizeCommand(percent))->Caption.starts_with(std::to_wstring(percent) + L" %"));
     }
     EXPECT_EQ(main->TaskTrayMini1.PopupMenuR(), main->PopupMenu1);  // the tray view of this menu
+}
+
+// The end-to-end tests click items by the row list of tests/e2e/window_lib.sh
+// (clock_menu_items): it names the menu's items above the separator in order.
+TEST_F(CommandsTest, TheEndToEndRowListIsTheMenusOrder) {
+    std::ifstream in(VESPER_SOURCE_DIR "/tests/e2e/window_lib.sh");
+    ASSERT_TRUE(in);
+    std::string line;
+    while (std::getline(in, line) && !line.starts_with("clock_menu_items=(")) {
+    }
+    ASSERT_TRUE(line.starts_with("clock_menu_items=(")) << "no row list";
+    std::istringstream names(line.substr(line.find('(') + 1, line.find(')') - line.find('(') - 1));
+    const std::map<std::string, int> commands = {
+        {"transparency", kCmdTransparency}, {"settings", kCmdSettings}, {"colour", kCmdColour},
+        {"size", kCmdSize}, {"showhide", kCmdShowHide}, {"version", kCmdVersion}};
+    std::vector<int> listed, shown;
+    for (std::string name; names >> name;) listed.push_back(commands.count(name) ? commands.at(name) : -1);
+    for (std::size_t i = 0; i < menu->Count() && !menu->Item(i).IsSeparator(); ++i)
+        shown.push_back(menu->Item(i).Command);
+    EXPECT_EQ(listed, shown);
 }
 
 TEST_F(CommandsTest, PopupMenu1PopupPicksPicturesFromTheState) {
