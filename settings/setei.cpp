@@ -17,6 +17,11 @@ constexpr UINT kTimeServerMessage = WM_APP + 21;
 constexpr UINT_PTR kSixHourTimer = 1;
 constexpr UINT kSixHoursMs = 6 * 60 * 60 * 1000;
 
+// A caption from the texts table, as the controls take it.
+std::wstring Words(TextId id) {
+    return std::wstring(WideText(id));
+}
+
 UpDownDirection ToDirection(int direction) {
     switch (direction) {
         case win::UpDown::kUp:
@@ -31,7 +36,7 @@ UpDownDirection ToDirection(int direction) {
 
 TFormSetei::TFormSetei(ClockState& state)
     : rows_(state, upDown1_, edit1_, upDown2_, edit2_, upDown3_, edit3_), state_(state) {
-    SetCaption(L"Vesperdial 設定");
+    SetCaption(Words(TextId::SettingsCaption));
     SetBorderStyle(win::BorderStyle::Dialog);
     SetFormStyle(win::FormStyle::StayOnTop);
     SetPosition(win::FormPosition::ScreenCenter);
@@ -52,31 +57,31 @@ void TFormSetei::CreateChildren() {
     resetPicture_ = win::ImageList::FromResource(::GetModuleHandleW(nullptr), IDB_RESET_BUTTON, 16,
                                                  RGB(128, 128, 0), Scale(16));
 
-    Label1.Create(*this, L"秒修正", {8, 15, 36, 12});
-    Label2.Create(*this, L"分修正", {8, 52, 36, 12});
-    Label5.Create(*this, L"時修正", {8, 90, 36, 12});
-    Label3.Create(*this, L"秒", {134, 16, 12, 12});
-    Label4.Create(*this, L"分", {132, 54, 12, 12});
-    Label6.Create(*this, L"時", {132, 92, 12, 12});
+    Label1.Create(*this, Words(TextId::SecondsCorrection), {8, 15, 36, 12});
+    Label2.Create(*this, Words(TextId::MinutesCorrection), {8, 52, 36, 12});
+    Label5.Create(*this, Words(TextId::HoursCorrection), {8, 90, 36, 12});
+    Label3.Create(*this, Words(TextId::SecondsUnit), {134, 16, 12, 12});
+    Label4.Create(*this, Words(TextId::MinutesUnit), {132, 54, 12, 12});
+    Label6.Create(*this, Words(TextId::HoursUnit), {132, 92, 12, 12});
     Edit1.Create(*this, L"0", {54, 10, 41, 20});
     Edit2.Create(*this, L"0", {54, 49, 41, 20});
     Edit3.Create(*this, L"0", {54, 87, 41, 20});
     // Named after their rows, so a screen reader says which arrows these are.
-    UpDown1.Create(*this, {102, 8, 17, 25}, kCorrectionMin, kCorrectionMax, 0, L"秒修正");
-    UpDown2.Create(*this, {102, 45, 17, 25}, kCorrectionMin, kCorrectionMax, 0, L"分修正");
-    UpDown3.Create(*this, {102, 83, 17, 25}, kCorrectionMin, kCorrectionMax, 0, L"時修正");
-    BitBtn1.Create(*this, L"0秒に戻す(&B)", {158, 6, 113, 25}, resetPicture_);
-    BitBtn2.Create(*this, L"0分に戻す(&F)", {158, 48, 113, 25}, resetPicture_);
-    BitBtn3.Create(*this, L"0時に戻す(&J)", {158, 88, 113, 25}, resetPicture_);
-    btnJikoku.Create(*this, L"時刻サーバーに合わせる(&N)", {8, 130, 170, 25}, win::ImageList());
+    UpDown1.Create(*this, {102, 8, 17, 25}, kCorrectionMin, kCorrectionMax, 0, Words(TextId::SecondsCorrection));
+    UpDown2.Create(*this, {102, 45, 17, 25}, kCorrectionMin, kCorrectionMax, 0, Words(TextId::MinutesCorrection));
+    UpDown3.Create(*this, {102, 83, 17, 25}, kCorrectionMin, kCorrectionMax, 0, Words(TextId::HoursCorrection));
+    BitBtn1.Create(*this, Words(TextId::ResetSeconds), {158, 6, 113, 25}, resetPicture_);
+    BitBtn2.Create(*this, Words(TextId::ResetMinutes), {158, 48, 113, 25}, resetPicture_);
+    BitBtn3.Create(*this, Words(TextId::ResetHours), {158, 88, 113, 25}, resetPicture_);
+    btnJikoku.Create(*this, Words(TextId::AskTimeServer), {8, 130, 170, 25}, win::ImageList());
     // Two lines tall: a status longer than the line wraps at a blank onto
     // the second instead of being cut at the edge.
     lblJikoku.SetAutoSize(false);
     lblJikoku.SetWordWrap(true);
     lblJikoku.Create(*this, L"", {8, 160, 271, 28});
-    cbJikoku.Create(*this, L"自動で合わせる(&A)", {8, 194, 271, 17});
-    cbKidou.Create(*this, L"Windows の起動時に開く(&W)", {8, 215, 271, 17});
-    cbZengamen.Create(*this, std::wstring(WideText(TextId::StayOutOfFullScreen)), {8, 236, 271, 17});
+    cbJikoku.Create(*this, Words(TextId::AskAutomatically), {8, 194, 271, 17});
+    cbKidou.Create(*this, Words(TextId::StartWithWindows), {8, 215, 271, 17});
+    cbZengamen.Create(*this, Words(TextId::StayOutOfFullScreen), {8, 236, 271, 17});
     // Up and Down in a field step its row, through the same change event as
     // a click on the arrows.
     UpDown1.SetBuddy(Edit1);

@@ -56,9 +56,7 @@ only_in "the clock window's test seam is read" 'Env\(\)' \
     mainwindow/formmein.h mainwindow/formmein.cpp mainwindow/WineShape.cpp
 only_in "the clock window's test seam is written" 'Env\(\)\.[A-Za-z]+ *=[^=]'
 
-# Files whose texts are still to move into the table.
-pending=mainwindow/formmein.cpp,mainwindow/formmein.h,settings/setei.cpp
-if python3 tests/user_texts_check.py "$root" --pending "$pending" "${folders[@]}"; then
+if python3 tests/user_texts_check.py "$root" "${folders[@]}"; then
     echo "ok: user texts only in texts/"
 else
     echo "FAIL: user texts outside texts/ (above)"

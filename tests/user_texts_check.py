@@ -15,8 +15,7 @@ the credit line, is held to the table's by tests/wine/keyboard_access_test. Prog
 std::invalid_argument for calls the program never makes) and debug output
 are ASCII and are not looked at by the second sign.
 
-usage: user_texts_check.py ROOT [--pending FILE,...] FOLDER...
-(--pending: files whose texts have not moved yet, listed where it is called)
+usage: user_texts_check.py ROOT FOLDER...
 """
 import pathlib
 import re
@@ -70,20 +69,13 @@ def without_comments(text):
 
 def main():
     root = pathlib.Path(sys.argv[1])
-    args = sys.argv[2:]
-    pending = set()
-    if args[:1] == ["--pending"]:
-        pending = set(args[1].split(","))
-        args = args[2:]
-    folders = args
+    folders = sys.argv[2:]
     found = []
     for folder in folders:
         for path in sorted((root / folder).rglob("*")):
             if path.suffix not in (".cpp", ".h", ".c") or not path.is_file():
                 continue
             name = path.relative_to(root).as_posix()
-            if name in pending:
-                continue
             source = without_comments(path.read_text(encoding="utf-8"))
             for m in LITERAL.finditer(source):
                 if m.group("comment") or m.group("char"):

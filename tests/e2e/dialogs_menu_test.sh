@@ -109,10 +109,10 @@ xdotool mousemove 700 700 click 1
 no_menu_at() { ! menu_near "$1" "$2"; }
 check "a click elsewhere closes the tray menu" wait_for 5 no_menu_at "$icon_x" "$icon_y"
 # The keyboard stays where that click left it, so choose with the mouse:
-# the fifth item, 表示/非表示 (after 大きさ), of rows about 18 pixels high.
+# the show/hide item, 表示/非表示, found by its row (menu_item_offset).
 xdotool mousemove "$icon_x" "$icon_y" click 3
 wait_for 5 menu_near "$icon_x" "$icon_y"
-xdotool mousemove $((icon_x + 40)) $((icon_y + 3 + 18 * 4 + 9)) click 1
+xdotool mousemove $((icon_x + 40)) $((icon_y + $(menu_item_offset showhide))) click 1
 check "H in the tray menu shows the clock again" wait_for 5 clock_visible
 shot 08-shown-again
 

@@ -31,13 +31,13 @@ check "the icon comes back, the clock still hidden" wait_for 10 has_tray_icon
 check "the clock stays hidden" clock_hidden
 shot 03-icon-back
 
-# The icon works: its menu's fifth item, 表示/非表示 (after 大きさ), shows the clock.
+# The icon works: its menu's show/hide item, 表示/非表示, shows the clock.
 icon=$(tray_icon)
 icon_x=${icon% *}
 icon_y=${icon#* }
 xdotool mousemove "$icon_x" "$icon_y" click 3
 check "a right release on the icon opens the menu" wait_for 5 menu_near "$icon_x" "$icon_y"
-xdotool mousemove $((icon_x + 40)) $((icon_y + 3 + 18 * 4 + 9)) click 1
+xdotool mousemove $((icon_x + 40)) $((icon_y + $(menu_item_offset showhide))) click 1
 check "its show/hide item shows the clock again" wait_for 5 clock_visible
 shot 04-shown
 
