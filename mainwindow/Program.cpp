@@ -12,7 +12,6 @@
 #include "texts/Texts.h"
 #include "tray/TaskTrayMiniWin.h"
 #include "win32/ErrorReport.h"
-#include "win32/RectConversion.h"
 #include "win32/Wine.h"
 
 namespace vesper {
@@ -94,10 +93,8 @@ void WatchResume(win::Application& app, ResumeWatch& watch) {
 }
 
 void PlaceFormsOnScreen() {
-    win::Form::SetScreenPlacement([](const RECT& window, const RECT* keepClear) {
-        const std::vector<MonitorArea> monitors = DisplayMonitors();
-        const Rect clear = keepClear ? win::ToRect(*keepClear) : Rect{};
-        return win::ToRECT(PlaceForm(win::ToRect(window), keepClear ? &clear : nullptr, monitors));
+    win::Form::SetScreenPlacement([](const Rect& window, const Rect* keepClear) {
+        return PlaceForm(window, keepClear, DisplayMonitors());
     });
     // The clock has its own rule: part of its disc may stand off screen as
     // long as enough of it shows (KeepDiscOnScreen, at start).
@@ -105,7 +102,7 @@ void PlaceFormsOnScreen() {
     // The settings dialog is there to watch the face follow each step.
     if (FormSetei)
         FormSetei->SetKeepClear(
-            []() -> std::optional<RECT> { return formmein ? formmein->DiscOnScreen() : std::nullopt; });
+            []() -> std::optional<Rect> { return formmein ? formmein->DiscOnScreen() : std::nullopt; });
 }
 
 void ListenForLaterStarts(win::Application& app, OneClock& one) {

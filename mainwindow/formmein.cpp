@@ -300,9 +300,9 @@ void Tformmein::ReadSettingsAtStart() {
     KeepOnScreen();
 }
 
-std::optional<RECT> Tformmein::DiscOnScreen() {
+std::optional<Rect> Tformmein::DiscOnScreen() {
     if (!Visible()) return std::nullopt;
-    return win::ToRECT(Offset(DiscInWindow(), {Left(), Top()}));
+    return Offset(DiscInWindow(), {Left(), Top()});
 }
 
 void Tformmein::KeepOnScreen() {

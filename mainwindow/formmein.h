@@ -114,7 +114,7 @@ public:
                                 TTaskTrayMini::TShiftState Shift, int X, int Y);
 
     // The disc in screen pixels while the clock shows; none while hidden.
-    std::optional<RECT> DiscOnScreen();
+    std::optional<Rect> DiscOnScreen();
 
     // Looks at the window in front: a full-screen program on the clock's
     // monitor sends the clock below it, out of the topmost band, and stops

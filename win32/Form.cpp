@@ -299,16 +299,16 @@ void Form::SetScreenPlacement(ScreenPlacement placement) {
 void Form::PlaceOnScreen() {
     if (!Placement() || !placedOnScreen_) return;
     HWND hwnd = window_.Handle();
-    RECT r{};
-    if (!::GetWindowRect(hwnd, &r)) return;
-    std::optional<RECT> clear;
+    RECT window{};
+    if (!::GetWindowRect(hwnd, &window)) return;
+    const Rect r = ToRect(window);
+    std::optional<Rect> clear;
     if (keepClear_) Guarded([&] { clear = keepClear_(); });
-    const RECT placed = Placement()(r, clear ? &*clear : nullptr);
-    if (::EqualRect(&placed, &r)) return;
-    const bool resized =
-        placed.right - placed.left != r.right - r.left || placed.bottom - placed.top != r.bottom - r.top;
-    ::SetWindowPos(hwnd, nullptr, placed.left, placed.top, placed.right - placed.left,
-                   placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const Rect placed = Placement()(r, clear ? &*clear : nullptr);
+    if (placed == r) return;
+    const bool resized = placed.Width() != r.Width() || placed.Height() != r.Height();
+    ::SetWindowPos(hwnd, nullptr, placed.left, placed.top, placed.Width(), placed.Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
     // Smaller than designed: controls that fill the client area follow.
     if (resized)
         for (ChildControl* c : controls_) c->Rescale();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "clockface/Color.h"
+#include "clockface/Geometry.h"
 #include "win32/ColorRef.h"
 #include "win32/Handles.h"
 #include "win32/WindowBinding.h"
@@ -143,13 +144,14 @@ public:
     // How a form is placed when it shows: given its window rectangle and a
     // screen rectangle it should keep clear of (or null), the rectangle to
     // use. The program sets it once; without it a form stays where it is.
-    using ScreenPlacement = std::function<RECT(const RECT& window, const RECT* keepClear)>;
+    // The program's own rectangles: RECT stays inside the form.
+    using ScreenPlacement = std::function<Rect(const Rect& window, const Rect* keepClear)>;
     static void SetScreenPlacement(ScreenPlacement placement);
     // Off for a form that keeps its own rule for where it may stand.
     void SetPlacedOnScreen(bool placed) noexcept { placedOnScreen_ = placed; }
     // The screen rectangle this form should not cover when it shows (the
     // clock's disc for the settings dialog), or none.
-    void SetKeepClear(std::function<std::optional<RECT>()> keepClear) { keepClear_ = std::move(keepClear); }
+    void SetKeepClear(std::function<std::optional<Rect>()> keepClear) { keepClear_ = std::move(keepClear); }
 
     // Makes the window visible (modeless) and brings it to the front.
     void Show();
@@ -245,7 +247,7 @@ private:
     UniqueFont font_;
     std::vector<ChildControl*> controls_;
     std::map<UINT, MessageHandler> handlers_;
-    std::function<std::optional<RECT>()> keepClear_;
+    std::function<std::optional<Rect>()> keepClear_;
     bool placedOnScreen_ = true;
     BoundWindow window_;  // last: destroyed first
 };

@@ -15,8 +15,8 @@ namespace vesper::win {
 namespace {
 
 struct Asked {
-    RECT window;
-    std::optional<RECT> keepClear;
+    Rect window;
+    std::optional<Rect> keepClear;
 };
 
 class FormPlacementTest : public ::testing::Test {
@@ -27,9 +27,9 @@ protected:
 
 TEST_F(FormPlacementTest, EveryShowingAsksThePlacementWithTheRectangleToKeepClear) {
     std::vector<Asked> asked;
-    Form::SetScreenPlacement([&](const RECT& window, const RECT* keepClear) {
-        asked.push_back({window, keepClear ? std::optional<RECT>(*keepClear) : std::nullopt});
-        return RECT{40, 30, 40 + (window.right - window.left), 30 + (window.bottom - window.top)};
+    Form::SetScreenPlacement([&](const Rect& window, const Rect* keepClear) {
+        asked.push_back({window, keepClear ? std::optional<Rect>(*keepClear) : std::nullopt});
+        return Rect{40, 30, 40 + window.Width(), 30 + window.Height()};
     });
     TFormvajon form;
     form.Show();
@@ -41,20 +41,20 @@ TEST_F(FormPlacementTest, EveryShowingAsksThePlacementWithTheRectangleToKeepClea
     EXPECT_EQ(r.top, 30);
     form.Hide();
 
-    const RECT disc{500, 400, 600, 500};
-    form.SetKeepClear([&]() -> std::optional<RECT> { return disc; });
+    const Rect disc{500, 400, 600, 500};
+    form.SetKeepClear([&]() -> std::optional<Rect> { return disc; });
     form.Show();
     ASSERT_EQ(asked.size(), 2u);
     ASSERT_TRUE(asked[1].keepClear);
-    EXPECT_TRUE(::EqualRect(&*asked[1].keepClear, &disc));
+    EXPECT_EQ(*asked[1].keepClear, disc);
     form.Show();  // already visible: brought to the front, not placed again
     EXPECT_EQ(asked.size(), 2u);
     form.Hide();
 }
 
 TEST_F(FormPlacementTest, ASmallerWindowLaysOutItsMemoAgain) {
-    Form::SetScreenPlacement([](const RECT& window, const RECT*) {
-        return RECT{0, 0, window.right - window.left, 300};  // a short work area
+    Form::SetScreenPlacement([](const Rect& window, const Rect*) {
+        return Rect{0, 0, window.Width(), 300};  // a short work area
     });
     TFormvajon form;
     form.Show();

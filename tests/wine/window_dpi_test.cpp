@@ -153,7 +153,7 @@ TEST_F(ClockDpiTest, DpiChangeRebuildsTheWindowAtTheSuggestedPlaceAndLeavesNothi
 
 // The disc's centre on the screen, doubled (it may lie between pixels).
 Point DiscCentre2() {
-    const RECT disc = *formmein->DiscOnScreen();
+    const Rect disc = *formmein->DiscOnScreen();
     return {disc.left + disc.right, disc.top + disc.bottom};
 }
 
