@@ -396,11 +396,12 @@ void Tformmein::CheckFullScreen() {
     }
     const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
     if (aside) {
-        // Right below the program in front: out of the topmost band, unless
-        // that program is topmost itself, and then still under it. Where the
-        // system refuses that place, the bottom of the z-order.
-        if (!::SetWindowPos(Handle(), front, 0, 0, 0, 0, flags))
-            ::SetWindowPos(Handle(), HWND_BOTTOM, 0, 0, 0, 0, flags);
+        // To the bottom of the z-order, out of the topmost band: the program
+        // in front covers the clock's whole monitor, so nothing there can be
+        // seen behind it, and no other window has to be named (placing the
+        // clock right after the program in front failed under Wine when the
+        // two were already next to each other).
+        ::SetWindowPos(Handle(), HWND_BOTTOM, 0, 0, 0, 0, flags);
         SightChanged(sight_.SetCovered(true));
     } else if (sight_.Covered()) {
         ::SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, flags);

@@ -117,9 +117,10 @@ public:
     std::optional<Rect> DiscOnScreen();
 
     // Looks at the window in front: a full-screen program on the clock's
-    // monitor sends the clock below it, out of the topmost band, and stops
-    // its frames (unless StayOverFullScreen); anything else brings it back
-    // on top, without the focus, drawing at once.
+    // monitor sends the clock to the bottom of the z-order, out of the
+    // topmost band, and stops its frames (unless StayOverFullScreen);
+    // anything else brings it back on top, without the focus, drawing at
+    // once.
     void CheckFullScreen();
     // Whether the clock has stepped aside for a full-screen program.
     bool SteppedAside() const noexcept { return sight_.Covered(); }

@@ -122,7 +122,11 @@ void Tformmein::BringIntoView() {
         pmHihyojiClick();
         return;
     }
-    ::SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Not over a full-screen program that is still in front: a clock that
+    // stepped aside draws no frames, and would stand there stopped.
+    CheckFullScreen();
+    if (!SteppedAside())
+        ::SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Tformmein::popHelpClick() {

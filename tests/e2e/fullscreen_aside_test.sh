@@ -48,6 +48,11 @@ aside_from=$(now_ms)
 sleep 3
 aside_to=$(now_ms)
 check "the clock is still there, below it ($(order))" order_is "Stand-in,Vesper"
+# A second start of the same copy asks the running clock to show itself:
+# not over the full-screen program still in front.
+(cd "$dir" && wine Vesperdial.exe </dev/null >/dev/null 2>&1)
+sleep 1
+check "a second start leaves it below the full-screen program ($(order))" order_is "Stand-in,Vesper"
 
 standin close
 check "the stand-in ends" wait_for 10 standin_gone
