@@ -49,6 +49,16 @@ LookupResult PlainLookUp(const LookupCalls& calls, const std::wstring& host, con
     return r;
 }
 
+// The system finishes an asynchronous lookup on a thread of its own inside
+// ws2_32, which may still be on its way out of the DLL when our wait ends:
+// once a lookup has gone that way, ws2_32 stays loaded until the process
+// ends, so that nothing unloads the code under that thread.
+void KeepLoaded(const LookupCalls& calls) {
+    HMODULE module = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                         reinterpret_cast<LPCWSTR>(calls.getAddrInfoExW), &module);
+}
+
 // Takes the addresses of a completed lookup and frees its list.
 void TakeAddresses(const LookupCalls& calls, PendingLookup& p, LookupResult& r) {
     if (r.error == 0) CopyAddresses(p.result, r.addresses);
@@ -100,6 +110,7 @@ LookupResult LookUp(const LookupCalls& calls, const std::wstring& host, const st
         TakeAddresses(calls, *pending, r);
         return r;
     }
+    KeepLoaded(calls);
     const HANDLE waits[2] = {pending->done.get(), cancel};
     const DWORD w = ::WaitForMultipleObjects(cancel ? 2 : 1, waits, FALSE, waitMs);
     if (w == WAIT_OBJECT_0) {

@@ -240,14 +240,9 @@ DWORD WINAPI QueryThread(void* param) {
     WSADATA data{};
     if (job->ws.WSAStartup(MAKEWORD(2, 2), &data) == 0) {
         cancelled = RunQuery(*job, *outcome);
-        if (job->lookupAbandoned) {
-            // A lookup the system may still finish runs in ws2_32: it stays
-            // loaded and started until the process ends.
-            HMODULE pinned = nullptr;
-            ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, L"ws2_32.dll", &pinned);
-        } else {
-            job->ws.WSACleanup();
-        }
+        // A lookup the system may still finish needs Winsock started (the
+        // lookup has kept ws2_32 itself loaded).
+        if (!job->lookupAbandoned) job->ws.WSACleanup();
     } else {
         for (const Server& s : job->servers) outcome->failures.push_back({s.text, Failure::NoAnswer, {}, 0});
     }

@@ -199,28 +199,36 @@ TEST_F(NameLookupTest, AnswersComeAsTheSystemGivesThem) {
     }
 }
 
-TEST_F(NameLookupTest, TheSystemsLookupResolvesNumbers) {
-    SystemLibrary ws2(L"ws2_32.dll");
-    ASSERT_TRUE(ws2.Loaded());
-    const auto startup = ws2.Find<int(WSAAPI*)(WORD, LPWSADATA)>("WSAStartup");
-    const auto cleanup = ws2.Find<int(WSAAPI*)()>("WSACleanup");
-    ASSERT_TRUE(startup && cleanup);
-    WSADATA data{};
-    ASSERT_EQ(startup(MAKEWORD(2, 2), &data), 0);
-    const LookupCalls calls = LookupCallsOf(ws2);
-    ASSERT_TRUE(calls.Usable());
-    struct Case {
-        const wchar_t* host;
-        int family;
-    } cases[] = {{L"127.0.0.1", AF_INET}, {L"::1", AF_INET6}};
-    for (const Case& c : cases) {
-        const LookupResult r = LookUp(calls, c.host, L"1123", cancel.get(), 2000);
-        EXPECT_EQ(r.error, 0) << c.host;
-        ASSERT_EQ(r.addresses.size(), 1u) << c.host;
-        EXPECT_EQ(r.addresses[0].family, c.family);
-        EXPECT_FALSE(r.abandoned);
+// The system's own lookup, asynchronous, of numbers; afterwards ws2_32 stays
+// loaded, as the thread the system finished the lookup on may still be on
+// its way out of it (unloading it under that thread crashed this test
+// process now and then).
+TEST_F(NameLookupTest, TheSystemsLookupResolvesNumbersAndKeepsWs2Loaded) {
+    ASSERT_EQ(::GetModuleHandleW(L"ws2_32.dll"), nullptr) << "the test starts without ws2_32";
+    {
+        SystemLibrary ws2(L"ws2_32.dll");
+        ASSERT_TRUE(ws2.Loaded());
+        const auto startup = ws2.Find<int(WSAAPI*)(WORD, LPWSADATA)>("WSAStartup");
+        const auto cleanup = ws2.Find<int(WSAAPI*)()>("WSACleanup");
+        ASSERT_TRUE(startup && cleanup);
+        WSADATA data{};
+        ASSERT_EQ(startup(MAKEWORD(2, 2), &data), 0);
+        const LookupCalls calls = LookupCallsOf(ws2);
+        ASSERT_TRUE(calls.Usable());
+        struct Case {
+            const wchar_t* host;
+            int family;
+        } cases[] = {{L"127.0.0.1", AF_INET}, {L"::1", AF_INET6}};
+        for (const Case& c : cases) {
+            const LookupResult r = LookUp(calls, c.host, L"1123", cancel.get(), 2000);
+            EXPECT_EQ(r.error, 0) << c.host;
+            ASSERT_EQ(r.addresses.size(), 1u) << c.host;
+            EXPECT_EQ(r.addresses[0].family, c.family);
+            EXPECT_FALSE(r.abandoned);
+        }
+        cleanup();
     }
-    cleanup();
+    EXPECT_NE(::GetModuleHandleW(L"ws2_32.dll"), nullptr);
 }
 
 // The whole query on its worker, with lookups that never return.
