@@ -170,10 +170,12 @@ void Tformmein::ScaleFace(int monitorDpi, int faceSize, std::optional<Point> cor
     }
 }
 
-void Tformmein::ApplyDpi(int dpi, const RECT& suggested) {
+void Tformmein::ApplyDpi(int dpi, const RECT* suggested) {
+    Form::ApplyDpi(dpi, suggested);  // the form's DPI; the clock lays out its face itself
     // The suggested rectangle's corner, at the face's own size: the system's
     // scaled size may be a pixel off the rounded one.
-    ScaleFace(dpi, State.FaceSize, Point{suggested.left, suggested.top});
+    ScaleFace(dpi, State.FaceSize,
+              suggested ? std::optional<Point>(Point{suggested->left, suggested->top}) : std::nullopt);
 }
 
 void Tformmein::SetFaceSize(int percent) {
@@ -486,10 +488,6 @@ LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_WINDOWPOSCHANGED:
             wineShape_.WindowMoved();
             break;
-        case WM_DPICHANGED:
-            // Moved onto a monitor of another DPI (or its scale changed).
-            ApplyDpi(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
-            return 0;
         case WM_DISPLAYCHANGE:
             // A monitor may have gone with the clock on it: the start-up rule
             // brings it back, and leaves a clock that still shows alone. A

@@ -177,7 +177,7 @@ private:
     void SessionLockedNow();
     void NewFaceBitmap();
     // The face, image and window at a new DPI, the window at the suggested place.
-    void ApplyDpi(int dpi, const RECT& suggested);
+    void ApplyDpi(int dpi, const RECT* suggested) override;
     // The one path from a changed scale (the monitor's DPI, the chosen size)
     // to a new face: layout, window, region, panel, image and face bitmap,
     // and the face drawn at once once the clock runs. The window's corner

@@ -235,7 +235,7 @@ void Form::CreateHandle() {
     // own before any control is made.
     const int windowDpi = WindowDpi(window_.Handle());
     if (windowDpi != Dpi())
-        ApplyDpi(windowDpi, nullptr);
+        Form::ApplyDpi(windowDpi, nullptr);  // the form's own overrides run once it is made
     else
         dpi_ = windowDpi;
     ApplyTopmost();

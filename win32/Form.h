@@ -208,11 +208,15 @@ protected:
     virtual LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT DefaultProc(UINT msg, WPARAM wp, LPARAM lp);
 
+    // The one way from a new DPI (WM_DPICHANGED, `suggested` the system's
+    // rectangle) to a form laid out at it: a scaled form takes its designed
+    // client size, font and controls there; a form that draws at its own
+    // scale overrides this and calls it first.
+    virtual void ApplyDpi(int dpi, const RECT* suggested);
+
 private:
     void CreateHandle();
     void ShowWindowAs(bool activate);
-    // Takes the designed client size, font and controls to a new DPI.
-    void ApplyDpi(int dpi, const RECT* suggested);
     void ApplyTopmost();
     // Through the program's ScreenPlacement, before each showing.
     void PlaceOnScreen();
