@@ -19,20 +19,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_shots time-server-chrony
 unmanaged_windows
 
-texts=$work/dialog_texts.exe
-x86_64-w64-mingw32-gcc -O1 -o "$texts" "$here/dialog_texts.c" || exit 1
-fields() { wine "$texts" </dev/null 2>/dev/null | tr -d '\r'; }
-field() { fields | sed -n "s/^$1=//p"; }
-
-# A free UDP port on loopback.
-# shellcheck source=scripts/lib/chronyd.sh
-. "$here/../../scripts/lib/chronyd.sh"
+test_chronyd
 conf=$work/chrony
-start_chronyd "$conf"
-served=$?
-check "chronyd serves on 127.0.0.1:$CHRONY_PORT" test "$served" = 0
-helper_pids+=("$CHRONY_PID")
-port=$CHRONY_PORT
 check "with the system clock left alone" grep -q "Disabled control of system clock" "$conf/log"
 
 shift_s=4985  # 1 h 23 min 5 s
@@ -40,7 +28,6 @@ shift_exact=4985.45
 dir=$work/run
 write_clock_settings "$dir" clBlack 200 300
 printf '[time]\r\nserver=127.0.0.1:%s\r\n' "$port" >>"$dir/Vesperdial.ini"
-winpath() { echo 'Z:'"${1//\//\\}"; }
 start_clock "$dir" env FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 FAKETIME="-$shift_exact" \
     LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 \
     VESPER_FRAME_LOG="$(winpath "$dir/frames.txt")" VESPER_FRAME_STARTS="$(winpath "$dir/starts.txt")"
@@ -56,7 +43,7 @@ eval "$(xdotool getwindowgeometry --shell "$dialog")"
 xdotool mousemove $((X + 3 + 90)) $((Y + 22 + 142)) click 1
 status_done() { field status | grep -q "^127\.0\.0\.1:$port から "; }
 check "a click on the button asks chronyd and says what came" wait_for 10 status_done
-all=$(fields)
+all=$(dialog_fields)
 echo "$all" | sed 's/^/     /'
 sec=$(sed -n 's/^sec=//p' <<<"$all")
 min=$(sed -n 's/^min=//p' <<<"$all")

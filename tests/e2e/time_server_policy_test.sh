@@ -15,19 +15,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_shots time-server-policy
 unmanaged_windows
 
-texts=$work/dialog_texts.exe
-x86_64-w64-mingw32-gcc -O1 -o "$texts" "$here/dialog_texts.c" || exit 1
-fields() { wine "$texts" </dev/null 2>/dev/null | tr -d '\r'; }
-field() { fields | sed -n "s/^$1=//p"; }
-
-# shellcheck source=scripts/lib/chronyd.sh
-. "$here/../../scripts/lib/chronyd.sh"
+test_chronyd
 conf=$work/chrony
-start_chronyd "$conf"
-served=$?
-check "chronyd serves on 127.0.0.1:$CHRONY_PORT" test "$served" = 0
-helper_pids+=("$CHRONY_PID")
-port=$CHRONY_PORT
 
 # The service's server: a port where nothing answers; what comes is counted.
 python3 - "$work/dead" <<'EOF' &

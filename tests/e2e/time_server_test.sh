@@ -22,16 +22,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_shots time-server
 unmanaged_windows
 
-texts=$work/dialog_texts.exe
-x86_64-w64-mingw32-gcc -O1 -o "$texts" "$here/dialog_texts.c" || {
-    echo "cannot build dialog_texts"
-    exit 1
-}
-# field NAME: sec, min, hour or status of the correction dialog.
-field() { wine "$texts" </dev/null 2>/dev/null | tr -d '\r' | sed -n "s/^$1=//p"; }
 corrections_are() {  # corrections_are SEC MIN HOUR
     local all
-    all=$(wine "$texts" </dev/null 2>/dev/null | tr -d '\r')
+    all=$(dialog_fields)
     [ "$(sed -n 's/^sec=//p' <<<"$all") $(sed -n 's/^min=//p' <<<"$all") $(sed -n 's/^hour=//p' <<<"$all")" = "$1 $2 $3" ]
 }
 status_is() { [ "$(field status)" = "$1" ]; }
@@ -78,7 +71,6 @@ querying=時刻サーバーに問い合わせ中…
 # only the face's sub-second rest, which the frame log shows.
 server hostile wrong-origin,mode3,leap3,stratum16,zero-transmit,short47,long1000,other-port,silent,rstr 0.3
 h="127.0.0.1:$(port hostile)"
-winpath() { echo 'Z:'"${1//\//\\}"; }
 mkdir -p "$work/one"
 check "1: the clock starts asking $h" run_clock "$work/one" "$h" "" \
     env VESPER_FRAME_LOG="$(winpath "$work/one/frames.txt")" VESPER_FRAME_STARTS="$(winpath "$work/one/starts.txt")"

@@ -225,3 +225,29 @@ shell_events() {
         -lshell32 -luser32 || { echo "cannot build the shell helper"; exit 1; }
     wine "$exe" "$@" </dev/null >/dev/null 2>&1
 }
+
+# dialog_fields: the correction dialog's fields as another process reads
+# them (dialog_texts.c): "sec=", "min=", "hour=" and "status=" lines; field
+# NAME gives one value. The reader is built on the first call.
+dialog_fields() {
+    local exe=$work/dialog_texts.exe
+    [ -f "$exe" ] || x86_64-w64-mingw32-gcc -O1 -o "$exe" "$VESPER_SOURCE_DIR/tests/e2e/dialog_texts.c" ||
+        { echo "cannot build dialog_texts"; exit 1; }
+    wine "$exe" </dev/null 2>/dev/null | tr -d '\r'
+}
+field() { dialog_fields | sed -n "s/^$1=//p"; }
+
+# winpath PATH: a Unix path as the program sees it (drive Z:).
+winpath() { echo 'Z:'"${1//\//\\}"; }
+
+# test_chronyd: Debian's chronyd on loopback for this test alone
+# (scripts/lib/chronyd.sh), ended with the test; its port in $port.
+test_chronyd() {
+    # shellcheck source=scripts/lib/chronyd.sh
+    . "$VESPER_SOURCE_DIR/scripts/lib/chronyd.sh"
+    start_chronyd "$work/chrony"
+    local served=$?
+    helper_pids+=("$CHRONY_PID")
+    port=$CHRONY_PORT
+    check "chronyd serves on 127.0.0.1:$port" test "$served" = 0
+}
