@@ -97,9 +97,16 @@ check "the transparent/opaque command is reached from the menu" \
 xdotool mousemove $((left + 3 + nx)) $((top + 3 + ny)) mousedown 3
 wait_for 3 menu_near $((left + 3 + nx)) $((top + 3 + ny))
 xdotool mouseup 3 key Down Return
-sleep 1
-shot 03-opaque
+# The opaque face and its shape come a repaint or two later (later still on
+# a busy machine): the picture is taken once they are there, 5 s at most.
 s=$shots/03-opaque.png
+opaque_shown() {
+    shot 03-opaque
+    face "$s" $left $top count-at-least 4000 $white 8 8 100 100 >/dev/null &&
+        face "$s" $left $top colour-at -1 -1 $desk >/dev/null && face "$s" $left $top colour-at 119 -1 $desk >/dev/null
+}
+sleep 1
+wait_for 5 opaque_shown
 check "opaque: the face background is white" face "$s" $left $top count-at-least 4000 $white 8 8 100 100
 check "opaque: the corners outside the disc show what is beneath" \
     face "$s" $left $top colour-at -1 -1 $desk
