@@ -12,10 +12,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 e2e_shots one-clock
 
-clock_count() { local n=0 w; for w in $(visible_named Vesper); do
-    xdotool getwindowgeometry "$w" | grep -q 'Geometry: 125x125$' && n=$((n + 1)); done; echo $n; }
-clocks() { test "$(clock_count)" -eq "$1"; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
 file_state() { stat -c '%s %Y' "$1"; md5sum <"$1"; }
 
 a=$work/A
@@ -32,7 +28,7 @@ check "the clock is a tool window: out of task bars and pagers" \
 # A second start of the same copy.
 start_clock "$a"
 second=$app_pid
-check "a second start ends by itself" wait_for 20 ended "$second"
+check "a second start ends by itself" wait_for 20 pid_ended "$second"
 sleep 1
 shot 01-second-start
 check "one clock" clocks 1
@@ -44,7 +40,7 @@ check "H in the menu hides the clock" menu_command 154 154 h
 check "it hides" wait_for 10 clock_hidden
 start_clock "$a"
 check "a second start shows the hidden clock" wait_for 20 clock_visible
-check "and ends" wait_for 20 ended "$app_pid"
+check "and ends" wait_for 20 pid_ended "$app_pid"
 shot 02-shown-again
 check "still one clock" clocks 1
 check "the settings file is still untouched" test "$(file_state "$a/Vesperdial.ini")" = "$before"
@@ -61,7 +57,7 @@ check "it keeps running" kill -0 "$other"
 
 app_pid=$first
 check "X in the first clock's menu ends it" menu_command 154 154 x
-check "it ends" wait_for 15 ended "$first"
+check "it ends" wait_for 15 pid_ended "$first"
 check "the other copy runs on" kill -0 "$other"
 app_pid=$other
 check "X in the other clock's menu ends it" menu_command 454 154 x

@@ -15,12 +15,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 e2e_shots settings-links
 
-clock_count() { local n=0 w; for w in $(visible_named Vesper); do
-    xdotool getwindowgeometry "$w" | grep -q 'Geometry: 125x125$' && n=$((n + 1)); done; echo $n; }
-clocks() { test "$(clock_count)" -eq "$1"; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
-# The clock's hub lies at (54, 54) of its window.
-hub() { local x y; read -r x y <<<"$(clock_position)"; echo $((x + 54)) $((y + 54)); }
 exit_clock() {
     local hx hy
     read -r hx hy <<<"$(hub)"
@@ -45,14 +39,7 @@ start_clock "$app"
 check "the clock shows" wait_for 60 clock_visible
 check "at the kept file's place" test "$(clock_position)" = "100 100"
 sleep 1
-read -r hx hy <<<"$(hub)"
-xdotool mousemove "$hx" "$hy" mousedown 1
-for step in 1 2 3 4 5 6; do
-    xdotool mousemove_relative -- 20 10
-    sleep 0.1
-done
-xdotool mouseup 1
-sleep 1
+drag_by_hub
 moved=$(clock_position)
 check "the drag moved the clock" test "$moved" != "100 100"
 shot 01-hard-link-dragged
@@ -109,7 +96,7 @@ check "the clock through M: shows" wait_for 60 clock_visible
 sleep 1
 (cd "$work" && exec wine 'N:\Vesperdial.exe' </dev/null >/dev/null 2>&1) &
 second=$!
-check "a start through N: ends by itself" wait_for 30 ended "$second"
+check "a start through N: ends by itself" wait_for 30 pid_ended "$second"
 sleep 1
 shot 03-two-drive-letters
 check "one clock" clocks 1

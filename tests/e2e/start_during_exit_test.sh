@@ -10,13 +10,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 e2e_shots start-during-exit
 
-clock_count() { local n=0 w; for w in $(visible_named Vesper); do
-    xdotool getwindowgeometry "$w" | grep -q 'Geometry: 125x125$' && n=$((n + 1)); done; echo $n; }
-clocks() { test "$(clock_count)" -eq "$1"; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
-running() { kill -0 "$1" 2>/dev/null; }
-# The clock's hub lies at (54, 54) of its window.
-hub() { local x y; read -r x y <<<"$(clock_position)"; echo $((x + 54)) $((y + 54)); }
 
 a=$work/A
 write_clock_settings "$a" clBlack 100 100
@@ -27,14 +20,7 @@ check "with its tray icon" wait_for 20 has_tray_icon
 sleep 1
 
 # Dragged by its hub: the place to be written at the exit.
-read -r hx hy <<<"$(hub)"
-xdotool mousemove "$hx" "$hy" mousedown 1
-for step in 1 2 3 4 5 6; do
-    xdotool mousemove_relative -- 20 10
-    sleep 0.1
-done
-xdotool mouseup 1
-sleep 1
+drag_by_hub
 moved=$(clock_position)
 check "the drag moved the clock" test "$moved" != "100 100"
 
@@ -44,11 +30,11 @@ check "the menu opens" menu_open "$hx" "$hy"
 start_clock "$a"
 second=$app_pid
 sleep 2
-check "the second start waits for an answer while the menu is open" running "$second"
+check "the second start waits for an answer while the menu is open" pid_running "$second"
 xdotool key Escape
-check "once the menu closes the clock answers and the start ends" wait_for 20 ended "$second"
+check "once the menu closes the clock answers and the start ends" wait_for 20 pid_ended "$second"
 check "one clock" clocks 1
-check "the clock runs on" running "$first"
+check "the clock runs on" pid_running "$first"
 
 # 2. The menu open, a second start, then the exit from that menu.
 read -r hx hy <<<"$(hub)"
@@ -56,14 +42,14 @@ check "the menu opens again" menu_open "$hx" "$hy"
 start_clock "$a"
 second=$app_pid
 sleep 2
-check "the second start waits" running "$second"
+check "the second start waits" pid_running "$second"
 shot 01-menu-and-a-waiting-start
 xdotool key x
-check "the first clock ends" wait_for 30 ended "$first"
+check "the first clock ends" wait_for 30 pid_ended "$first"
 check "the waiting start goes on as the clock" wait_for 60 clock_visible
 sleep 1
 shot 02-the-new-clock
-check "its process runs" running "$second"
+check "its process runs" pid_running "$second"
 check "one clock" clocks 1
 check "at the place the first clock wrote at its exit" test "$(clock_position)" = "$moved"
 check "the settings file holds that place" \

@@ -251,3 +251,31 @@ test_chronyd() {
     port=$CHRONY_PORT
     check "chronyd serves on 127.0.0.1:$port" test "$served" = 0
 }
+
+# Clock windows of the designed 96-DPI size on the screen; clocks N: exactly N.
+clock_count() {
+    local n=0 w
+    for w in $(visible_named Vesper); do
+        xdotool getwindowgeometry "$w" | grep -q 'Geometry: 125x125$' && n=$((n + 1))
+    done
+    echo $n
+}
+clocks() { test "$(clock_count)" -eq "$1"; }
+# pid_ended PID / pid_running PID: whether that process has gone.
+pid_ended() { ! kill -0 "$1" 2>/dev/null; }
+pid_running() { kill -0 "$1" 2>/dev/null; }
+# The clock's hub on the screen: (54, 54) of its window.
+hub() { local x y; read -r x y <<<"$(clock_position)"; echo $((x + 54)) $((y + 54)); }
+# drag_by_hub: the clock dragged by its hub 120 pixels right and 60 down, in
+# six steps as a hand would.
+drag_by_hub() {
+    local hx hy step
+    read -r hx hy <<<"$(hub)"
+    xdotool mousemove "$hx" "$hy" mousedown 1
+    for step in 1 2 3 4 5 6; do
+        xdotool mousemove_relative -- 20 10
+        sleep 0.1
+    done
+    xdotool mouseup 1
+    sleep 1
+}
