@@ -114,6 +114,9 @@ Measurement Measure(Ticks t1, Ticks t2, Ticks t3, Ticks t4) {
     m.offset = sum / 2;
     const Ticks trip = (t4 - t1) - (t3 - t2);
     m.roundTrip = trip < 0 ? 0 : trip;
+    // Halved as a difference, so that two times near the top of the range
+    // cannot overflow their sum.
+    m.pcTime = t1 + FloorDiv(t4 - t1, 2);
     return m;
 }
 

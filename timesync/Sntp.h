@@ -83,9 +83,12 @@ struct Measurement {
     Ticks offset = 0;        // server time minus this computer's time
     Ticks roundTrip = 0;     // never negative
     Ticks rootDistance = 0;  // the server's own error, from its answer
+    // When the offset held, on this computer's clock: halfway between the
+    // request's departure (T1) and the answer's arrival (T4).
+    Ticks pcTime = 0;
 };
 
-// ((T2 - T1) + (T3 - T4)) / 2 and (T4 - T1) - (T3 - T2).
+// ((T2 - T1) + (T3 - T4)) / 2, (T4 - T1) - (T3 - T2) and T1 + (T4 - T1) / 2.
 Measurement Measure(Ticks t1, Ticks t2, Ticks t3, Ticks t4);
 // The same for a valid answer to the request sent at `sent` (T1) and
 // received at `received` (T4), with the server's root distance.

@@ -194,6 +194,7 @@ TEST(SntpMeasure, OffsetAndRoundTrip) {
     Measurement m = Measure(kNow, kNow + 5010 * ms, kNow + 5012 * ms, kNow + 30 * ms);
     EXPECT_EQ(m.offset, 4996 * ms);
     EXPECT_EQ(m.roundTrip, 28 * ms);
+    EXPECT_EQ(m.pcTime, kNow + 15 * ms);
     // Far behind: -3 hours.
     m = Measure(kNow, kNow - 3 * 3600 * kTicksPerSecond, kNow - 3 * 3600 * kTicksPerSecond, kNow);
     EXPECT_EQ(m.offset, -3 * 3600 * kTicksPerSecond);
@@ -284,6 +285,30 @@ TEST(SntpMeasure, UncertaintyIsHalfTheRoundTripPlusTheServersRootDistance) {
     EXPECT_NEAR(m.roundTrip, 20 * ms, 1);
     EXPECT_EQ(m.rootDistance, 312'500);
     EXPECT_NEAR(Uncertainty(m), 10 * ms + 312'500, 1);
+}
+
+TEST(SntpMeasure, PcTimeIsTheMiddleOfTheExchangeOnThisComputersClock) {
+    // Whatever the server says, the middle lies between T1 and T4 on our
+    // clock; an odd tick rounds towards T1, also for a T4 before T1 (a PC
+    // clock stepped back during the exchange).
+    const Ticks ms = kTicksPerMillisecond;
+    const struct {
+        Ticks t1, t4, pcTime;
+    } cases[] = {
+        {kNow, kNow, kNow},
+        {kNow, kNow + 30 * ms, kNow + 15 * ms},
+        {kNow, kNow + 3, kNow + 1},
+        {kNow, kNow - 3, kNow - 2},
+        {kNow, kNow + 5 * kTicksPerSecond, kNow + 5 * kTicksPerSecond / 2},
+    };
+    for (const auto& c : cases) {
+        // The server's times far from ours: they must not move the middle.
+        const Ticks server = kNow - 3 * 3600 * kTicksPerSecond;
+        EXPECT_EQ(Measure(c.t1, server, server + ms, c.t4).pcTime, c.pcTime) << (c.t4 - c.t1);
+    }
+    const Answer a = ParseAnswer(GoodAnswer(), kNonce, kNow);
+    ASSERT_EQ(a.kind, AnswerKind::Valid);
+    EXPECT_EQ(Measure(a, kNow, kNow + 21 * ms).pcTime, kNow + 21 * ms / 2);
 }
 
 TEST(TimeSyncStatus, OffsetsToTheMillisecond) {
