@@ -60,8 +60,9 @@ struct OffsetSplit {
 std::optional<OffsetSplit> SplitOffset(Ticks offset);
 
 // How often each server may be asked in this run: an automatic query at most
-// once a minute; after a RATE kiss not before a wait of at least a minute,
-// doubling with each further RATE; after DENY or RSTR never again.
+// once in 64 s (the shortest poll RFC 4330 and RFC 8633 allow a client);
+// after a RATE kiss not before a wait of at least 64 s, doubling with each
+// further RATE; after DENY or RSTR never again.
 // Times are milliseconds of a monotonic clock.
 class ServerPolicy {
 public:
@@ -70,7 +71,7 @@ public:
         Verdict verdict = Verdict::Ask;
         std::int64_t waitMs = 0;  // when Waiting: how long still
     };
-    static constexpr std::int64_t kMinInterval = 60'000;
+    static constexpr std::int64_t kMinInterval = 64'000;
     static constexpr std::int64_t kMaxBackOff = 24LL * 3600 * 1000;
 
     // `automatic`: not asked for by a press.

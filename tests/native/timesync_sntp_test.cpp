@@ -368,25 +368,25 @@ TEST(TimeSyncServers, TimeServiceFlagsDropped) {
     EXPECT_EQ(ServersFromTimeService(""), "");
 }
 
-TEST(TimeSyncPolicy, MinuteRuleRateBackOffAndDenial) {
+TEST(TimeSyncPolicy, SixtyFourSecondRuleRateBackOffAndDenial) {
     using V = ServerPolicy::Verdict;
     ServerPolicy p;
     EXPECT_EQ(p.MayAsk("a", 0, true).verdict, V::Ask);
     p.Asked("a", 1000);
-    // Automatic queries wait a minute; a press does not.
-    EXPECT_EQ(p.MayAsk("a", 60'999, true).verdict, V::Waiting);
-    EXPECT_EQ(p.MayAsk("a", 60'999, true).waitMs, 1);
-    EXPECT_EQ(p.MayAsk("a", 61'000, true).verdict, V::Ask);
+    // Automatic queries wait 64 s; a press does not.
+    EXPECT_EQ(p.MayAsk("a", 64'999, true).verdict, V::Waiting);
+    EXPECT_EQ(p.MayAsk("a", 64'999, true).waitMs, 1);
+    EXPECT_EQ(p.MayAsk("a", 65'000, true).verdict, V::Ask);
     EXPECT_EQ(p.MayAsk("a", 2000, false).verdict, V::Ask);
     EXPECT_EQ(p.MayAsk("b", 2000, true).verdict, V::Ask);
-    // RATE: a minute, then two, then four; for presses too.
+    // RATE: 64 s, then 128, then 256; for presses too.
     p.Kissed("a", KissCode::Rate, 10'000);
-    EXPECT_EQ(p.MayAsk("a", 69'999, false).verdict, V::Waiting);
-    EXPECT_EQ(p.MayAsk("a", 70'000, false).verdict, V::Ask);
-    p.Kissed("a", KissCode::Rate, 70'000);
-    EXPECT_EQ(p.MayAsk("a", 189'999, false).waitMs, 1);
-    p.Kissed("a", KissCode::Rate, 190'000);
-    EXPECT_EQ(p.MayAsk("a", 190'000, false).waitMs, 240'000);
+    EXPECT_EQ(p.MayAsk("a", 73'999, false).verdict, V::Waiting);
+    EXPECT_EQ(p.MayAsk("a", 74'000, false).verdict, V::Ask);
+    p.Kissed("a", KissCode::Rate, 74'000);
+    EXPECT_EQ(p.MayAsk("a", 201'999, false).waitMs, 1);
+    p.Kissed("a", KissCode::Rate, 202'000);
+    EXPECT_EQ(p.MayAsk("a", 202'000, false).waitMs, 256'000);
     // DENY and RSTR: never again; other codes change nothing.
     p.Kissed("b", KissCode::Deny, 0);
     p.Kissed("c", KissCode::Rstr, 0);
