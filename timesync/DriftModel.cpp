@@ -17,27 +17,25 @@ constexpr Ticks kOutlierMargin = 2 * kTicksPerMillisecond;
 // After this many outliers in a row the path itself has become slower, and
 // the next answer is taken as it is.
 constexpr std::size_t kMaxOutliersInARow = 3;
-// An answer further from the line than twice what the line and the answer
-// allow together, plus this, is a step of the PC's clock, not a change of
-// its rate: nothing older is kept.
-constexpr double kStepMargin = 1.0 * kTicksPerMillisecond;
 
 double UncertaintyOf(const Sample& s) {
     return std::max(static_cast<double>(s.uncertainty), kMinUncertainty);
 }
 
-// The rates that let one line pass within every answer's ± from
-// samples[first] on, within ±kMaxRate: for a line, each pair of answers
-// bounds its slope, and a slope that every pair allows has such a line.
+// The rates that let one line pass within every answer's ±, within what a PC clock off by kMaxRate needs: for
+// a line, each pair of answers bounds its slope, and a slope that every pair allows has such a line. The
+// offset's rate against PC time: a PC clock 500 ppm slow sees the server gain 500 / (1 - 0.0005) ppm on it.
+constexpr double kMaxOffsetRate = DriftModel::kMaxRate / (1 - DriftModel::kMaxRate);
+
 struct RateRange {
-    double low = -DriftModel::kMaxRate;
-    double high = DriftModel::kMaxRate;
+    double low = -kMaxOffsetRate;
+    double high = kMaxOffsetRate;
     bool Empty() const { return low > high; }
 };
 
-RateRange FeasibleRates(const std::vector<Sample>& samples, std::size_t first) {
+RateRange FeasibleRates(const std::vector<Sample>& samples) {
     RateRange r;
-    for (std::size_t i = first; i < samples.size(); ++i) {
+    for (std::size_t i = 0; i < samples.size(); ++i) {
         for (std::size_t j = i + 1; j < samples.size(); ++j) {
             const double dt = static_cast<double>(samples[j].pcTime - samples[i].pcTime);
             const double dy = static_cast<double>(samples[j].offset - samples[i].offset);
@@ -60,13 +58,14 @@ RateRange FeasibleRates(const std::vector<Sample>& samples, std::size_t first) {
 void DriftModel::Reset() {
     samples_.clear();
     outliersInARow_ = 0;
+    carriedRate_ = 0;
     line_ = {};
     rateUncertainty_ = kUnknownRateTolerance;
     bound_ = 0;
 }
 
-bool DriftModel::Consistent(std::size_t first) const {
-    return !FeasibleRates(samples_, first).Empty();
+bool DriftModel::Consistent() const {
+    return !FeasibleRates(samples_).Empty();
 }
 
 DriftModel::Added DriftModel::Add(const Sample& sample) {
@@ -77,7 +76,9 @@ DriftModel::Added DriftModel::Add(const Sample& sample) {
     }
     // An answer from before the newest one: the PC's clock went back.
     if (sample.pcTime < samples_.back().pcTime) {
+        const double rate = RateKnown() ? line_.rate : 0.0;
         Reset();
+        carriedRate_ = rate;
         samples_.push_back(sample);
         Fit();
         return Added::Restarted;
@@ -90,23 +91,19 @@ DriftModel::Added DriftModel::Add(const Sample& sample) {
     }
     outliersInARow_ = 0;
 
-    const double miss = std::abs(static_cast<double>(sample.offset - OffsetAt(sample.pcTime)));
-    const double allowed = static_cast<double>(UncertaintyAt(sample.pcTime)) + UncertaintyOf(sample);
     samples_.push_back(sample);
     if (samples_.size() > kMaxSamples) samples_.erase(samples_.begin());
-    if (Consistent(0)) {
+    if (Consistent()) {
         Fit();
         return Added::Fitted;
     }
-    // No line within ±500 ppm passes every answer: either the PC's clock was
-    // stepped (far off the line: start again from this answer) or its rate
-    // changed (keep the newest answers that still agree with it).
-    std::size_t first = samples_.size() - 1;
-    if (miss <= 2 * allowed + kStepMargin) {
-        first = 1;
-        while (first < samples_.size() - 1 && !Consistent(first)) ++first;
-    }
-    samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(first));
+    // No line within ±500 ppm passes every answer: the PC's clock was
+    // stepped, or its rate changed. Start again from this answer; the PC's
+    // crystal is the same, so the rate learnt so far is the best guess
+    // until the next answer.
+    const double rate = RateKnown() ? line_.rate : 0.0;
+    samples_.erase(samples_.begin(), samples_.end() - 1);
+    carriedRate_ = rate;
     Fit();
     return Added::Restarted;
 }
@@ -114,7 +111,7 @@ DriftModel::Added DriftModel::Add(const Sample& sample) {
 void DriftModel::Fit() {
     const Sample& last = samples_.back();
     if (samples_.size() == 1) {
-        line_ = {last.pcTime, last.offset, 0.0};
+        line_ = {last.pcTime, last.offset, carriedRate_};
         rateUncertainty_ = kUnknownRateTolerance;
         bound_ = UncertaintyOf(last);
         return;
@@ -137,7 +134,7 @@ void DriftModel::Fit() {
         sxx += w * dx * dx;
         sxy += w * dx * dy;
     }
-    const RateRange range = FeasibleRates(samples_, 0);
+    const RateRange range = FeasibleRates(samples_);
     double rate = sxx > 0 ? sxy / sxx : 0;
     rate = std::clamp(rate, range.low, range.high);
     const double at = my - rate * mx;  // the line at the newest answer

@@ -10,8 +10,9 @@
 // an answer's own ± is: every answer says the true offset at its PC time lay
 // within its ±, and the rates that fit every pair of answers bound the rate.
 // A PC clock runs at most 500 ppm off; answers that need more, or one that
-// lies far outside what the line allows, mean the PC's clock was stepped:
-// the model starts again from that answer.
+// lies outside what the line allows, mean the PC's clock was stepped or its
+// rate changed: the model starts again from that answer, keeping the rate
+// it had learnt until the next answer (the crystal is the same).
 #pragma once
 
 #include <cstddef>
@@ -36,7 +37,7 @@ public:
         First,      // the first answer since a start or a reset
         Fitted,     // in the fit and within what the line allowed
         Outlier,    // round trip far above the best recent one: not in the fit
-        Restarted,  // disagreed with the line (a step of the PC's clock): started again from it
+        Restarted,  // no line fits it and the others (a step of the PC's clock): started again from it
     };
     // The offset at PC time t is offset + rate * (t - reference); rate in
     // seconds per second (5e-4 is 500 ppm: the server's clock gains on the PC's).
@@ -81,10 +82,11 @@ public:
 
 private:
     void Fit();
-    bool Consistent(std::size_t first) const;
+    bool Consistent() const;
 
     std::vector<Sample> samples_;  // fitted answers, oldest first
     std::size_t outliersInARow_ = 0;
+    double carriedRate_ = 0;  // the rate of a single answer's line
     Line line_;
     double rateUncertainty_ = kUnknownRateTolerance;
     double bound_ = 0;  // the line's ± at its reference, in ticks

@@ -43,7 +43,7 @@ private:
 // The PC's clock against the true time: pc = start offset + true time *
 // (1 + rate), plus the steps made so far.
 struct PcClock {
-    double rate = 0;                // 500e-6: 500 ppm fast
+    double rate = 0;                   // 500e-6: 500 ppm fast
     Ticks startOffset = 37 * kSecond;  // PC minus true at the start
     Ticks stepped = 0;
 
@@ -63,12 +63,12 @@ struct PcClock {
 // The path to the server and back. Each direction takes its base delay plus
 // a jitter drawn uniformly from 0..jitter (a queue adds, never removes).
 struct Path {
-    Ticks out = 10 * kMs;     // PC to server
-    Ticks back = 10 * kMs;    // server to PC
-    Ticks jitter = 0;         // each way
-    double loss = 0;          // each way, 0..1
+    Ticks out = 10 * kMs;       // PC to server
+    Ticks back = 10 * kMs;      // server to PC
+    Ticks jitter = 0;           // each way
+    double loss = 0;            // each way, 0..1
     Ticks serverHold = 50'000;  // between the server's receive and transmit (5 ms)
-    Ticks rootDistance = 0;   // what the server says of its own error
+    Ticks rootDistance = 0;     // what the server says of its own error
 
     // The smallest error any client can have on this path: half of how
     // lopsided it is; jitter an answer can average out.
@@ -104,7 +104,7 @@ public:
         Measurement m = Measure(t1, t2, t3, t4);
         m.rootDistance = path_.rootDistance;
         Exchange e;
-        e.sample = {t1 + (t4 - t1) / 2, m.offset, m.roundTrip, Uncertainty(m)};
+        e.sample = {m.pcTime, m.offset, m.roundTrip, Uncertainty(m)};
         e.trueOffset = pc.TrueOffsetAt(e.sample.pcTime);
         return e;
     }
@@ -165,7 +165,7 @@ struct Look {
     Ticks error = 0;        // shown minus true
     Ticks uncertainty = 0;  // the model's ± then
     bool rateKnown = false;
-    std::size_t answers = 0;  // answers the model has taken so far
+    std::size_t answers = 0;  // answers in the model's fit
 };
 
 struct Result {
@@ -190,19 +190,22 @@ inline Result Simulate(const Run& run, const std::function<void(const Look&)>& e
         if (due >= run.length) break;
         // The shown time until the query is due.
         for (; lookAt < due; lookAt += run.lookEvery) {
-            while (nextStep < run.steps.size() && run.steps[nextStep].at <= lookAt) pc.stepped += run.steps[nextStep++].by;
+            while (nextStep < run.steps.size() && run.steps[nextStep].at <= lookAt)
+                pc.stepped += run.steps[nextStep++].by;
             if (model.Empty()) continue;
             const Ticks pcNow = pc.At(kStart + lookAt);
             Look l{lookAt, pcNow + model.OffsetAt(pcNow) - (kStart + lookAt), model.UncertaintyAt(pcNow),
-                   model.RateKnown(), r.answered > 0 ? static_cast<std::size_t>(r.answered) : 0};
+                   model.RateKnown(), model.Count()};
             r.looks.push_back(l);
             if (eachLook) eachLook(l);
         }
-        while (nextStep < run.steps.size() && run.steps[nextStep].at <= due) pc.stepped += run.steps[nextStep++].by;
+        while (nextStep < run.steps.size() && run.steps[nextStep].at <= due)
+            pc.stepped += run.steps[nextStep++].by;
         ++r.queries;
         r.queryTimes.push_back(due);
-        const bool silent = std::any_of(run.silences.begin(), run.silences.end(),
-                                        [&](const Run::Silence& s) { return due >= s.from && due < s.until; });
+        const bool silent = std::any_of(run.silences.begin(), run.silences.end(), [&](const Run::Silence& s) {
+            return due >= s.from && due < s.until;
+        });
         std::optional<Exchange> e;
         if (silent)
             r.exchanges += Network::kExchanges;
