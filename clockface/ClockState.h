@@ -3,6 +3,7 @@
 // window's creation handler gives them their working values.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,17 +46,40 @@ struct TimeSyncSettings {
     bool SyncKeyInFile = false;
 };
 
+// What the face adds to the PC's clock beyond the corrections' whole
+// seconds, in 100 ns ticks: at PC time t (UTC, 100 ns ticks since 1601) it
+// is Offset + Rate * (t - Reference). Rate is in seconds per second (a PC
+// clock 50 ppm slow against the server has +0.00005). All zero: nothing.
+struct FaceShift {
+    std::int64_t Reference = 0;
+    std::int64_t Offset = 0;
+    double Rate = 0;
+    friend bool operator==(const FaceShift&, const FaceShift&) = default;
+};
+
+// The shift at PC time `utc`: arithmetic only, no call to the system. The
+// learned part is bounded to a day, so that a PC clock set years away from
+// the reference cannot overflow it.
+inline std::int64_t ShiftAt(const FaceShift& shift, std::int64_t utc) noexcept {
+    if (shift.Rate == 0) return shift.Offset;
+    constexpr double kDay = 86'400.0 * 10'000'000.0;
+    const double learned = shift.Rate * static_cast<double>(utc - shift.Reference);
+    return shift.Offset + (learned >= kDay    ? static_cast<std::int64_t>(kDay)
+                           : learned <= -kDay ? -static_cast<std::int64_t>(kDay)
+                                              : std::llround(learned));
+}
+
 // The window's own means (the run-time bound layered-window call and the
 // window region) belong to the main window, not to this state.
 struct ClockState {
     std::int32_t SecOffset = 0;   // -59..59
     std::int32_t MinOffset = 0;   // -59..59
     std::int32_t HourOffset = 0;  // -59..59
-    // The part of a time server's offset below the corrections' whole
-    // seconds, in 100 ns ticks (-0.5 s..+0.5 s): the face runs this much
-    // ahead of the PC's clock before the corrections apply. Set with the
-    // corrections by an answer, dropped by any change by hand; never stored.
-    std::int64_t SubSecondRest = 0;
+    // What a time server's answers add beyond the corrections' whole
+    // seconds: the face runs this much ahead of the PC's clock before the
+    // corrections apply. Set with the corrections by an answer, dropped by
+    // any change by hand; never stored.
+    FaceShift Shift;
     Color HandColor = 0;
     Color FaceColor = 0;
     Color OffsetDateColor = 0;

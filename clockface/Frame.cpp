@@ -97,9 +97,9 @@ bool DrawFrame(ClockState& state, WallClock& clock, FrameReading* reading) {
     if (!state.FaceBitmap) return false;
 
     const LocalDateTime now = clock.Now();
-    // A time server's sub-second rest moves the clock before the corrections
-    // do, so the second, the tenths and the pacing all follow the server.
-    const LocalDateTime shifted = ShiftLocalTime(now, state.SubSecondRest);
+    // A time server's shift moves the clock before the corrections do, so
+    // the second, the tenths and the pacing all follow the server.
+    const LocalDateTime shifted = ShiftLocalTime(now, ShiftAt(state.Shift, now.utc));
     const CorrectedTime shown = CorrectTime(shifted.hour, shifted.minute, shifted.second, state);
     AdvanceTenths(state, shown.Second);
     if (reading) *reading = {now, shifted, shown, state.TenthCount};

@@ -11,6 +11,9 @@ namespace vesper {
 struct LocalDateTime {
     int year = 0, month = 0, day = 0;
     int hour = 0, minute = 0, second = 0, millisecond = 0;
+    // The PC's UTC time of the reading, 100 ns ticks since 1601: the time
+    // the face's shift is taken at. Zero where a test does not care.
+    std::int64_t utc = 0;
 };
 
 // The source of local time; the Windows build reads the system clock, tests
@@ -29,12 +32,12 @@ LocalDateTime ShiftLocalTime(const LocalDateTime& t, std::int64_t shift) noexcep
 // What one frame read and drew.
 struct FrameReading {
     LocalDateTime read;     // the PC's local time
-    LocalDateTime shifted;  // read + SubSecondRest: the clock the frames are paced on
+    LocalDateTime shifted;  // read + the shift at read.utc: the clock the frames are paced on
     CorrectedTime shown;    // the shifted time plus the corrections, as drawn
     std::int32_t tenths = 0;
 };
 
-// Reads the clock, moves it by SubSecondRest, applies the corrections,
+// Reads the clock, moves it by the shift at the reading's PC time, applies the corrections,
 // advances the tenths, computes the geometry and draws the face on
 // FaceBitmap's canvas. The day shown comes from a clock reading of its own
 // and is never corrected. Returns false, drawing nothing and leaving the

@@ -7,22 +7,22 @@ SeteiRows::SeteiRows(ClockState& state, UpDownModel& upDown1, TextModel& edit1, 
     : rows_{{upDown1, edit1, state.SecOffset},
             {upDown2, edit2, state.MinOffset},
             {upDown3, edit3, state.HourOffset}},
-      subSecondRest_(state.SubSecondRest) {}
+      shift_(state.Shift) {}
 
 void SeteiRows::FormShow() {
     for (Row& row : rows_) row.edit.SetText(std::to_string(row.upDown.Position()));
 }
 
 void SeteiRows::SetCorrections(std::int32_t seconds, std::int32_t minutes, std::int32_t hours,
-                               std::int64_t subSecondRest) {
+                               FaceShift shift) {
     SetTo(rows_[0], seconds);
     SetTo(rows_[1], minutes);
     SetTo(rows_[2], hours);
-    subSecondRest_ = subSecondRest;  // after the change events, which drop it
+    shift_ = shift;  // after the change events, which drop it
 }
 
 void SeteiRows::Reset(Row& row) {
-    subSecondRest_ = 0;
+    shift_ = {};
     SetTo(row, 0);
 }
 
@@ -34,7 +34,7 @@ void SeteiRows::SetTo(Row& row, std::int32_t value) {
 }
 
 void SeteiRows::Step(Row& row, bool& /*allowChange*/, std::int16_t newValue, UpDownDirection /*direction*/) {
-    subSecondRest_ = 0;
+    shift_ = {};
     // Outside the range the control stays at its limit, and so do the edit
     // and the correction. AllowChange stays true either way.
     if (newValue < kCorrectionMin || newValue > kCorrectionMax) return;

@@ -47,12 +47,15 @@ public:
 
     // All three rows at once, as a user could have set them (each -59..59):
     // position, edit and correction, through the rows' change handlers; then
-    // the sub-second rest that the fields do not show (100 ns ticks).
-    void SetCorrections(std::int32_t seconds, std::int32_t minutes, std::int32_t hours,
-                        std::int64_t subSecondRest = 0);
+    // the face's shift beyond what the fields show.
+    void SetCorrections(std::int32_t seconds, std::int32_t minutes, std::int32_t hours, FaceShift shift = {});
+    // The same with a fixed rest (100 ns ticks) and no rate.
+    void SetCorrections(std::int32_t seconds, std::int32_t minutes, std::int32_t hours, std::int64_t rest) {
+        SetCorrections(seconds, minutes, hours, FaceShift{0, rest, 0});
+    }
 
-    // A change by hand, a step or a reset, drops the sub-second rest: the
-    // face then shows exactly what the fields say.
+    // A change by hand, a step or a reset, drops the shift: the face then
+    // shows exactly what the fields say.
     void BitBtn1Click() { Reset(rows_[0]); }
     void BitBtn2Click() { Reset(rows_[1]); }
     void BitBtn3Click() { Reset(rows_[2]); }
@@ -81,7 +84,7 @@ private:
     void Step(Row& row, bool& allowChange, std::int16_t newValue, UpDownDirection direction);
 
     Row rows_[3];
-    std::int64_t& subSecondRest_;
+    FaceShift& shift_;
 };
 
 }  // namespace vesper

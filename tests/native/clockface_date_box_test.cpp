@@ -1,5 +1,5 @@
 // The date box turns red while any correction is set, and only then: a time
-// server's sub-second rest alone is not a correction the user made.
+// server's shift alone is not a correction the user made.
 #include <gtest/gtest.h>
 
 #include "clockface/FaceRenderer.h"
@@ -24,7 +24,7 @@ TEST(DateBoxColor, RedWhileAnyCorrectionIsSet) {
         state.SecOffset = c.seconds;
         state.MinOffset = c.minutes;
         state.HourOffset = c.hours;
-        state.SubSecondRest = c.rest;
+        state.Shift = {0, c.rest, c.rest != 0 ? 0.0005 : 0};
         EXPECT_EQ(DateBoxColor(state), c.red ? clRed : Color{0xFFFFFF})
             << c.seconds << " " << c.minutes << " " << c.hours << " " << c.rest;
     }

@@ -229,13 +229,13 @@ TEST(ShiftLocalTime, CarriesIntoSecondsMinutesHoursAndTheDate) {
 
 // The face follows the shifted clock: its second and the tenths restart when
 // the shifted second turns, and the corrections apply after the carry.
-TEST(DrawFrame, SubSecondRestMovesTheSecondBeforeTheCorrections) {
+TEST(DrawFrame, TheShiftMovesTheSecondBeforeTheCorrections) {
     ClockState s = StartedState();
     s.FaceBitmap = std::make_unique<RecordingBitmap>();
     s.SecOffset = 5;
     s.MinOffset = 23;
     s.HourOffset = 1;
-    s.SubSecondRest = 4'000'000;  // +0.4 s
+    s.Shift.Offset = 4'000'000;  // +0.4 s
     ScriptedClock clock;
     clock.readings = {At(5, 10, 7, 40, 500), At(5, 10, 7, 40, 500), At(5, 10, 7, 40, 600),
                       At(5, 10, 7, 40, 600), At(5, 10, 7, 40, 700), At(5, 10, 7, 40, 700)};

@@ -149,10 +149,12 @@ TEST_P(SeteiRowsTest, SetCorrectionsMovesEveryRowAsPressesWould) {
     EXPECT_EQ(upDown[row].reported.front(), row == 0 ? 5 : row == 1 ? 23 : 1);
 }
 
-// An answer's sub-second rest lasts until the user changes anything by hand
+// An answer's shift lasts until the user changes anything by hand
 // in any row: an arrow press (an arrow key goes through the same event),
 // one at a limit that moves nothing, or a reset, even of a row at 0.
-TEST_P(SeteiRowsTest, AHandChangeDropsTheSubSecondRest) {
+constexpr FaceShift kLearned{133'000'000'000'000'000, 4'500'000, 0.0005};
+
+TEST_P(SeteiRowsTest, AHandChangeDropsTheShift) {
     const int row = GetParam();
     const std::function<void()> changes[] = {
         [&] { upDown[row].Press(true); },
@@ -169,24 +171,25 @@ TEST_P(SeteiRowsTest, AHandChangeDropsTheSubSecondRest) {
         },
     };
     for (const auto& change : changes) {
-        rows.SetCorrections(5, 23, 1, 4'500'000);
-        ASSERT_EQ(state.SubSecondRest, 4'500'000);
+        rows.SetCorrections(5, 23, 1, kLearned);
+        ASSERT_EQ(state.Shift, kLearned);
         change();
-        EXPECT_EQ(state.SubSecondRest, 0);
+        EXPECT_EQ(state.Shift, FaceShift{});
     }
 }
 
-TEST_P(SeteiRowsTest, EachAnswerSetsFieldsAndRestAfresh) {
+TEST_P(SeteiRowsTest, EachAnswerSetsFieldsAndShiftAfresh) {
     const int row = GetParam();
-    rows.SetCorrections(5, 23, 1, 4'500'000);
-    rows.SetCorrections(-5, -23, -1, -4'500'000);
-    EXPECT_EQ(state.SubSecondRest, -4'500'000);
+    rows.SetCorrections(5, 23, 1, kLearned);
+    const FaceShift next{kLearned.Reference + 640'000'000, -4'500'000, -0.00002};
+    rows.SetCorrections(-5, -23, -1, next);
+    EXPECT_EQ(state.Shift, next);
     EXPECT_EQ(Correction(row), row == 0 ? -5 : row == 1 ? -23 : -1);
-    // The same fields again: no change event runs, the rest is still the new one.
+    // The same fields again: no change event runs, the shift is still the new one.
     rows.SetCorrections(-5, -23, -1, 1'000'000);
-    EXPECT_EQ(state.SubSecondRest, 1'000'000);
+    EXPECT_EQ(state.Shift, (FaceShift{0, 1'000'000, 0}));
     rows.SetCorrections(0, 0, 0);
-    EXPECT_EQ(state.SubSecondRest, 0);
+    EXPECT_EQ(state.Shift, FaceShift{});
 }
 
 std::string RowName(const ::testing::TestParamInfo<int>& info) {
