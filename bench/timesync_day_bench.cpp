@@ -2,11 +2,14 @@
 // path with delay, jitter, asymmetry and loss, a server that falls silent;
 // the schedule asks (best of four exchanges per query), the model learns,
 // and the shown time (the PC's plus the model's offset) is compared with
-// the true time every second. Prints the true error's median, p99 and
+// the true time every second, over four days of random numbers (or as many
+// as the first argument says). Prints the true error's median, p99 and
 // maximum against the path's limit (half its asymmetry: no client can know
-// it), the queries and exchanges per day, and how often the ± shown failed
-// to cover the true error.
+// it), how far beyond that limit the shown time ever was once a second
+// answer came (the goal: 10 ms), how often the ± shown failed to cover
+// the true error from then on, and the queries and exchanges per day.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,47 @@ std::vector<Case> Cases() {
     }
     {
         Run r;
+        r.pc.rate = -500e-6;
+        r.length = day;
+        r.path = {10 * kMs, 120 * kMs, 30 * kMs, 0, 1000, 5000};
+        cases.push_back({"-500 ppm, 10/120 ms asymmetric ± 30 ms", r});
+    }
+    {
+        Run r;
+        r.pc.rate = 50e-6;
+        r.pc.wander = 5e-6;
+        r.length = day;
+        r.path = Internet();
+        cases.push_back({"+50 ppm wandering ±5 ppm every 6 h, 10 ms ± 4 ms", r});
+    }
+    {
+        Run r;
+        r.pc.rate = 50e-6;
+        r.pc.wander = 2e-6;
+        r.pc.wanderPeriod = 3600 * kSecond;
+        r.length = day;
+        r.path = Internet();
+        cases.push_back({"+50 ppm wandering ±2 ppm every hour, 10 ms ± 4 ms", r});
+    }
+    {
+        Run r;
+        r.pc.rate = 50e-6;
+        r.pc.wander = 10e-6;
+        r.pc.wanderPeriod = 86400 * kSecond;
+        r.length = day;
+        r.path = Internet();
+        cases.push_back({"+50 ppm wandering ±10 ppm over the day, 10 ms ± 4 ms", r});
+    }
+    {
+        Run r;
+        r.pc.rate = 50e-6;
+        r.length = day;
+        r.path = Internet();
+        r.steps = {{6 * 3600 * kSecond, 300 * kMs}, {12 * 3600 * kSecond, -2 * kSecond}};
+        cases.push_back({"+50 ppm, PC stepped +0.3 s at 6 h, -2 s at 12 h", r});
+    }
+    {
+        Run r;
         r.pc.rate = 50e-6;
         r.length = day;
         r.path = Internet();
@@ -95,25 +139,35 @@ double Ms(Ticks t) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Each case runs on this many days of its own random numbers; the
+    // figures are over all of them, the counts per day.
+    const int days = argc > 1 ? std::atoi(argv[1]) : 4;
     std::printf(
-        "| case | limit | median | p99 | max | max from the 2nd answer | ± missed | queries/day | "
-        "exchanges/day |\n");
+        "| case | limit | median | p99 | max | beyond the limit, from the 2nd answer | ± missed | "
+        "queries/day | exchanges/day |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const Case& c : Cases()) {
-        const Result r = Simulate(c.run);
-        std::vector<Ticks> errors, later;
-        int missed = 0;
-        for (const Look& l : r.looks) {
-            errors.push_back(l.error);
-            if (l.answers >= 2) later.push_back(l.error);
-            if (l.answers >= 2 && std::abs(l.error) > l.uncertainty) ++missed;
+        std::vector<Ticks> errors, beyond;
+        int missed = 0, queries = 0, exchanges = 0;
+        for (int d = 0; d < days; ++d) {
+            Run run = c.run;
+            run.seed = static_cast<std::uint64_t>(d + 1);
+            const Result r = Simulate(run);
+            for (const Look& l : r.looks) {
+                errors.push_back(l.error);
+                if (l.answers < 2 || l.stepUnseen) continue;
+                beyond.push_back(l.error - c.run.path.Bias());
+                if (std::abs(l.error) > l.uncertainty) ++missed;
+            }
+            queries += r.queries;
+            exchanges += r.exchanges;
         }
-        const double perDay = 86400.0 * kSecond / static_cast<double>(c.run.length);
+        const double perDay = 86400.0 * kSecond / static_cast<double>(c.run.length) / days;
         std::printf("| %s | %.1f ms | %.2f ms | %.2f ms | %.2f ms | %.2f ms | %d | %.0f | %.0f |\n",
                     c.name.c_str(), Ms(c.run.path.Limit()), Ms(Quantile(errors, 0.5)),
-                    Ms(Quantile(errors, 0.99)), Ms(Quantile(errors, 1.0)), Ms(Quantile(later, 1.0)), missed,
-                    r.queries * perDay, r.exchanges * perDay);
+                    Ms(Quantile(errors, 0.99)), Ms(Quantile(errors, 1.0)), Ms(Quantile(beyond, 1.0)), missed,
+                    queries * perDay, exchanges * perDay);
     }
     return 0;
 }

@@ -6,7 +6,9 @@
 // The line is a weighted least-squares fit of the answers' offsets against
 // their PC times, each answer weighted by 1/±² (its round trip's half plus
 // the server's root distance). An answer whose round trip is far above the
-// best recent one is left out of the fit. The ± of the line is a bound, as
+// best recent one is left out of the fit. A PC's crystal warms and cools,
+// and its rate with it: the fit spans the last hour, two, four or all the
+// answers kept, whichever foretold the recent answers best. The ± of the line is a bound, as
 // an answer's own ± is: every answer says the true offset at its PC time lay
 // within its ±, and the rates that fit every pair of answers bound the rate.
 // A PC clock runs at most 500 ppm off; answers that need more, or one that
@@ -35,7 +37,8 @@ class DriftModel {
 public:
     enum class Added {
         First,      // the first answer since a start or a reset
-        Fitted,     // in the fit and within what the line allowed
+        Fitted,     // in the fit, where the line said it would be
+        Refitted,   // in the fit, but further off the line than its scatter allows: the rate is moving
         Outlier,    // round trip far above the best recent one: not in the fit
         Restarted,  // no line fits it and the others (a step of the PC's clock): started again from it
     };
@@ -53,9 +56,14 @@ public:
     // How far a PC's crystal may wander from a rate once learnt (chrony's
     // default maximum clock error): added to the learnt rate's uncertainty.
     static constexpr double kRateWander = 1e-6;
-    // The answers the fit keeps; older ones drop out.
-    static constexpr std::size_t kMaxSamples = 16;
-    // The fitted answers after which the rate counts as known.
+    // The answers kept; older ones drop out.
+    static constexpr std::size_t kMaxSamples = 24;
+    // The spans the fit may cover (0: every answer kept); each takes at least
+    // the newest kSamplesForRate answers, whatever their age.
+    static constexpr int kSpans = 4;
+    static constexpr Ticks kSpan[kSpans] = {0, 4 * 3600 * kTicksPerSecond, 2 * 3600 * kTicksPerSecond,
+                                            3600 * kTicksPerSecond};
+    // The answers in the fit after which the rate counts as known.
     static constexpr std::size_t kSamplesForRate = 4;
 
     Added Add(const Sample& sample);
@@ -65,8 +73,8 @@ public:
     // Enough answers, far enough apart, for the rate to be trusted in the
     // schedule's longer intervals.
     bool RateKnown() const;
-    // The fitted answers (outliers are not counted).
-    std::size_t Count() const { return samples_.size(); }
+    // The answers in the fit (outliers are not counted).
+    std::size_t Count() const { return samples_.size() - first_; }
 
     Line Current() const { return line_; }
     Ticks OffsetAt(Ticks pcTime) const;
@@ -82,14 +90,23 @@ public:
 
 private:
     void Fit();
-    bool Consistent() const;
+    Added StartAgain(const Sample& sample);
+    bool Agrees(const Sample& sample) const;
 
-    std::vector<Sample> samples_;  // fitted answers, oldest first
+    std::vector<Sample> samples_;  // answers taken, oldest first
+    std::size_t first_ = 0;        // the first of them in the fit
+    double score_[kSpans] = {};    // each span's recent squared misses, decaying
     std::size_t outliersInARow_ = 0;
     double carriedRate_ = 0;  // the rate of a single answer's line
     Line line_;
     double rateUncertainty_ = kUnknownRateTolerance;
     double bound_ = 0;  // the line's ± at its reference, in ticks
+    // The fit's scatter, for telling an answer that agrees from one that
+    // does not (times from the reference, in ticks).
+    struct Spread {
+        double sw = 0, mx = 0, sxx = 0, scale2 = 0;
+        std::size_t n = 0;
+    } spread_;
 };
 
 }  // namespace vesper::timesync

@@ -99,6 +99,32 @@ TEST(TimeSyncDriftModel, OutliersByRoundTripStayOutOfTheFit) {
     EXPECT_EQ(m.Count(), 6u);
 }
 
+TEST(TimeSyncDriftModel, AnAnswerBeyondTheScatterSoFarIsRefitted) {
+    // Eight answers within 0.1 ms of a 30 ppm line, each with a ± of 5 ms
+    // (a long but steady path): the line is known far better than its ±.
+    struct Case {
+        const char* name;
+        Ticks off;  // from the line
+        Added expect;
+    } cases[] = {
+        {"on the line", 500, Added::Fitted},
+        {"within a millisecond, which no face shows", 9 * kMs / 10, Added::Fitted},
+        {"3 ms off: the rate moved", 3 * kMs, Added::Refitted},
+        {"3 ms off the other way", -3 * kMs, Added::Refitted},
+    };
+    for (const Case& c : cases) {
+        DriftModel m;
+        for (int i = 0; i < 8; ++i) {
+            const Ticks wobble = (i % 2 == 0 ? 1 : -1) * 1000;
+            m.Add(At(i * 64 * kSecond, static_cast<Ticks>(30e-6 * i * 64 * kSecond) + wobble, 5 * kMs));
+        }
+        const Ticks t = 8 * 64 * kSecond;
+        EXPECT_EQ(m.Add(At(t, static_cast<Ticks>(30e-6 * t) + c.off, 5 * kMs)), c.expect) << c.name;
+        EXPECT_EQ(m.Count(), 9u) << c.name;
+        EXPECT_TRUE(m.RateKnown()) << c.name;
+    }
+}
+
 TEST(TimeSyncDriftModel, AnswersThatCannotFitRestartTheModel) {
     struct Case {
         const char* name;
@@ -141,12 +167,14 @@ TEST(TimeSyncDriftModel, AChangeOfRateStartsAgainFromTheNewOne) {
 }
 
 // The simulated service over a few hours: from the second answer on, the
-// shown time stays within the goal of the path's limit and the ± always
-// covers the true error.
+// shown time stays within the goal of the best the path allows (its
+// lopsidedness, which no client can see) and the ± always covers the true
+// error.
 struct SimCase {
     const char* name;
     double ppm;
     sim::Path path;
+    double wanderPpm = 0;  // a sine of 6 h: the crystal warming and cooling
 };
 
 TEST(TimeSyncDriftModel, SimulatedHoursStayTrueAndCovered) {
@@ -157,10 +185,12 @@ TEST(TimeSyncDriftModel, SimulatedHoursStayTrueAndCovered) {
         {"+500 ppm, loopback", 500, {500, 500, 500, 0, 100, 0}},
         {"-500 ppm, 10/30 ms ± 5 ms", -500, {10 * kMs, 30 * kMs, 5 * kMs, 0, 1000, 5000}},
         {"+500 ppm, 150 ms ± 30 ms", 500, {150 * kMs, 150 * kMs, 30 * kMs, 0, 1000, 5000}},
+        {"+50 ppm wandering ±5 ppm every 6 h", 50, {10 * kMs, 10 * kMs, 4 * kMs, 0, 1000, 5000}, 5},
     };
     for (const SimCase& c : cases) {
         sim::Run run;
         run.pc.rate = c.ppm * 1e-6;
+        run.pc.wander = c.wanderPpm * 1e-6;
         run.path = c.path;
         run.length = 4 * 3600 * kSecond;
         Ticks worst = 0;
@@ -168,15 +198,16 @@ TEST(TimeSyncDriftModel, SimulatedHoursStayTrueAndCovered) {
         const sim::Result r = sim::Simulate(run, [&](const sim::Look& l) {
             if (l.answers < 2) return;
             ++looks;
-            worst = std::max(worst, std::abs(l.error));
+            worst = std::max(worst, std::abs(l.error - c.path.Bias()));
             if (std::abs(l.error) > l.uncertainty) ++uncovered;
         });
         EXPECT_GT(looks, 3 * 3600) << c.name;
-        EXPECT_LE(worst, c.path.Limit() + kGoal) << c.name;
+        EXPECT_LE(worst, kGoal) << c.name;
         EXPECT_EQ(uncovered, 0) << c.name;
         // Polite: the intervals reached the longest.
         EXPECT_LT(r.queries, 4 * 3600 / 1024 + 20) << c.name;
         for (Added a : r.added) EXPECT_NE(a, Added::Restarted) << c.name;
+        for (Added a : r.added) EXPECT_NE(a, Added::Outlier) << c.name;
     }
 }
 

@@ -41,20 +41,32 @@ private:
 };
 
 // The PC's clock against the true time: pc = start offset + true time *
-// (1 + rate), plus the steps made so far.
+// (1 + rate), plus a rate that wanders as a sine (a room or a laptop warming
+// and cooling), plus the steps made so far.
 struct PcClock {
     double rate = 0;                   // 500e-6: 500 ppm fast
     Ticks startOffset = 37 * kSecond;  // PC minus true at the start
+    double wander = 0;                 // the sine's amplitude, as a rate
+    Ticks wanderPeriod = 6 * 3600 * kSecond;
     Ticks stepped = 0;
 
     Ticks At(Ticks trueTime) const {
-        return trueTime + startOffset + stepped +
-               static_cast<Ticks>(std::llround(static_cast<double>(trueTime - kStart) * rate));
+        const double since = static_cast<double>(trueTime - kStart);
+        double drift = since * rate;
+        if (wander != 0) {
+            const double w = 2 * 3.14159265358979323846 / static_cast<double>(wanderPeriod);
+            drift += wander / w * (1 - std::cos(w * since));
+        }
+        return trueTime + startOffset + stepped + static_cast<Ticks>(std::llround(drift));
     }
-    // The true time when the PC's clock reads pc.
+    // The true time when the PC's clock reads pc (the PC's clock only ever
+    // moves forward between steps, so a few rounds of taking the error back
+    // find it to the tick).
     Ticks TrueAt(Ticks pc) const {
-        const double since = static_cast<double>(pc - kStart - startOffset - stepped) / (1 + rate);
-        return kStart + static_cast<Ticks>(std::llround(since));
+        Ticks t = kStart + static_cast<Ticks>(std::llround(
+                               static_cast<double>(pc - kStart - startOffset - stepped) / (1 + rate)));
+        for (int i = 0; i < 4; ++i) t -= At(t) - pc;
+        return t;
     }
     // Server minus PC when the PC's clock reads pc: what the model learns.
     Ticks TrueOffsetAt(Ticks pc) const { return TrueAt(pc) - pc; }
@@ -70,9 +82,11 @@ struct Path {
     Ticks serverHold = 50'000;  // between the server's receive and transmit (5 ms)
     Ticks rootDistance = 0;     // what the server says of its own error
 
-    // The smallest error any client can have on this path: half of how
-    // lopsided it is; jitter an answer can average out.
-    Ticks Limit() const { return std::abs(out - back) / 2; }
+    // The error every answer on this path shares, which no client can see:
+    // half of how lopsided it is (jitter, in turn, averages out).
+    Ticks Bias() const { return (out - back) / 2; }
+    // The smallest error any client can have on this path.
+    Ticks Limit() const { return std::abs(Bias()); }
 };
 
 // One exchange as a query's worker sees it.
@@ -166,6 +180,7 @@ struct Look {
     Ticks uncertainty = 0;  // the model's ± then
     bool rateKnown = false;
     std::size_t answers = 0;  // answers in the model's fit
+    bool stepUnseen = false;  // the PC's clock was stepped since the last answer
 };
 
 struct Result {
@@ -182,6 +197,13 @@ inline Result Simulate(const Run& run, const std::function<void(const Look&)>& e
     DriftModel model;
     QuerySchedule schedule;
     std::size_t nextStep = 0;
+    bool stepUnseen = false;
+    const auto step = [&](Ticks until) {
+        for (; nextStep < run.steps.size() && run.steps[nextStep].at <= until; ++nextStep) {
+            pc.stepped += run.steps[nextStep].by;
+            stepUnseen = true;
+        }
+    };
     const auto ms = [](Ticks since) { return since / kMs; };
     schedule.Restart(0);
     Ticks lookAt = 0;
@@ -190,17 +212,19 @@ inline Result Simulate(const Run& run, const std::function<void(const Look&)>& e
         if (due >= run.length) break;
         // The shown time until the query is due.
         for (; lookAt < due; lookAt += run.lookEvery) {
-            while (nextStep < run.steps.size() && run.steps[nextStep].at <= lookAt)
-                pc.stepped += run.steps[nextStep++].by;
+            step(lookAt);
             if (model.Empty()) continue;
             const Ticks pcNow = pc.At(kStart + lookAt);
-            Look l{lookAt, pcNow + model.OffsetAt(pcNow) - (kStart + lookAt), model.UncertaintyAt(pcNow),
-                   model.RateKnown(), model.Count()};
+            Look l{lookAt,
+                   pcNow + model.OffsetAt(pcNow) - (kStart + lookAt),
+                   model.UncertaintyAt(pcNow),
+                   model.RateKnown(),
+                   model.Count(),
+                   stepUnseen};
             r.looks.push_back(l);
             if (eachLook) eachLook(l);
         }
-        while (nextStep < run.steps.size() && run.steps[nextStep].at <= due)
-            pc.stepped += run.steps[nextStep++].by;
+        step(due);
         ++r.queries;
         r.queryTimes.push_back(due);
         const bool silent = std::any_of(run.silences.begin(), run.silences.end(), [&](const Run::Silence& s) {
@@ -216,6 +240,7 @@ inline Result Simulate(const Run& run, const std::function<void(const Look&)>& e
             continue;
         }
         ++r.answered;
+        stepUnseen = false;
         const DriftModel::Added added = model.Add(e->sample);
         r.added.push_back(added);
         schedule.Answered(ms(due), model.RateKnown(), added == DriftModel::Added::Fitted);
