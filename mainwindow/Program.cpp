@@ -10,6 +10,7 @@
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
 #include "texts/Texts.h"
+#include "timesync/TimeServiceWin.h"
 #include "tray/TaskTrayMiniWin.h"
 #include "win32/ErrorReport.h"
 #include "win32/Wine.h"
@@ -47,13 +48,6 @@ void ConnectShellMessages(win::Application& app) {
         if (formmein) formmein->ShellRestarted();
         return 0;
     });
-    // The system time changed: a clock set from a time server asks again
-    // (the application window is unowned, so the broadcast reaches it even
-    // while the clock is hidden). A resume from sleep: WatchResume.
-    app.SetMessageHandler(WM_TIMECHANGE, [](WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (FormSetei) FormSetei->SyncAutomatically();
-        return 0;
-    });
     // Log-off, shut-down, or the Restart Manager closing the program
     // (ENDSESSION_CLOSEAPP, whatever other bits come with it): the session
     // ends, or the program must, once this returns. The settings were written
@@ -79,17 +73,32 @@ std::wstring ThisSettingsPath() {
 }
 }  // namespace
 
-void SyncOnceStarted() {
-    if (formmein)
-        formmein->OnStarted = [] {
-            if (FormSetei) FormSetei->ClockStarted();
-        };
+void ConnectTimeService(win::Application& app, win::TimeService& service) {
+    const ClockState& state = ProgramClockState();
+    service.SetServers(state.TimeSync.Servers);
+    service.SetAutomatic(state.TimeSync.SyncAtStart);
+    service.OnCorrection = [](const win::TimeService::Correction& c) {
+        if (FormSetei) FormSetei->ApplyCorrection(c);
+    };
+    service.OnStatusChanged = [] {
+        if (FormSetei) FormSetei->ShowTimeSyncStatus();
+    };
+    if (FormSetei) FormSetei->SetTimeService(&service);
+    // The system time changed: what was learnt of the PC's clock no longer
+    // holds (the application window is unowned, so the broadcast reaches it
+    // even while the clock is hidden). A resume from sleep: WatchResume.
+    app.SetMessageHandler(WM_TIMECHANGE, [&service](WPARAM, LPARAM) -> std::optional<LRESULT> {
+        service.StartAfresh();
+        return 0;
+    });
 }
 
-void WatchResume(win::Application& app, ResumeWatch& watch) {
-    watch.Start(app, [] {
-        if (FormSetei) FormSetei->SyncAutomatically();
-    });
+void SyncOnceStarted(win::TimeService& service) {
+    if (formmein) formmein->OnStarted = [&service] { service.Started(); };
+}
+
+void WatchResume(win::Application& app, ResumeWatch& watch, win::TimeService& service) {
+    watch.Start(app, [&service] { service.StartAfresh(); });
 }
 
 void PlaceFormsOnScreen() {
@@ -137,17 +146,21 @@ int RunProgram(HINSTANCE instance) {
     app.SetTitle(std::wstring(WideText(TextId::ApplicationTitle)));
     ConnectTray(app);
     ConnectShellMessages(app);
+    // The time service outlives the forms it talks to: they go first.
+    win::TimeService timeService;
     ResumeWatch resume;
-    WatchResume(app, resume);
+    WatchResume(app, resume, timeService);
     CreateProgramForms(app);
+    ConnectTimeService(app, timeService);
     HideFromTaskbar(app);
     PlaceFormsOnScreen();
-    SyncOnceStarted();
+    SyncOnceStarted(timeService);
     ListenForLaterStarts(app, one);
     app.SetActivateMainFormAtStart(win::WineNeedsActivatedStart());
     app.Run();
     StopListening(app, one);
     resume.Stop();
+    timeService.Shutdown();
     app.DestroyForms();
     win::Form::SetScreenPlacement(nullptr);
     win::TaskTrayPlatform().MessagePump = nullptr;

@@ -24,14 +24,22 @@ void ConnectTray(win::Application& app);
 // the session ends.
 void ConnectShellMessages(win::Application& app);
 
+namespace win {
+class TimeService;
+}
+// The time service's servers and box from the settings, its answers to the
+// correction dialog (which asks it and shows its status), and a change of
+// the system time to it.
+void ConnectTimeService(win::Application& app, win::TimeService& service);
+
 // A clock ticked to ask a time server at start asks once its first frame
-// is on screen; the settings dialog's window is made only then (or when the
-// dialog first opens), not at every start.
-void SyncOnceStarted();
+// is on screen; the settings dialog's window is made only when an answer
+// comes (or when the dialog first opens), not at every start.
+void SyncOnceStarted(win::TimeService& service);
 
 class ResumeWatch;
-// A clock set from a time server asks again once for each resume from sleep.
-void WatchResume(win::Application& app, ResumeWatch& watch);
+// The time service starts afresh after each resume from sleep.
+void WatchResume(win::Application& app, ResumeWatch& watch, win::TimeService& service);
 
 // Every form shows wholly inside its monitor's work area, and the settings
 // dialog beside the clock rather than over its disc.

@@ -1,21 +1,23 @@
 #include "settings/setei.h"
 
+#include <algorithm>
+
 #include "resources/dialog_resources.h"
 #include "settings/StartupRegistryWin.h"
 #include "texts/Texts.h"
 #include "timesync/TimeSync.h"
 #include "win32/ErrorReport.h"
 #include "win32/TextConversion.h"
+#include "win32/Win32Error.h"
 
 namespace vesper {
 
 TFormSetei* FormSetei = nullptr;
 
 namespace {
-// A time server's outcome (LPARAM).
-constexpr UINT kTimeServerMessage = WM_APP + 21;
-constexpr UINT_PTR kSixHourTimer = 1;
-constexpr UINT kSixHoursMs = 6 * 60 * 60 * 1000;
+// While the dialog shows: the status line's offset and ± as of now.
+constexpr UINT_PTR kStatusTimer = 1;
+constexpr UINT kStatusRefreshMs = 1000;
 
 // A caption from the texts table, as the controls take it.
 std::wstring Words(TextId id) {
@@ -67,9 +69,12 @@ void TFormSetei::CreateChildren() {
     Edit2.Create(*this, L"0", {54, 49, 41, 20});
     Edit3.Create(*this, L"0", {54, 87, 41, 20});
     // Named after their rows, so a screen reader says which arrows these are.
-    UpDown1.Create(*this, {102, 8, 17, 25}, kCorrectionMin, kCorrectionMax, 0, Words(TextId::SecondsCorrection));
-    UpDown2.Create(*this, {102, 45, 17, 25}, kCorrectionMin, kCorrectionMax, 0, Words(TextId::MinutesCorrection));
-    UpDown3.Create(*this, {102, 83, 17, 25}, kCorrectionMin, kCorrectionMax, 0, Words(TextId::HoursCorrection));
+    UpDown1.Create(*this, {102, 8, 17, 25}, kCorrectionMin, kCorrectionMax, 0,
+                   Words(TextId::SecondsCorrection));
+    UpDown2.Create(*this, {102, 45, 17, 25}, kCorrectionMin, kCorrectionMax, 0,
+                   Words(TextId::MinutesCorrection));
+    UpDown3.Create(*this, {102, 83, 17, 25}, kCorrectionMin, kCorrectionMax, 0,
+                   Words(TextId::HoursCorrection));
     BitBtn1.Create(*this, Words(TextId::ResetSeconds), {158, 6, 113, 25}, resetPicture_);
     BitBtn2.Create(*this, Words(TextId::ResetMinutes), {158, 48, 113, 25}, resetPicture_);
     BitBtn3.Create(*this, Words(TextId::ResetHours), {158, 88, 113, 25}, resetPicture_);
@@ -173,65 +178,72 @@ void TFormSetei::cbKidouClick() {
     cbKidou.SetChecked(StartsWithWindows(Startup(), ExePath()));
 }
 
-void TFormSetei::ClockStarted() {
-    // Asking needs the window (the six-hour timer, the answer's message);
-    // otherwise it is made when the dialog first opens, not at every start
-    // (twenty controls: a third of a start's windows).
-    if (!state_.TimeSync.SyncAtStart) return;
-    ArmSixHourTimer();
-    SyncAutomatically();
+void TFormSetei::SetTimeService(win::TimeService* service) {
+    timeService_ = service;
 }
 
 void TFormSetei::btnJikokuClick() {
-    AskTimeServer(false);
+    if (timeService_) timeService_->Ask();
 }
 
 void TFormSetei::cbJikokuClick() {
     state_.TimeSync.SyncAtStart = cbJikoku.Checked();
-    ArmSixHourTimer();
+    if (timeService_) timeService_->SetAutomatic(state_.TimeSync.SyncAtStart);
 }
 
-void TFormSetei::SyncAutomatically() {
-    if (state_.TimeSync.SyncAtStart) AskTimeServer(true);
+void TFormSetei::ChangedByHand() {
+    // An answer sets the fields through the same change events: that is no
+    // change by hand.
+    if (!applyingAnswer_ && timeService_) timeService_->HandChanged();
 }
 
-void TFormSetei::ArmSixHourTimer() {
-    if (state_.TimeSync.SyncAtStart)
-        ::SetTimer(Handle(), kSixHourTimer, kSixHoursMs, nullptr);
-    else
-        ::KillTimer(Handle(), kSixHourTimer);
+void TFormSetei::ApplyCorrection(const win::TimeService::Correction& c) {
+    Handle();  // the rows need their controls, also before the first opening
+    applyingAnswer_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{applyingAnswer_};
+    rows_.SetCorrections(c.fields.seconds, c.fields.minutes, c.fields.hours, c.offset);
 }
 
-void TFormSetei::AskTimeServer(bool automatic) {
-    if (timeSync_.Busy()) return;  // one query at a time; a press meanwhile does nothing
-    const win::TimeSyncClient::Begun begun =
-        timeSync_.Ask(Handle(), kTimeServerMessage, state_.TimeSync.Servers, automatic);
-    // An automatic query that may not go out yet says nothing.
-    if (begun.started || !automatic) {
-        if (!begun.status.empty()) lblJikoku.SetText(begun.status);
-    }
+void TFormSetei::ShowTimeSyncStatus() {
+    if (!timeService_ || !HandleAllocated()) return;
+    ShowStatusText(timeService_->StatusNow());
 }
 
-void TFormSetei::TimeServerAnswered(LPARAM lp) {
-    const std::unique_ptr<timesync::QueryOutcome> outcome = timeSync_.Finish(lp);
-    if (!outcome) return;
-    if (outcome->answered) {
-        // The fields take the whole seconds, the face the rest as well.
-        if (const auto split = timesync::SplitOffset(outcome->measurement.offset))
-            rows_.SetCorrections(split->corrections.seconds, split->corrections.minutes,
-                                 split->corrections.hours, split->rest);
-    }
-    lblJikoku.SetText(timesync::OutcomeText(*outcome));
+void TFormSetei::ShowStatusText(const std::string& text) {
+    if (text != lblJikoku.Text()) lblJikoku.SetText(text);
+    // Two lines at least; a longer status (a long server name) makes the
+    // label and the dialog taller, and the boxes below move down with it.
+    constexpr int kLine = 14, kMinLines = 2;
+    const int extra = (std::max(kMinLines, lblJikoku.Lines()) - kMinLines) * kLine;
+    if (extra == statusExtra_) return;
+    statusExtra_ = extra;
+    lblJikoku.SetDesignedBounds({8, 160, 271, kMinLines * kLine + extra});
+    cbJikoku.SetDesignedBounds({8, 194 + extra, 271, 17});
+    cbKidou.SetDesignedBounds({8, 215 + extra, 271, 17});
+    cbZengamen.SetDesignedBounds({8, 236 + extra, 271, 17});
+    SetClientSize(287, 259 + extra);
 }
 
 LRESULT TFormSetei::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case kTimeServerMessage:
-            win::Guarded([&] { TimeServerAnswered(lp); });
-            return 0;
+        case WM_SHOWWINDOW:
+            // The line follows the time only while it can be read: no timer
+            // while the dialog is hidden.
+            if (wp) {
+                win::Guarded([&] {
+                    ShowTimeSyncStatus();
+                    win::Check(::SetTimer(Handle(), kStatusTimer, kStatusRefreshMs, nullptr), "SetTimer");
+                });
+            } else {
+                ::KillTimer(Handle(), kStatusTimer);
+            }
+            break;
         case WM_TIMER:
-            if (wp == kSixHourTimer) {
-                win::Guarded([&] { SyncAutomatically(); });
+            if (wp == kStatusTimer) {
+                win::Guarded([&] { ShowTimeSyncStatus(); });
                 return 0;
             }
             break;

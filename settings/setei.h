@@ -13,7 +13,7 @@
 #include "clockface/ClockState.h"
 #include "settings/StartupEntry.h"
 #include "settings/setei_rows.h"
-#include "timesync/TimeSyncWin.h"
+#include "timesync/TimeServiceWin.h"
 #include "win32/Controls.h"
 #include "win32/Form.h"
 #include "win32/ImageList.h"
@@ -52,31 +52,49 @@ public:
     // a full-screen program in front (ticked), or stays over it.
     win::CheckBox cbZengamen;
 
-    void BitBtn2Click() { rows_.BitBtn2Click(); }
-    void BitBtn3Click() { rows_.BitBtn3Click(); }
-    void BitBtn1Click() { rows_.BitBtn1Click(); }
+    // A change by hand: the rows drop the face's line, and the service what
+    // it learnt of the PC's clock.
+    void BitBtn2Click() {
+        rows_.BitBtn2Click();
+        ChangedByHand();
+    }
+    void BitBtn3Click() {
+        rows_.BitBtn3Click();
+        ChangedByHand();
+    }
+    void BitBtn1Click() {
+        rows_.BitBtn1Click();
+        ChangedByHand();
+    }
     void UpDown1ChangingEx(bool& AllowChange, std::int16_t NewValue, UpDownDirection Direction) {
         rows_.UpDown1ChangingEx(AllowChange, NewValue, Direction);
+        ChangedByHand();
     }
     void UpDown2ChangingEx(bool& AllowChange, std::int16_t NewValue, UpDownDirection Direction) {
         rows_.UpDown2ChangingEx(AllowChange, NewValue, Direction);
+        ChangedByHand();
     }
     void UpDown3ChangingEx(bool& AllowChange, std::int16_t NewValue, UpDownDirection Direction) {
         rows_.UpDown3ChangingEx(AllowChange, NewValue, Direction);
+        ChangedByHand();
     }
 
-    // Asks the time servers; the answer sets the three corrections. Nothing
-    // while a query is out.
+    // The program's time service, which the button asks, the box ticks and
+    // the status line shows (none: the button and the box do nothing).
+    void SetTimeService(win::TimeService* service);
+    // Asks the time service for one query; its answer sets the three
+    // corrections. Nothing while a query is out.
     void btnJikokuClick();
-    // Whether the clock asks at every start (and after time changes, resume
-    // and every six hours while ticked).
+    // Whether the clock asks by itself (at every start, and as the service's
+    // schedule says while ticked).
     void cbJikokuClick();
-    // Asks without a press, when the box is ticked: after a time change or a
-    // resume from sleep. Silent; the once-a-minute rule holds.
-    void SyncAutomatically();
-    // The clock's first frame is on screen: a clock ticked to ask at start
-    // asks now, and every six hours from here.
-    void ClockStarted();
+    // An answer's corrections: the fields as a user could have set them, and
+    // the face's line beyond their whole seconds.
+    void ApplyCorrection(const win::TimeService::Correction& correction);
+    // The status line from the service, now.
+    void ShowTimeSyncStatus();
+    // A status line, wrapped: the label and the dialog grow to every line.
+    void ShowStatusText(const std::string& text);
     // The status line's text (UTF-8).
     std::string TimeSyncStatus() const { return lblJikoku.Text(); }
 
@@ -122,12 +140,12 @@ private:
     // The box shows whether Windows will start this exe.
     void ShowStartup();
 
-    void AskTimeServer(bool automatic);
-    void TimeServerAnswered(LPARAM lp);
-    void ArmSixHourTimer();
+    void ChangedByHand();
 
     ClockState& state_;
-    win::TimeSyncClient timeSync_;
+    win::TimeService* timeService_ = nullptr;
+    bool applyingAnswer_ = false;
+    int statusExtra_ = 0;  // designed pixels the status needs beyond its two lines
 
     std::unique_ptr<StartupRegistry> ownStartup_;
     StartupRegistry* startup_ = nullptr;

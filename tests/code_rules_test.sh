@@ -4,6 +4,9 @@
 #  - one GUI thread: threads are started only by the named workers below,
 #    each of which touches no window and no clock state and hands its result
 #    to the GUI thread by a posted message; no standard-library thread;
+#  - callbacks the system runs on a thread of its own (the network's change
+#    notices) only in timesync/NetworkWatchWin.cpp, where they post a
+#    message and touch nothing else;
 #  - every DLL loaded at run time comes from System32 through
 #    win32/SystemLibrary.h, the one place that calls LoadLibrary and
 #    GetProcAddress;
@@ -48,6 +51,13 @@ if grep -rnE 'std::(thread|jthread|async)\b' "${folders[@]}"; then
 else
     echo "ok: no standard-library thread in the program"
 fi
+# The network's change notices call back on a system thread, whenever the
+# network changes: such a callback may only post to the GUI thread (it
+# would otherwise race the clock state), and its registration is cancelled
+# from the GUI thread, which waits for a callback that runs; so they live
+# in one file, where both are kept so.
+only_in "callbacks on a system thread are registered" '("|::)Notify(NetworkConnectivityHintChange|IpInterfaceChange|UnicastIpAddressChange|RouteChange2|AddrChange)\b' \
+    timesync/NetworkWatchWin.cpp
 only_in "DLLs are loaded" '::(LoadLibrary|GetProcAddress)' win32/SystemLibrary.h
 
 only_in "the form pointers are used" '\b(formmein|Formvajon|FormInfo|FormSetei) *->' \
@@ -63,5 +73,5 @@ else
     failed=1
 fi
 
-if [ $failed -eq 0 ]; then echo "code rules: 7 passed, 0 failed"; else echo "code rules: FAILED"; fi
+if [ $failed -eq 0 ]; then echo "code rules: 8 passed, 0 failed"; else echo "code rules: FAILED"; fi
 exit $failed

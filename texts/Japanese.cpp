@@ -88,6 +88,9 @@ constexpr Entry kJapanese[] = {
     {AlreadyRight, "%1: 時刻は合っています (差 %2, 誤差 ±%3 ms)"},
     {Answered, "%1 から %2 (往復 %3 ms, 誤差 ±%4 ms)"},
     {TooFar, "%1: ずれ %2 は補正できません"},
+    {AlreadyRightAt, "%1: 時刻は合っています (差 %2, %3 の応答, 誤差 ±%4 ms)"},
+    {AnsweredAt, "%1 から %2 (%3 の応答, 誤差 ±%4 ms)"},
+    {AnswerTime, "%1:%2"},
     {FarOffset, "%1%2日%3時間"},
 
     {ColourNotInteger, "'%1' は整数ではありません"},

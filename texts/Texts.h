@@ -99,6 +99,11 @@ enum class TextId : std::uint16_t {
     // error bound in ms.
     Answered,
     TooFar,     // %1: the server, %2: the offset (FarOffset)
+    // The standing answer as of now. %1: the server, %2: the offset now,
+    // %3: when the answer came (AnswerTime), %4: the error bound now in ms.
+    AlreadyRightAt,
+    AnsweredAt,
+    AnswerTime,  // %1: hours 0..23, %2: minutes, two digits
     FarOffset,  // %1: the sign, %2: days, %3: hours
 
     // Error reports.

@@ -227,6 +227,21 @@ std::string OffsetText(Ticks offset) {
     return text + Fill(TextId::OffsetSeconds, {std::to_string(magnitude / 1000 % 60), millis.substr(1)});
 }
 
+std::string AnswerText(const AnswerNow& a) {
+    const std::int64_t seconds = RoundToSeconds(a.offset);
+    if (!SplitSeconds(seconds)) {
+        const std::int64_t magnitude = seconds < 0 ? -seconds : seconds;
+        const std::string far = Fill(TextId::FarOffset, {seconds < 0 ? "-" : "+", std::to_string(magnitude / 86400),
+                                                         std::to_string(magnitude % 86400 / 3600)});
+        return Fill(TextId::TooFar, {a.server, far});
+    }
+    const std::string error = std::to_string((a.uncertainty + kTicksPerMillisecond - 1) / kTicksPerMillisecond);
+    const std::string minute = std::to_string(100 + a.minute).substr(1);  // two digits
+    const std::string at = Fill(TextId::AnswerTime, {std::to_string(a.hour), minute});
+    return Fill(seconds == 0 ? TextId::AlreadyRightAt : TextId::AnsweredAt,
+                {a.server, OffsetText(a.offset), at, error});
+}
+
 bool MoreTelling(Failure a, Failure b) {
     static constexpr Failure kLeastFirst[] = {
         Failure::None,           Failure::Skipped,     Failure::Waiting,

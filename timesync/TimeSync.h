@@ -135,4 +135,20 @@ std::string OutcomeText(const QueryOutcome& outcome);
 // "+0.012秒".
 std::string OffsetText(Ticks offset);
 
+// The standing answer as the status line gives it at a moment: what the face
+// adds to the PC's clock then, how far the true time may lie from it then
+// (the answer's own bound grown by what the rate may have moved since), and
+// when the last answer came, on the clock the face shows.
+struct AnswerNow {
+    std::string server;
+    Ticks offset = 0;
+    Ticks uncertainty = 0;
+    int hour = 0;  // 0..23
+    int minute = 0;
+};
+// "127.0.0.1 から +1時間23分5.372秒 (12:03 の応答, 誤差 ±3 ms)", or "already
+// right" with the sub-second offset, or the offset beyond the corrections'
+// reach in days and hours. The bound is rounded up to the millisecond.
+std::string AnswerText(const AnswerNow& answer);
+
 }  // namespace vesper::timesync

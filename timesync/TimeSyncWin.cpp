@@ -44,14 +44,14 @@ timesync::WindowsTimeSources ReadWindowsTimeSources() {
 }
 
 TimeSyncClient::Begun TimeSyncClient::Ask(HWND window, UINT message, const std::string& setting,
-                                          bool automatic) {
+                                          bool automatic, std::optional<std::int64_t> clock) {
     if (query_.Busy()) return {};
     std::string list = setting;
     if (list.empty()) list = timesync::WindowsServerList(ReadWindowsTimeSources());
     const auto servers = timesync::ParseServerList(list);
     if (servers.empty()) return {false, timesync::NoServerText()};
 
-    const std::int64_t now = static_cast<std::int64_t>(::GetTickCount64());
+    const std::int64_t now = clock ? *clock : static_cast<std::int64_t>(::GetTickCount64());
     std::vector<timesync::Server> ask;
     std::vector<timesync::ServerResult> leftOut;
     for (const timesync::Server& s : servers) {
@@ -68,7 +68,10 @@ TimeSyncClient::Begun TimeSyncClient::Ask(HWND window, UINT message, const std::
     if (ask.empty()) {
         QueryOutcome none;
         none.failures = leftOut;
-        return {false, timesync::OutcomeText(none)};
+        std::int64_t wait = 0;
+        for (const timesync::ServerResult& r : leftOut)
+            if (r.failure == Failure::Waiting && (wait == 0 || r.waitMs < wait)) wait = r.waitMs;
+        return {false, timesync::OutcomeText(none), wait};
     }
     switch (query_.Start(window, message, ask)) {
         case TimeQuery::StartResult::Started:
@@ -83,10 +86,10 @@ TimeSyncClient::Begun TimeSyncClient::Ask(HWND window, UINT message, const std::
     return {true, timesync::QueryingText()};
 }
 
-std::unique_ptr<QueryOutcome> TimeSyncClient::Finish(LPARAM lp) {
+std::unique_ptr<QueryOutcome> TimeSyncClient::Finish(LPARAM lp, std::optional<std::int64_t> clock) {
     std::unique_ptr<QueryOutcome> outcome = query_.TakeOutcome(lp);
     if (!outcome) return outcome;
-    const std::int64_t now = static_cast<std::int64_t>(::GetTickCount64());
+    const std::int64_t now = clock ? *clock : static_cast<std::int64_t>(::GetTickCount64());
     for (const timesync::ServerResult& r : outcome->failures) {
         if (r.failure == Failure::RateLimited) policy_.Kissed(r.server, timesync::KissCode::Rate, now);
         if (r.failure == Failure::Refused)

@@ -103,6 +103,11 @@ std::string Control::Text() const {
     return Narrow(text);
 }
 
+void Control::SetDesignedBounds(const Bounds& designed) {
+    designed_ = designed;
+    Rescale();
+}
+
 void Control::Rescale() {
     if (!hwnd_ || !form_) return;
     ::SetWindowPos(hwnd_.get(), nullptr, form_->Scale(designed_.Left), form_->Scale(designed_.Top),
@@ -135,9 +140,32 @@ std::string Label::Text() const {
 }
 
 namespace {
+// Where a word with no blank that is wider than `width` must break: after
+// the last '.', '-' or ':' in the longest part that fits (in its second
+// half), else where that part ends; never inside a surrogate pair.
+std::size_t WordBreak(HWND hwnd, const std::wstring& word, LONG width) {
+    std::size_t low = 1, high = word.size() - 1;  // the longest prefix that fits, at least one character
+    while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (TextSize(hwnd, word.substr(0, mid)).cx <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    std::size_t cut = low;
+    for (std::size_t i = low; i > low / 2 && i > 1; --i)
+        if (word[i - 1] == L'.' || word[i - 1] == L'-' || word[i - 1] == L':') {
+            cut = i;
+            break;
+        }
+    if (cut > 1 && IS_HIGH_SURROGATE(word[cut - 1])) --cut;
+    return cut;
+}
+
 // The text's lines, broken greedily at the blanks `mayBreak` allows, none
-// wider than `width` where those blanks allow; `fits` says whether every
-// line does.
+// wider than `width` where those blanks allow; a name or number with no
+// blank that is wider than the whole line is broken inside where it must
+// (a server's name of 68 letters). `fits` says whether every line fits.
 std::wstring BreakAtBlanks(HWND hwnd, const std::wstring& text, LONG width,
                            bool (*mayBreak)(const std::wstring&, std::size_t), bool& fits) {
     std::wstring shown, line;
@@ -146,7 +174,23 @@ std::wstring BreakAtBlanks(HWND hwnd, const std::wstring& text, LONG width,
     while (at <= text.size()) {
         std::size_t blank = at;
         while (blank < text.size() && !(text[blank] == L' ' && mayBreak(text, blank))) ++blank;
-        const std::wstring word = text.substr(at, blank - at);
+        std::wstring word = text.substr(at, blank - at);
+        at = blank + 1;
+        if (word.find(L' ') == std::wstring::npos && word.size() > 1 && TextSize(hwnd, word).cx > width) {
+            // On a line of its own, in as many pieces as it takes.
+            if (!line.empty()) {
+                fits = fits && TextSize(hwnd, line).cx <= width;
+                shown += line + L"\r\n";
+                line.clear();
+            }
+            while (word.size() > 1 && TextSize(hwnd, word).cx > width) {
+                const std::size_t cut = WordBreak(hwnd, word, width);
+                shown += word.substr(0, cut) + L"\r\n";
+                word.erase(0, cut);
+            }
+            line = word;
+            continue;
+        }
         const std::wstring longer = line.empty() ? word : line + L' ' + word;
         if (!line.empty() && TextSize(hwnd, longer).cx > width) {
             fits = fits && TextSize(hwnd, line).cx <= width;
@@ -155,7 +199,6 @@ std::wstring BreakAtBlanks(HWND hwnd, const std::wstring& text, LONG width,
         } else {
             line = longer;
         }
-        at = blank + 1;
     }
     fits = fits && TextSize(hwnd, line).cx <= width;
     return shown + line;
@@ -182,7 +225,9 @@ void Label::BreakLines() {
     const std::wstring whole = BreakAtBlanks(Handle(), text_, client.right, BlankOutsideParentheses, fits);
     const std::wstring any = BreakAtBlanks(Handle(), text_, client.right, AnyBlank, anyFits);
     const auto lines = [](const std::wstring& t) { return std::count(t.begin(), t.end(), L'\n'); };
-    ::SetWindowTextW(Handle(), (fits && lines(whole) <= lines(any) ? whole : any).c_str());
+    const std::wstring& shown = fits && lines(whole) <= lines(any) ? whole : any;
+    lines_ = static_cast<int>(lines(shown)) + 1;
+    ::SetWindowTextW(Handle(), shown.c_str());
 }
 
 void Label::ApplyFontAndSize() {

@@ -53,6 +53,9 @@ public:
     std::string Text() const;
     // Back at the designed bounds, scaled to the form's new DPI.
     void Rescale() override;
+    // New designed bounds (96 DPI), kept through later changes of DPI.
+    void SetDesignedBounds(const Bounds& designed);
+    const Bounds& DesignedBounds() const noexcept { return designed_; }
 
 protected:
     // Creates the window as a child of form at the designed bounds and
@@ -87,6 +90,8 @@ public:
     // it back as it was set, its line breaks the blanks they stand for.
     void SetText(const std::string& utf8);
     std::string Text() const;
+    // With word wrap: the lines the text takes at the label's width now.
+    int Lines() const noexcept { return lines_; }
     HBRUSH OnCtlColor(HDC dc) override;
     void Rescale() override;
 
@@ -98,6 +103,7 @@ private:
     void BreakLines();
 
     std::optional<FontSpec> ownFont_;
+    int lines_ = 1;
     UniqueFont font_;
     bool autoSize_ = true;
     bool wordWrap_ = false;

@@ -10,7 +10,10 @@
 # frame, from the system folder, never a wtsapi32.dll beside the exe.
 # ws2_32 (the time server): loaded when the clock first asks one (here at
 # start, with sync=1, a server of the test's own on loopback), from the
-# system folder, never a ws2_32.dll beside the exe.
+# system folder, never a ws2_32.dll beside the exe. iphlpapi (the network's
+# notices, which the clock listens for while it asks by itself): loaded
+# when the ticked box starts the time service, from the system folder,
+# never an iphlpapi.dll beside the exe.
 #
 # Wine prefers its own built-in DLLs whatever lies beside the exe, so the
 # test tells it to take the first comdlg32.dll (shell32.dll, wtsapi32.dll) file found on
@@ -41,6 +44,7 @@ cp "$work/planted.dll" "$dir/comdlg32.dll"
 cp "$work/planted.dll" "$dir/shell32.dll"
 cp "$work/planted.dll" "$dir/wtsapi32.dll"
 cp "$work/planted.dll" "$dir/ws2_32.dll"
+cp "$work/planted.dll" "$dir/iphlpapi.dll"
 # The clock at a known place: its hub at screen (254, 354); it asks a time
 # server of the test's own at start.
 write_clock_settings "$dir" clBlack 200 300
@@ -49,7 +53,7 @@ helper_pids+=($!)
 check "the time server of the test is up" wait_for 10 test -s "$work/sntp.port"
 printf '[time]\r\nserver=127.0.0.1:%s\r\nsync=1\r\n' "$(cat "$work/sntp.port")" >>"$dir/Vesperdial.ini"
 
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32=n,b;shell32=n,b;wtsapi32=n,b;ws2_32=n,b"
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32=n,b;shell32=n,b;wtsapi32=n,b;ws2_32=n,b;iphlpapi=n,b"
 start_clock "$dir"
 check "the clock starts beside the stand-ins" wait_for 60 clock_visible
 sleep 1
@@ -78,6 +82,8 @@ check "the session notifications bring the system's wtsapi32" wait_for 10 wtsapi
 ws2_32_loaded() { grep '/ws2_32\.dll$' "/proc/$app_pid/maps" | grep -qv -F "$dir/"; }
 check "the time server's query brings the system's ws2_32" wait_for 10 ws2_32_loaded
 check "and the server was asked" wait_for 10 test -s "$work/sntp.port.count"
+iphlpapi_loaded() { grep '/iphlpapi\.dll$' "/proc/$app_pid/maps" | grep -qv -F "$dir/"; }
+check "the ticked box's network notices bring the system's iphlpapi" wait_for 10 iphlpapi_loaded
 check "C in its menu opens the colour dialog" menu_command 254 354 c
 check "the colour dialog shows" wait_for 10 dialog_shown
 shot 01-colour-dialog
@@ -91,5 +97,6 @@ check "the comdlg32.dll beside the exe was never loaded" test ! -e "$dir/comdlg3
 check "nor the shell32.dll" test ! -e "$dir/shell32.loaded"
 check "nor the wtsapi32.dll" test ! -e "$dir/wtsapi32.loaded"
 check "nor the ws2_32.dll" test ! -e "$dir/ws2_32.loaded"
+check "nor the iphlpapi.dll" test ! -e "$dir/iphlpapi.loaded"
 
 finish

@@ -52,8 +52,8 @@ total=$((hour * 3600 + min * 60 + sec))
 check "the corrections make up the shift within a second ($hour h $min min $sec s)" \
     test "$total" -ge $((shift_s - 1)) -a "$total" -le $((shift_s + 1))
 check "each with the sign of the whole" test "$hour" -ge 0 -a "$min" -ge 0 -a "$sec" -ge 0
-check "the status gives the offset to the millisecond, the round trip and the error" \
-    eval "field status | grep -qE '^127\.0\.0\.1:$port から \+1時間23分5\.4[0-9]{2}秒 \(往復 [0-9]+ ms, 誤差 ±[0-9]+ ms\)\$'"
+check "the status gives the offset to the millisecond, when it came and the error" \
+    eval "field status | grep -qE '^127\.0\.0\.1:$port から \+1時間23分5\.4[0-9]{2}秒 \([0-9]{1,2}:[0-9]{2} の応答, 誤差 ±[0-9]+ ms\)\$'"
 sleep 0.5
 xdotool mousemove 700 900
 sleep 0.3

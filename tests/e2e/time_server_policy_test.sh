@@ -64,7 +64,7 @@ answered_by() { field status | grep -qE "^127\.0\.0\.1:$1(: | から )"; }
 check "the button asks the policy's server, and the status names it" wait_for 10 answered_by "$port"
 field status | sed 's/^/     /'
 check "the status gives what chronyd said" \
-    eval "field status | grep -qE '^127\.0\.0\.1:$port(: 時刻は合っています \(差 [-+][0-9]+\.[0-9]{3}秒| から [-+][0-9].* \(往復 [0-9]+ ms), 誤差 ±[0-9]+ ms\)\$'"
+    eval "field status | grep -qE '^127\.0\.0\.1:$port(: 時刻は合っています \(差 [-+][0-9]+\.[0-9]{3}秒, | から [-+][0-9].* \()[0-9]{1,2}:[0-9]{2} の応答, 誤差 ±[0-9]+ ms\)\$'"
 check "the service's server was not asked" test "$(dead_count)" = 0
 shot 01-policy
 

@@ -129,7 +129,7 @@ check "2: each was asked once" eval 'asked_is rate 1 && asked_is six 1'
 xdotool key alt+n
 check "2: the good IPv6 server sets the corrections" wait_for 10 corrections_are 5 23 1
 check "2: the status names it, the offset and the round trip" \
-    status_matches "^\[::1\]:$(port six) から \+1時間23分5\.[0-9]{3}秒 \(往復 [0-9]+ ms, 誤差 ±[0-9]+ ms\)$"
+    status_matches "^\[::1\]:$(port six) から \+1時間23分5\.[0-9]{3}秒 \([0-9]{1,2}:[0-9]{2} の応答, 誤差 ±[0-9]+ ms\)$"
 check "2: the server that said RATE was left alone" asked_is rate 1
 sleep 0.5
 shot 03-corrected

@@ -12,6 +12,7 @@
 #include "settings/setei.h"
 #include "tests/support/wine_program_forms.h"
 #include "tests/support/wine_windows.h"
+#include "timesync/TimeServiceWin.h"
 #include "timesync/TimeSync.h"
 
 namespace vesper::win {
@@ -24,32 +25,48 @@ public:
 
 class ProgramStartTest : public ProgramFormsTest {
 protected:
+    void TearDown() override {
+        service.Shutdown();
+        ProgramFormsTest::TearDown();
+    }
     FixedClock clock;
+    TimeService service;
 };
 
 TEST_F(ProgramStartTest, TheOtherFormsMakeTheirWindowsOnlyWhenFirstOpened) {
     StartProgram(L"vesper_start_forms", clock, Forms::All);
-    SyncOnceStarted();
+    ConnectTimeService(App(), service);
+    SyncOnceStarted(service);
     DispatchQueued();  // the rest of the start: the first frame, the tray icon
     ASSERT_TRUE(main->HandleAllocated());
     EXPECT_FALSE(Formvajon->HandleAllocated());
     EXPECT_FALSE(FormInfo->HandleAllocated());
     EXPECT_FALSE(FormSetei->HandleAllocated());
-    // A time change or a resume with the box unticked asks nothing either.
-    FormSetei->SyncAutomatically();
+    // A time change or a resume with the box unticked asks nothing either,
+    // and no timer waits for a query.
+    service.StartAfresh();
     EXPECT_FALSE(FormSetei->HandleAllocated());
+    EXPECT_FALSE(service.DueAt());
+    EXPECT_FALSE(service.Busy());
+    // Nor does it listen for the network: iphlpapi stays unloaded.
+    EXPECT_FALSE(service.Network().Running());
+    EXPECT_EQ(::GetModuleHandleW(L"iphlpapi.dll"), nullptr);
 }
 
 TEST_F(ProgramStartTest, AClockTickedToAskAtStartAsksOnceTheFirstFrameIsUp) {
     // Nothing answers on this loopback port.
     StartProgram(L"vesper_start_sync", clock, Forms::All, "[time]\r\nserver=127.0.0.1:9\r\nsync=1\r\n");
-    SyncOnceStarted();
-    EXPECT_FALSE(FormSetei->HandleAllocated());  // not before the first frame
+    ConnectTimeService(App(), service);
+    SyncOnceStarted(service);
+    EXPECT_FALSE(service.DueAt());  // not before the first frame
+    EXPECT_FALSE(service.Busy());
     DispatchQueued();
-    ASSERT_TRUE(FormSetei->HandleAllocated());
-    const std::string status = FormSetei->TimeSyncStatus();
-    EXPECT_TRUE(status == timesync::QueryingText() || status.find("127.0.0.1") != std::string::npos)
-        << status;
+    // The service asks; the dialog's window waits for an answer or an opening.
+    EXPECT_TRUE(service.Busy());
+    EXPECT_EQ(service.StatusNow(), timesync::QueryingText());
+    EXPECT_FALSE(FormSetei->HandleAllocated());
+    // Ticked, it listens for the network coming back.
+    EXPECT_TRUE(service.Network().Running());
 }
 
 }  // namespace

@@ -15,11 +15,11 @@
 #include "info/Vajon_.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
-#include "texts/Texts.h"
 #include "tests/support/clockface_started_state.h"
 #include "tests/support/wine_clock_environment.h"
 #include "tests/support/wine_dpi.h"
 #include "tests/support/wine_windows.h"
+#include "texts/Texts.h"
 #include "timesync/TimeSync.h"
 #include "timesync/TimeSyncWin.h"
 #include "win32/Dpi.h"
@@ -299,20 +299,19 @@ TEST_F(DialogDpiTest, EveryTimeServerStatusFitsItsTwoLines) {
     using namespace timesync;
     const std::string server = "time.windows.com";
     const Ticks s = kTicksPerSecond;
-    std::vector<std::string> texts = {QueryingText(), NoServerText(), std::string(Utf8Text(TextId::NoNetwork))};
+    std::vector<std::string> texts = {QueryingText(), NoServerText(),
+                                      std::string(Utf8Text(TextId::NoNetwork))};
     const Measurement answers[] = {
         {-(215'999 * s + 999 * kTicksPerMillisecond), 4'999 * kTicksPerMillisecond, s - 1},
         {s / 2 - 1, 4'999 * kTicksPerMillisecond, s - 1},
         {-9'999 * 86'400 * s - 23 * 3600 * s, 0, 0},
     };
     for (const Measurement& m : answers) {
-        QueryOutcome o;
-        o.answered = true;
-        o.server = server;
-        o.measurement = m;
-        texts.push_back(OutcomeText(o));
-        o.server = "[::1]:65535";
-        texts.push_back(OutcomeText(o));
+        for (const char* name : {server.c_str(), "[::1]:65535"}) {
+            // The widest time of an answer, and a bound grown for a day.
+            texts.push_back(AnswerText({name, m.offset, Uncertainty(m), 23, 59}));
+            texts.push_back(AnswerText({name, m.offset, 86'400 * s, 23, 59}));
+        }
     }
     for (Failure f : {Failure::NameNotFound, Failure::NoAnswer, Failure::Invalid, Failure::Unsynchronised,
                       Failure::RateLimited, Failure::Refused, Failure::Skipped, Failure::Waiting}) {
@@ -357,6 +356,57 @@ TEST_F(DialogDpiTest, EveryTimeServerStatusFitsItsTwoLines) {
         EXPECT_EQ(rejoined, win::Widen(text)) << "broken where a blank was, nothing lost";
     }
     ::SelectObject(dc.get(), old);
+}
+
+// Long server names: the label and the dialog grow to every line of the
+// status, a name with no blank is broken inside where it must, and nothing
+// is cut: the text measured as the label draws it (DT_WORDBREAK at its
+// width) fits inside it, and the boxes below stay clear of it.
+TEST_F(DialogDpiTest, LongServerNamesAreWrappedNeverCut) {
+    HWND hwnd = OpenCorrectionDialog();
+    SCOPED_TRACE(AtDpiTrace(win::WindowDpi(hwnd)));
+    using namespace timesync;
+    const Ticks s = kTicksPerSecond, ms = kTicksPerMillisecond;
+    const std::string name38 = "ntp1.internal-time-service.example.com";  // 38 letters
+    const std::string name68 = "time-server-for-the-whole-north-east-region.corporate-net.example.jp";
+    ASSERT_EQ(name38.size(), 38u);
+    ASSERT_EQ(name68.size(), 68u);
+    std::vector<std::string> texts;
+    for (const std::string& name : {name38, name68, name68 + ":65535"}) {
+        texts.push_back(AnswerText({name, 4985 * s + 372 * ms, 601 * ms, 12, 3}));
+        texts.push_back(AnswerText({name, 12 * ms, 601 * ms, 12, 3}));
+        QueryOutcome o;
+        o.failures.push_back({name, Failure::NameNotFound, "", 0});
+        texts.push_back(OutcomeText(o));
+    }
+    HWND label = setei->lblJikoku.Handle();
+    const win::WindowDc dc(label);
+    const HGDIOBJ old =
+        ::SelectObject(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+    const auto squeezed = [](std::wstring t) {
+        std::erase_if(t, [](wchar_t c) { return c == L' ' || c == L'\r' || c == L'\n'; });
+        return t;
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        setei->ShowStatusText(text);
+        EXPECT_EQ(setei->TimeSyncStatus(), text);
+        const RECT bounds = ClientBounds(label);
+        const std::wstring shown = win::WindowText(label);
+        RECT r{0, 0, bounds.right - bounds.left, 0};
+        ::DrawTextW(dc.get(), shown.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        EXPECT_LE(r.right, bounds.right - bounds.left) << "cut at the edge";
+        EXPECT_LE(r.bottom, bounds.bottom - bounds.top) << "lines below the label";
+        EXPECT_EQ(squeezed(shown), squeezed(win::Widen(text))) << "nothing lost";
+        RECT client{};
+        ::GetClientRect(hwnd, &client);
+        EXPECT_LE(bounds.bottom, ClientBounds(setei->cbJikoku.Handle()).top) << "the box below overlaps";
+        EXPECT_LE(ClientBounds(setei->cbZengamen.Handle()).bottom, client.bottom) << "the last box is cut";
+    }
+    ::SelectObject(dc.get(), old);
+    // A short status again: back to the designed two lines.
+    setei->ShowStatusText(QueryingText());
+    EXPECT_EQ(ClientSize(hwnd).cy, AtDpi(259, win::WindowDpi(hwnd)));
 }
 
 TEST_F(DialogDpiTest, CorrectionDialogIsLaidOutAtItsDpiAndAgainAfterAChange) {
