@@ -1,5 +1,9 @@
 #include "mainwindow/FullScreenWatch.h"
 
+#include <dwmapi.h>
+
+#include <vector>
+
 #include "win32/TextConversion.h"
 
 namespace vesper {
@@ -18,10 +22,13 @@ void FullScreenWatch::Start(HWND window, UINT changed, UINT appBar) noexcept {
     Stop();
     if (const Calls* fake = FakeCalls()) {
         calls_ = *fake;
+        dwmapiAsked_ = true;
     } else {
         calls_ = {};
         calls_.setWinEventHook = &::SetWinEventHook;
         calls_.unhookWinEvent = &::UnhookWinEvent;
+        calls_.enumWindows = &::EnumWindows;
+        calls_.describe = &Describe;
         // Loaded already for the tray icon; held here for the entries' sake.
         shell32_ = win::SystemLibrary(L"shell32.dll");
         calls_.queryUserNotificationState =
@@ -64,8 +71,10 @@ void FullScreenWatch::Stop() noexcept {
         hook = nullptr;
     };
     unhook(foregroundHook_);
-    unhook(windowHook_);
-    unhook(windowEndHook_);
+    for (Followed& f : followed_) {
+        Unfollow(f);
+        f.window = nullptr;
+    }
     if (appBarRegistered_ && calls_.appBarMessage) {
         APPBARDATA data{};
         data.cbSize = sizeof data;
@@ -73,42 +82,53 @@ void FullScreenWatch::Stop() noexcept {
         calls_.appBarMessage(ABM_REMOVE, &data);
     }
     appBarRegistered_ = false;
-    followed_ = nullptr;
-    followedThread_ = 0;
     posted_ = false;
     window_ = nullptr;
     if (active == this) active = nullptr;
 }
 
-HWND FullScreenWatch::Follow(HWND foreground) noexcept {
-    if (foreground == followed_ || !calls_.setWinEventHook || !foregroundHook_) {
-        followed_ = foreground;
-        return foreground;
+void FullScreenWatch::Unfollow(Followed& followed) noexcept {
+    for (HWINEVENTHOOK* hook : {&followed.moves, &followed.end}) {
+        if (*hook && calls_.unhookWinEvent) calls_.unhookWinEvent(*hook);
+        *hook = nullptr;
     }
-    followed_ = foreground;
-    DWORD process = 0;
-    const DWORD thread = foreground ? ::GetWindowThreadProcessId(foreground, &process) : 0;
-    if (thread == followedThread_) return foreground;
-    if (windowHook_) calls_.unhookWinEvent(windowHook_);
-    if (windowEndHook_) calls_.unhookWinEvent(windowEndHook_);
-    windowHook_ = windowEndHook_ = nullptr;
-    followedThread_ = thread;
-    if (!thread) return foreground;
-    // Only that thread's events (a video's own child windows may still
-    // call, and are sorted out in OnEvent); where a hook on one thread of
-    // another process is refused (Wine 8: ERROR_INVALID_PARAMETER), that
-    // process's. Never the whole desktop's: every caret and cursor move
-    // would wake the clock.
-    auto hook = [&](DWORD first, DWORD last) {
-        HWINEVENTHOOK h =
-            calls_.setWinEventHook(first, last, nullptr, &OnEvent, process, thread, WINEVENT_OUTOFCONTEXT);
-        if (!h && process)
-            h = calls_.setWinEventHook(first, last, nullptr, &OnEvent, process, 0, WINEVENT_OUTOFCONTEXT);
-        return h;
-    };
-    windowHook_ = hook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE);
-    windowEndHook_ = hook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE);
-    return foreground;
+    followed.thread = 0;
+}
+
+void FullScreenWatch::Follow(HWND foreground, HWND decider) noexcept {
+    if (decider == foreground) decider = nullptr;
+    const HWND wanted[2] = {foreground, decider};
+    DWORD threads[2] = {}, processes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        followed_[i].window = wanted[i];
+        if (wanted[i]) threads[i] = ::GetWindowThreadProcessId(wanted[i], &processes[i]);
+    }
+    if (!calls_.setWinEventHook || !foregroundHook_) return;
+    // One set of hooks per thread: the decider on the foreground's thread
+    // (a presentation program's two windows) is heard through the first.
+    if (threads[1] == threads[0]) threads[1] = 0;
+    for (int i = 0; i < 2; ++i) {
+        Followed& f = followed_[i];
+        if (threads[i] == f.thread) continue;
+        Unfollow(f);
+        f.thread = threads[i];
+        if (!f.thread) continue;
+        // Only that thread's events (a video's own child windows may still
+        // call, and are sorted out in OnEvent); where a hook on one thread
+        // of another process is refused (Wine 8: ERROR_INVALID_PARAMETER),
+        // that process's. Never the whole desktop's: every caret and cursor
+        // move would wake the clock.
+        const DWORD process = processes[i], thread = f.thread;
+        auto hook = [&](DWORD first, DWORD last) {
+            HWINEVENTHOOK h = calls_.setWinEventHook(first, last, nullptr, &OnEvent, process, thread,
+                                                     WINEVENT_OUTOFCONTEXT);
+            if (!h && process)
+                h = calls_.setWinEventHook(first, last, nullptr, &OnEvent, process, 0, WINEVENT_OUTOFCONTEXT);
+            return h;
+        };
+        f.moves = hook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE);
+        f.end = hook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE);
+    }
 }
 
 void CALLBACK FullScreenWatch::OnEvent(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object, LONG child,
@@ -116,8 +136,8 @@ void CALLBACK FullScreenWatch::OnEvent(HWINEVENTHOOK hook, DWORD event, HWND hwn
     FullScreenWatch* watch = active;
     if (!watch || !hook) return;
     if (event != EVENT_SYSTEM_FOREGROUND) {
-        // The followed window itself, not its caret, cursor or children.
-        if (hwnd != watch->followed_ || object != OBJID_WINDOW || child != CHILDID_SELF) return;
+        // A followed window itself, not its caret, cursor or children.
+        if (!watch->Follows(hwnd) || object != OBJID_WINDOW || child != CHILDID_SELF) return;
     }
     watch->Post();
 }
@@ -136,7 +156,8 @@ bool FullScreenWatch::ShellSaysFullScreen() const noexcept {
 FrontWindow FullScreenWatch::Describe(HWND window, std::string& className) noexcept {
     FrontWindow front{};
     className.clear();
-    if (!window || !::IsWindow(window)) {
+    // A hidden window needs no more calls: most of the desktop's are.
+    if (!window || !::IsWindowVisible(window)) {
         front.visible = false;
         return front;
     }
@@ -157,10 +178,69 @@ FrontWindow FullScreenWatch::Describe(HWND window, std::string& className) noexc
     front.className = className;
     front.visible = ::IsWindowVisible(window) != FALSE;
     front.minimised = ::IsIconic(window) != FALSE;
+    front.maximised = ::IsZoomed(window) != FALSE;
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
+    front.captioned = (style & WS_CAPTION) == WS_CAPTION;
+    front.topmost = (exStyle & WS_EX_TOPMOST) != 0;
+    front.clickThrough =
+        (exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) == (WS_EX_LAYERED | WS_EX_TRANSPARENT);
+    front.tool = (exStyle & WS_EX_TOOLWINDOW) != 0;
     DWORD process = 0;
     ::GetWindowThreadProcessId(window, &process);
     front.own = process == ::GetCurrentProcessId();
     return front;
+}
+
+}  // namespace vesper
+
+namespace vesper {
+
+namespace {
+BOOL CALLBACK CollectWindow(HWND window, LPARAM into) {
+    try {
+        reinterpret_cast<std::vector<HWND>*>(into)->push_back(window);
+        return TRUE;
+    } catch (...) {
+        return FALSE;  // what was collected, the top of the z-order, is judged
+    }
+}
+}  // namespace
+
+bool FullScreenWatch::Cloaked(HWND window) noexcept {
+    if (!dwmapiAsked_) {
+        // Only once a window would decide: most checks find none, and a
+        // clock in front of nothing never loads it.
+        dwmapiAsked_ = true;
+        dwmapi_ = win::SystemLibrary(L"dwmapi.dll");
+        calls_.dwmGetWindowAttribute =
+            dwmapi_.Find<HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD)>("DwmGetWindowAttribute");
+    }
+    if (!calls_.dwmGetWindowAttribute) return false;
+    // Windows 7 knows no DWMWA_CLOAKED (E_INVALIDARG) and cloaks nothing.
+    DWORD cloaked = 0;
+    return SUCCEEDED(calls_.dwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) &&
+           cloaked != 0;
+}
+
+bool FullScreenWatch::FullScreenOn(const Rect& clockMonitor, std::span<const MonitorArea> monitors,
+                                   HWND* decider) noexcept {
+    if (decider) *decider = nullptr;
+    if (!calls_.enumWindows || !calls_.describe) return false;
+    try {
+        std::vector<HWND> windows;
+        calls_.enumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&windows));
+        std::erase(windows, window_);
+        const InFront verdict = JudgeZOrder(
+            windows.size(),
+            [&](std::size_t i, std::string& className) { return calls_.describe(windows[i], className); },
+            [&](std::size_t i) { return Cloaked(windows[i]); }, [this] { return ShellSaysFullScreen(); },
+            clockMonitor, monitors);
+        if (verdict.decider && decider) *decider = windows[*verdict.decider];
+        return verdict.fullScreen;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace vesper

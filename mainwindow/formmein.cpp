@@ -384,18 +384,16 @@ void Tformmein::FinishStart() {
 }
 
 void Tformmein::CheckFullScreen() {
-    const HWND front = fullScreenWatch_.Follow(::GetForegroundWindow());
     bool aside = false;
+    HWND decider = nullptr;
     if (!State.StayOverFullScreen && fullScreenWatch_.Watching() && !ClockStopped() && Visible()) {
-        std::string className;
-        const FrontWindow described = FullScreenWatch::Describe(front, className);
         const std::vector<MonitorArea> monitors = DisplayMonitors();
         RECT window{};
         ::GetWindowRect(Handle(), &window);
         if (const MonitorArea* mine = MonitorOf(win::ToRect(window), monitors))
-            aside =
-                FullScreenInFront(described, fullScreenWatch_.ShellSaysFullScreen(), mine->monitor, monitors);
+            aside = fullScreenWatch_.FullScreenOn(mine->monitor, monitors, &decider);
     }
+    fullScreenWatch_.Follow(::GetForegroundWindow(), decider);
     const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
     if (aside) {
         // To the bottom of the z-order, out of the topmost band: the program

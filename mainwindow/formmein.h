@@ -116,8 +116,8 @@ public:
     // The disc in screen pixels while the clock shows; none while hidden.
     std::optional<Rect> DiscOnScreen();
 
-    // Looks at the window in front: a full-screen program on the clock's
-    // monitor sends the clock to the bottom of the z-order, out of the
+    // Looks down the z-order of the clock's monitor (FullScreen.h): a
+    // full-screen program on top of it sends the clock to the bottom of the z-order, out of the
     // topmost band, and stops its frames (unless StayOverFullScreen);
     // anything else brings it back on top, without the focus, drawing at
     // once.

@@ -14,6 +14,10 @@
 # notices, which the clock listens for while it asks by itself): loaded
 # when the ticked box starts the time service, from the system folder,
 # never an iphlpapi.dll beside the exe.
+# dwmapi (whether a window is cloaked): loaded when a window on the clock's
+# monitor is first judged for full screen (here an ordinary window of a
+# stand-in program, there before the clock starts), from the system folder,
+# never a dwmapi.dll beside the exe.
 #
 # Wine prefers its own built-in DLLs whatever lies beside the exe, so the
 # test tells it to take the first comdlg32.dll (shell32.dll, wtsapi32.dll) file found on
@@ -45,6 +49,7 @@ cp "$work/planted.dll" "$dir/shell32.dll"
 cp "$work/planted.dll" "$dir/wtsapi32.dll"
 cp "$work/planted.dll" "$dir/ws2_32.dll"
 cp "$work/planted.dll" "$dir/iphlpapi.dll"
+cp "$work/planted.dll" "$dir/dwmapi.dll"
 # The clock at a known place: its hub at screen (254, 354); it asks a time
 # server of the test's own at start.
 write_clock_settings "$dir" clBlack 200 300
@@ -53,16 +58,25 @@ helper_pids+=($!)
 check "the time server of the test is up" wait_for 10 test -s "$work/sntp.port"
 printf '[time]\r\nserver=127.0.0.1:%s\r\nsync=1\r\n' "$(cat "$work/sntp.port")" >>"$dir/Vesperdial.ini"
 
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32=n,b;shell32=n,b;wtsapi32=n,b;ws2_32=n,b;iphlpapi=n,b"
+standin_exe=$work/fullscreen_standin.exe
+check "the stand-in program builds" x86_64-w64-mingw32-gcc -O1 -o "$standin_exe" \
+    "$here/fullscreen_standin.c" -luser32 -lgdi32
+(exec wine "$standin_exe" window </dev/null >/dev/null 2>&1) &
+helper_pids+=($!)
+standin_shown() { [ "$(wine "$standin_exe" foreground </dev/null 2>/dev/null | tr -d '\r')" = Stand-in ]; }
+check "an ordinary window of another program is in front" wait_for 30 standin_shown
+
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32=n,b;shell32=n,b;wtsapi32=n,b;ws2_32=n,b;iphlpapi=n,b;dwmapi=n,b"
 start_clock "$dir"
 check "the clock starts beside the stand-ins" wait_for 60 clock_visible
 sleep 1
 
 # The colour dialog: the one window of the program other than the clock
-# that is visible and larger than 200 x 200.
+# that is visible and larger than 200 x 200 (the stand-in's is another's).
 colour_dialog() {
     local w
     for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Stand-in ] && continue
         eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
         [ "$WIDTH" -gt 200 ] && [ "$HEIGHT" -gt 200 ] && echo "$w" && return 0
     done
@@ -81,6 +95,8 @@ wtsapi32_loaded() { grep '/wtsapi32\.dll$' "/proc/$app_pid/maps" | grep -qv -F "
 check "the session notifications bring the system's wtsapi32" wait_for 10 wtsapi32_loaded
 ws2_32_loaded() { grep '/ws2_32\.dll$' "/proc/$app_pid/maps" | grep -qv -F "$dir/"; }
 check "the time server's query brings the system's ws2_32" wait_for 10 ws2_32_loaded
+dwmapi_loaded() { grep '/dwmapi\.dll$' "/proc/$app_pid/maps" | grep -qv -F "$dir/"; }
+check "the window in front, judged, brings the system's dwmapi" wait_for 10 dwmapi_loaded
 check "and the server was asked" wait_for 10 test -s "$work/sntp.port.count"
 iphlpapi_loaded() { grep '/iphlpapi\.dll$' "/proc/$app_pid/maps" | grep -qv -F "$dir/"; }
 check "the ticked box's network notices bring the system's iphlpapi" wait_for 10 iphlpapi_loaded
@@ -98,5 +114,6 @@ check "nor the shell32.dll" test ! -e "$dir/shell32.loaded"
 check "nor the wtsapi32.dll" test ! -e "$dir/wtsapi32.loaded"
 check "nor the ws2_32.dll" test ! -e "$dir/ws2_32.loaded"
 check "nor the iphlpapi.dll" test ! -e "$dir/iphlpapi.loaded"
+check "nor the dwmapi.dll" test ! -e "$dir/dwmapi.loaded"
 
 finish

@@ -4,14 +4,21 @@
 // Direct3D full screen): a global foreground hook, hooks on the foreground
 // window's thread only (its process where that is refused), none left
 // behind, the appbar registered and again after the shell restarts, one
-// message however many events come, the followed window's own events only,
-// and what the shell's state says.
+// message however many events come, the followed windows' own events only
+// (the foreground's and the deciding window's), what the shell's state says,
+// and the z-order judged through made-up windows (two monitors, cloaked
+// windows).
 #include <gtest/gtest.h>
 #include <windows.h>
+// (after windows.h)
+#include <dwmapi.h>
 
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "mainwindow/FullScreenWatch.h"
+#include "tests/support/wine_test_thread.h"
 #include "tests/support/wine_windows.h"
 
 namespace vesper::win {
@@ -34,6 +41,17 @@ struct Script {
     std::vector<UINT> appBarCallbacks;
     HRESULT stateResult = S_OK;
     int state = 5;  // QUNS_ACCEPTS_NOTIFICATIONS
+    int stateAsked = 0;
+    // A z-order of made-up windows, top first: handle, description, cloaked.
+    struct Layer {
+        HWND window;
+        FrontWindow described;
+        bool cloaked = false;
+    };
+    std::vector<Layer> zOrder;
+    std::vector<HWND> cloakAsked;
+    std::vector<DWORD> attributesAsked;
+    HRESULT dwmResult = S_OK;
 } script;
 
 HWINEVENTHOOK WINAPI FakeHook(DWORD first, DWORD last, HMODULE, WINEVENTPROC proc, DWORD process,
@@ -55,6 +73,7 @@ BOOL WINAPI FakeUnhook(HWINEVENTHOOK hook) {
     return TRUE;
 }
 HRESULT WINAPI FakeState(int* state) {
+    ++script.stateAsked;
     *state = script.state;
     return script.stateResult;
 }
@@ -65,7 +84,34 @@ UINT_PTR WINAPI FakeAppBar(DWORD message, APPBARDATA* data) {
     return TRUE;
 }
 
-const FullScreenWatch::Calls kFakes{&FakeHook, &FakeUnhook, &FakeState, &FakeAppBar};
+BOOL WINAPI FakeEnumWindows(WNDENUMPROC proc, LPARAM data) {
+    for (const Script::Layer& layer : script.zOrder)
+        if (!proc(layer.window, data)) break;
+    return TRUE;
+}
+FrontWindow FakeDescribe(HWND window, std::string& className) {
+    for (const Script::Layer& layer : script.zOrder)
+        if (layer.window == window) {
+            className = std::string(layer.described.className);
+            FrontWindow w = layer.described;
+            w.className = className;
+            return w;
+        }
+    ADD_FAILURE() << "a window not in the z-order described";
+    return FrontWindow{};
+}
+HRESULT WINAPI FakeDwmAttribute(HWND window, DWORD attribute, void* value, DWORD size) {
+    script.cloakAsked.push_back(window);
+    script.attributesAsked.push_back(attribute);
+    EXPECT_EQ(size, sizeof(DWORD));
+    if (FAILED(script.dwmResult)) return script.dwmResult;
+    for (const Script::Layer& layer : script.zOrder)
+        if (layer.window == window) *static_cast<DWORD*>(value) = layer.cloaked ? 2 : 0;  // DWM_CLOAKED_SHELL
+    return S_OK;
+}
+
+const FullScreenWatch::Calls kFakes{&FakeHook,        &FakeUnhook,   &FakeState,       &FakeAppBar,
+                                    &FakeEnumWindows, &FakeDescribe, &FakeDwmAttribute};
 
 class FullScreenWatchTest : public ApplicationTest {
 protected:
@@ -120,7 +166,8 @@ TEST_F(FullScreenWatchTest, HooksTheForegroundForAllAndTheWindowInFrontForItsThr
     EXPECT_EQ(script.appBarMessages, std::vector<DWORD>{ABM_NEW});
     EXPECT_EQ(script.appBarCallbacks, std::vector<UINT>{kAppBar});
 
-    EXPECT_EQ(watch.Follow(other), other);
+    watch.Follow(other);
+    EXPECT_TRUE(watch.Follows(other));
     ASSERT_EQ(script.hooks.size(), 3u);
     const DWORD thread = ::GetCurrentThreadId();
     for (std::size_t i : {1u, 2u}) {
@@ -161,7 +208,8 @@ TEST_F(FullScreenWatchTest, EveryHookRefusedLeavesTheClockAsItWas) {
     script.refuseAllHooks = true;
     watch.Start(window, kChanged, kAppBar);
     EXPECT_FALSE(watch.Watching());
-    EXPECT_EQ(watch.Follow(other), other);
+    watch.Follow(other);
+    EXPECT_TRUE(watch.Follows(other));
     EXPECT_TRUE(script.hooks.empty());
     watch.Stop();
 }
@@ -210,17 +258,185 @@ TEST_F(FullScreenWatchTest, TheShellsStateAndItsRestart) {
     EXPECT_EQ(script.appBarMessages, (std::vector<DWORD>{ABM_NEW, ABM_NEW}));
 }
 
+// Made-up handles for the z-order's windows: never dereferenced, only
+// compared.
+HWND Made(int n) {
+    return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x7000 + n));
+}
+FrontWindow Borderless(Rect r) {
+    FrontWindow w;
+    w.bounds = w.client = r;
+    w.className = "Stand-in";
+    return w;
+}
+
+TEST_F(FullScreenWatchTest, JudgesTheZOrderOfTheClocksMonitorPassingOverTheClock) {
+    // A laptop on the left, a projector on the right.
+    const std::vector<MonitorArea> monitors = {{{0, 0, 1366, 768}, {0, 0, 1366, 728}},
+                                               {{1366, 0, 2390, 768}, {1366, 0, 2390, 768}}};
+    const Rect laptop = monitors[0].monitor, projector = monitors[1].monitor;
+    FrontWindow presenter = Borderless({-8, -8, 1374, 736});
+    presenter.client = monitors[0].workArea;
+    presenter.maximised = presenter.captioned = true;
+    const FrontWindow slides = Borderless(projector);
+    FrontWindow clock = Borderless(projector);  // would cover, but it is the clock itself
+    watch.Start(window, kChanged, kAppBar);
+
+    struct Case {
+        const char* what;
+        std::vector<Script::Layer> z;
+        Rect clockMonitor;
+        bool fullScreen;
+        HWND decider;
+    };
+    const Case cases[] = {
+        {"presenter view: the slide show below the presenter's focused window",
+         {{Made(1), presenter}, {Made(2), slides}},
+         projector,
+         true,
+         Made(2)},
+        {"the same, the clock on the laptop",
+         {{Made(1), presenter}, {Made(2), slides}},
+         laptop,
+         false,
+         Made(1)},
+        {"the clock itself is passed over",
+         {{window, clock}, {Made(2), presenter}},
+         projector,
+         false,
+         nullptr},
+        {"a cloaked slide show (another virtual desktop)",
+         {{Made(1), presenter}, {Made(2), slides, true}},
+         projector,
+         false,
+         nullptr},
+        {"a cloaked window over the slide show",
+         {{Made(3), Borderless({1400, 10, 1600, 200}), true}, {Made(2), slides}},
+         projector,
+         true,
+         Made(2)},
+    };
+    for (const Case& c : cases) {
+        script.zOrder = c.z;
+        script.cloakAsked.clear();
+        HWND decider = Made(99);
+        EXPECT_EQ(watch.FullScreenOn(c.clockMonitor, monitors, &decider), c.fullScreen) << c.what;
+        EXPECT_EQ(decider, c.decider) << c.what;
+        for (HWND asked : script.cloakAsked) EXPECT_NE(asked, window) << c.what << ": the clock asked";
+    }
+    for (DWORD attribute : script.attributesAsked) EXPECT_EQ(attribute, static_cast<DWORD>(DWMWA_CLOAKED));
+
+    // The shell's word, asked only for a window that covers the monitor
+    // without being full screen by itself, and only believed for it.
+    FrontWindow maximisedBorderless = slides;
+    maximisedBorderless.maximised = true;
+    FrontWindow small = Borderless({1400, 100, 1800, 400});
+    script.state = 2;  // QUNS_BUSY
+    for (const auto& [what, described, fullScreen, asked] :
+         {std::tuple{"a maximised borderless window", maximisedBorderless, true, 1},
+          std::tuple{"a small window", small, false, 0}}) {
+        script.zOrder = {{Made(1), described}};
+        script.stateAsked = 0;
+        EXPECT_EQ(watch.FullScreenOn(projector, monitors, nullptr), fullScreen) << what;
+        EXPECT_EQ(script.stateAsked, asked) << what;
+    }
+    // Where the system cannot say whether a window is cloaked, it is not.
+    script.dwmResult = E_INVALIDARG;
+    script.zOrder = {{Made(2), slides, true}};
+    EXPECT_TRUE(watch.FullScreenOn(projector, monitors, nullptr));
+}
+
+// The window that decided is followed as the foreground is: on its own
+// thread when that is another one (the slide show's end must be heard
+// while the presenter's window has the focus), through the foreground's
+// hooks when it is the same thread.
+TEST_F(FullScreenWatchTest, FollowsTheDeciderToo) {
+    HANDLE made = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND elsewhere = nullptr;
+    DWORD elsewhereThread = 0;
+    check::TestThread owner([&] {
+        elsewhere = ::CreateWindowExW(0, L"STATIC", L"slides", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                      nullptr, nullptr);
+        elsewhereThread = ::GetCurrentThreadId();
+        ::SetEvent(made);
+        ::WaitForSingleObject(done, 10000);
+        ::DestroyWindow(elsewhere);
+    });
+    ASSERT_EQ(::WaitForSingleObject(made, 5000), WAIT_OBJECT_0);
+    watch.Start(window, kChanged, kAppBar);
+    watch.Follow(other, elsewhere);
+    ASSERT_EQ(script.hooks.size(), 5u);
+    EXPECT_EQ(script.hooks[1].thread, ::GetCurrentThreadId());
+    EXPECT_EQ(script.hooks[3].thread, elsewhereThread);
+    EXPECT_EQ(script.hooks[4].thread, elsewhereThread);
+    EXPECT_TRUE(watch.Follows(elsewhere));
+    Event(EVENT_OBJECT_DESTROY, elsewhere);
+    EXPECT_EQ(Posted(), 1) << "the decider's end is heard";
+    watch.Handled();
+
+    // A decider on the foreground's thread: its hooks serve both.
+    watch.Follow(other, window);
+    EXPECT_EQ(LiveHooks(), 3u);
+    EXPECT_TRUE(watch.Follows(window));
+    Event(EVENT_OBJECT_HIDE, window);
+    EXPECT_EQ(Posted(), 1);
+    watch.Handled();
+    // No decider any more: the old one's events are nothing.
+    watch.Follow(other);
+    EXPECT_FALSE(watch.Follows(window));
+    Event(EVENT_OBJECT_HIDE, window);
+    EXPECT_EQ(Posted(), 0);
+    watch.Stop();
+    EXPECT_EQ(LiveHooks(), 0u);
+    ::SetEvent(done);
+    owner.join();
+    ::CloseHandle(made);
+    ::CloseHandle(done);
+}
+
 TEST_F(FullScreenWatchTest, DescribesAWindowForTheRule) {
     ::SetWindowPos(other, nullptr, 10, 20, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
     std::string className;
+    EXPECT_FALSE(FullScreenWatch::Describe(other, className).visible) << "not shown yet";
+    ::ShowWindow(other, SW_SHOWNOACTIVATE);
     FrontWindow front = FullScreenWatch::Describe(other, className);
+    EXPECT_TRUE(front.visible);
     EXPECT_EQ(front.bounds, (Rect{10, 20, 310, 220}));
     EXPECT_EQ(front.client, (Rect{10, 20, 310, 220}));
     EXPECT_EQ(front.className, "Static");
-    EXPECT_FALSE(front.visible);
     EXPECT_TRUE(front.own);
-    ::ShowWindow(other, SW_SHOWNOACTIVATE);
-    EXPECT_TRUE(FullScreenWatch::Describe(other, className).visible);
+    EXPECT_FALSE(front.maximised || front.captioned || front.topmost || front.clickThrough || front.tool);
+
+    // The styles the rule reads, each on a window of its own.
+    struct Case {
+        const char* what;
+        DWORD style, exStyle;
+        int show;
+        bool FrontWindow::*flag;
+    };
+    const Case cases[] = {
+        {"maximised", WS_OVERLAPPEDWINDOW, 0, SW_SHOWMAXIMIZED, &FrontWindow::maximised},
+        {"minimised", WS_OVERLAPPEDWINDOW, 0, SW_SHOWMINNOACTIVE, &FrontWindow::minimised},
+        {"a title bar", WS_OVERLAPPEDWINDOW, 0, SW_SHOWNOACTIVATE, &FrontWindow::captioned},
+        {"topmost", WS_POPUP, WS_EX_TOPMOST, SW_SHOWNOACTIVATE, &FrontWindow::topmost},
+        {"a tool window", WS_POPUP, WS_EX_TOOLWINDOW, SW_SHOWNOACTIVATE, &FrontWindow::tool},
+        {"an overlay the mouse clicks through", WS_POPUP, WS_EX_LAYERED | WS_EX_TRANSPARENT,
+         SW_SHOWNOACTIVATE, &FrontWindow::clickThrough},
+    };
+    for (const Case& c : cases) {
+        HWND w = ::CreateWindowExW(c.exStyle, L"STATIC", L"styled", c.style, 40, 40, 200, 100, nullptr,
+                                   nullptr, nullptr, nullptr);
+        ASSERT_TRUE(w) << c.what;
+        ::ShowWindow(w, c.show);
+        EXPECT_TRUE(FullScreenWatch::Describe(w, className).*c.flag) << c.what;
+        ::DestroyWindow(w);
+    }
+    // Only layered and transparent together let the mouse through.
+    HWND layered = ::CreateWindowExW(WS_EX_LAYERED, L"STATIC", L"layered", WS_POPUP | WS_VISIBLE, 0, 0, 10,
+                                     10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(FullScreenWatch::Describe(layered, className).clickThrough);
+    ::DestroyWindow(layered);
     front = FullScreenWatch::Describe(nullptr, className);
     EXPECT_FALSE(front.visible);
 }
