@@ -144,9 +144,9 @@ int main(int argc, char** argv) {
     // figures are over all of them, the counts per day.
     const int days = argc > 1 ? std::atoi(argv[1]) : 4;
     std::printf(
-        "| case | limit | median | p99 | max | beyond the limit, from the 2nd answer | ± missed | "
+        "| case | limit | median | p99 | max | beyond the limit from the 2nd answer: p99 | max | ± missed | "
         "queries/day | exchanges/day |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Case& c : Cases()) {
         std::vector<Ticks> errors, beyond;
         int missed = 0, queries = 0, exchanges = 0;
@@ -164,10 +164,10 @@ int main(int argc, char** argv) {
             exchanges += r.exchanges;
         }
         const double perDay = 86400.0 * kSecond / static_cast<double>(c.run.length) / days;
-        std::printf("| %s | %.1f ms | %.2f ms | %.2f ms | %.2f ms | %.2f ms | %d | %.0f | %.0f |\n",
+        std::printf("| %s | %.1f ms | %.2f ms | %.2f ms | %.2f ms | %.2f ms | %.2f ms | %d | %.0f | %.0f |\n",
                     c.name.c_str(), Ms(c.run.path.Limit()), Ms(Quantile(errors, 0.5)),
-                    Ms(Quantile(errors, 0.99)), Ms(Quantile(errors, 1.0)), Ms(Quantile(beyond, 1.0)), missed,
-                    queries * perDay, exchanges * perDay);
+                    Ms(Quantile(errors, 0.99)), Ms(Quantile(errors, 1.0)), Ms(Quantile(beyond, 0.99)),
+                    Ms(Quantile(beyond, 1.0)), missed, queries * perDay, exchanges * perDay);
     }
     return 0;
 }
