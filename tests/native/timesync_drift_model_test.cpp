@@ -166,6 +166,36 @@ TEST(TimeSyncDriftModel, AChangeOfRateStartsAgainFromTheNewOne) {
     EXPECT_NEAR(m.Current().rate, 20e-6, 1e-6);
 }
 
+TEST(TimeSyncDriftModel, AnyAnswersLeaveASaneLine) {
+    // Whatever the answers (zero round trips, equal times, offsets of days,
+    // jumps either way), the line stays finite, the ± never negative, and
+    // the fit never holds more than it keeps.
+    sim::Random random(7);
+    DriftModel m;
+    Ticks t = kStart;
+    for (int i = 0; i < 5000; ++i) {
+        const double r = random.Uniform();
+        if (r < 0.1) {
+            // same PC time again
+        } else if (r < 0.15) {
+            t -= static_cast<Ticks>(random.Uniform() * 3600 * kSecond);
+        } else {
+            t += static_cast<Ticks>(random.Uniform() * 2000 * kSecond);
+        }
+        const Ticks offset = random.Uniform() < 0.05 ? static_cast<Ticks>((random.Uniform() - 0.5) * 4e12)
+                                                     : static_cast<Ticks>((random.Uniform() - 0.5) * 2e6);
+        const Ticks trip = random.Uniform() < 0.1 ? 0 : static_cast<Ticks>(random.Uniform() * 5e6);
+        m.Add({t, offset, trip, trip / 2});
+        ASSERT_FALSE(m.Empty());
+        ASSERT_LE(m.Count(), DriftModel::kMaxSamples);
+        ASSERT_TRUE(std::isfinite(m.Current().rate));
+        ASSERT_LE(std::abs(m.Current().rate), 2 * DriftModel::kMaxRate);
+        ASSERT_GE(m.UncertaintyAt(t), 0);
+        ASSERT_GE(m.UncertaintyAt(t + 86400 * kSecond), m.UncertaintyAt(t));
+        ASSERT_GT(m.RateUncertainty(), 0);
+    }
+}
+
 // The simulated service over a few hours: from the second answer on, the
 // shown time stays within the goal of the best the path allows (its
 // lopsidedness, which no client can see) and the ± always covers the true

@@ -3,6 +3,7 @@
 // doubling, the per-server rules' waits, and nothing while unticked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -147,6 +148,65 @@ TEST(TimeSyncSchedule, NeverSoonerThanTheServerRulesAllow) {
         s.Failed(now);
         now = *s.DueAt();
     }
+}
+
+// The service's part, in a few lines: a due query asks the server the
+// rules allow, else waits what they say.
+struct Service {
+    QuerySchedule schedule;
+    ServerPolicy policy;
+    std::vector<std::int64_t> asked;
+
+    // Runs the schedule until `until`; `kiss(n)` says whether the n-th
+    // query asked gets a RATE kiss instead of an answer.
+    template <typename Kiss>
+    void RunUntil(std::int64_t until, Kiss kiss) {
+        while (schedule.DueAt() && *schedule.DueAt() <= until) {
+            const std::int64_t now = *schedule.DueAt();
+            const ServerPolicy::Check c = policy.MayAsk("a", now, true);
+            if (c.verdict == ServerPolicy::Verdict::Waiting) {
+                schedule.Deferred(now, c.waitMs);
+                continue;
+            }
+            policy.Asked("a", now);
+            asked.push_back(now);
+            if (kiss(asked.size())) {
+                policy.Kissed("a", KissCode::Rate, now);
+                schedule.Failed(now);
+            } else {
+                schedule.Answered(now, asked.size() >= 4, true);
+            }
+        }
+    }
+};
+
+TEST(TimeSyncSchedule, RateKissesAndTheNetworkBackKeepToTheServerRules) {
+    Service s;
+    s.schedule.Restart(0);
+    // The 2nd and 3rd queries are kissed: the rules' waits (64 s, then 128 s)
+    // and the schedule's retries (64 s, then 128 s) agree, so nothing is
+    // deferred; the 4th answer knows the rate, and the interval doubles.
+    s.RunUntil(600 * kSecond, [](std::size_t n) { return n == 2 || n == 3; });
+    ASSERT_GE(s.asked.size(), 5u);
+    const std::vector<std::int64_t> expect = {0, 64 * kSecond, 128 * kSecond, 256 * kSecond, 384 * kSecond};
+    for (std::size_t i = 0; i < expect.size(); ++i) EXPECT_EQ(s.asked[i], expect[i]) << i;
+    // The network back 10 s after an answer: due at once, but the rules'
+    // 64 s for automatic queries hold, so it goes out 64 s after the last.
+    const std::int64_t last = s.asked.back();
+    s.schedule.Restart(last + 10 * kSecond);
+    s.RunUntil(last + 64 * kSecond, [](std::size_t) { return false; });
+    EXPECT_EQ(s.asked.back(), last + 64 * kSecond);
+    // A fourth RATE: the rules now wait 512 s; the schedule's retry is only
+    // 64 s, so the query is deferred to the rules' time.
+    s.policy.Kissed("a", KissCode::Rate, s.asked.back());
+    s.policy.Kissed("a", KissCode::Rate, s.asked.back());
+    const std::int64_t kissed = s.asked.back();
+    s.schedule.Failed(kissed);
+    s.RunUntil(kissed + 2000 * kSecond, [](std::size_t) { return false; });
+    const auto next =
+        std::find_if(s.asked.begin(), s.asked.end(), [&](std::int64_t t) { return t > kissed; });
+    ASSERT_NE(next, s.asked.end());
+    EXPECT_EQ(*next, kissed + 512 * kSecond);
 }
 
 }  // namespace
