@@ -8,8 +8,10 @@
 // it), how far beyond that limit the shown time ever was once a second
 // answer came (the goal: 10 ms), how often the ± shown failed to cover
 // the true error from then on, and the queries and exchanges per day.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,33 @@ double Ms(Ticks t) {
     return static_cast<double>(t) / kMs;
 }
 
+// The clock as it was before it learnt a rate: one exchange at the start
+// and every six hours, the face the PC's time plus the last answer's offset.
+std::vector<Ticks> Before(const Run& run) {
+    PcClock pc = run.pc;
+    Network net(run.path, run.seed);
+    std::vector<Ticks> errors;
+    std::size_t nextStep = 0;
+    bool answered = false;
+    Ticks offset = 0;
+    for (Ticks since = 0; since < run.length; since += run.lookEvery) {
+        for (; nextStep < run.steps.size() && run.steps[nextStep].at <= since; ++nextStep)
+            pc.stepped += run.steps[nextStep].by;
+        if (since % (6 * 3600 * kSecond) == 0) {
+            const bool silent =
+                std::any_of(run.silences.begin(), run.silences.end(),
+                            [&](const Run::Silence& s) { return since >= s.from && since < s.until; });
+            Ticks done = 0;
+            if (const auto e = silent ? std::nullopt : net.Ask(pc, kStart + since, done)) {
+                offset = e->sample.offset;
+                answered = true;
+            }
+        }
+        if (answered) errors.push_back(pc.At(kStart + since) + offset - (kStart + since));
+    }
+    return errors;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +197,20 @@ int main(int argc, char** argv) {
                     c.name.c_str(), Ms(c.run.path.Limit()), Ms(Quantile(errors, 0.5)),
                     Ms(Quantile(errors, 0.99)), Ms(Quantile(errors, 1.0)), Ms(Quantile(beyond, 0.99)),
                     Ms(Quantile(beyond, 1.0)), missed, queries * perDay, exchanges * perDay);
+    }
+    std::printf(
+        "\nBefore (one exchange at the start and every six hours, its offset only, no rate):\n\n"
+        "| case | median | p99 | max |\n|---|---|---|---|\n");
+    for (const Case& c : Cases()) {
+        std::vector<Ticks> errors;
+        for (int d = 0; d < days; ++d) {
+            Run run = c.run;
+            run.seed = static_cast<std::uint64_t>(d + 1);
+            const std::vector<Ticks> e = Before(run);
+            errors.insert(errors.end(), e.begin(), e.end());
+        }
+        std::printf("| %s | %.2f ms | %.2f ms | %.2f ms |\n", c.name.c_str(), Ms(Quantile(errors, 0.5)),
+                    Ms(Quantile(errors, 0.99)), Ms(Quantile(errors, 1.0)));
     }
     return 0;
 }
