@@ -136,12 +136,13 @@ std::size_t FirstWithin(const std::vector<Sample>& samples, Ticks span, std::siz
 
 }  // namespace
 
-void DriftModel::Reset() {
+void DriftModel::Reset(bool keepRate) {
+    const double carried = !keepRate ? 0.0 : RateKnown() ? line_.rate : carriedRate_;
     samples_.clear();
     first_ = 0;
     for (double& score : score_) score = 0;
     outliersInARow_ = 0;
-    carriedRate_ = 0;
+    carriedRate_ = carried;
     line_ = {};
     rateUncertainty_ = kUnknownRateTolerance;
     bound_ = 0;
@@ -198,9 +199,7 @@ DriftModel::Added DriftModel::Add(const Sample& sample) {
 DriftModel::Added DriftModel::StartAgain(const Sample& sample) {
     // The PC's crystal is the same, so the rate learnt so far is the best
     // guess until the next answer.
-    const double rate = RateKnown() ? line_.rate : 0.0;
-    Reset();
-    carriedRate_ = rate;
+    Reset(true);
     samples_.push_back(sample);
     Fit();
     return Added::Restarted;

@@ -67,7 +67,10 @@ public:
     static constexpr std::size_t kSamplesForRate = 4;
 
     Added Add(const Sample& sample);
-    void Reset();
+    // Forgets every answer. `keepRate`: a change of the PC's time or a
+    // resume leaves its crystal as it was, so the rate learnt so far (if
+    // known) stays the line's rate until the next answer's fit.
+    void Reset(bool keepRate = false);
 
     bool Empty() const { return samples_.empty(); }
     // Enough answers, far enough apart, for the rate to be trusted in the

@@ -48,6 +48,35 @@ TEST(TimeSyncDriftModel, OneAnswerIsItsOffsetWithTheUnknownRateTolerance) {
     EXPECT_EQ(m.UncertaintyAt(kStart), 0);
 }
 
+TEST(TimeSyncDriftModel, AResetMayKeepTheLearntRateForTheNextAnswer) {
+    struct Case {
+        const char* name;
+        int keepingResets, plainResets;
+        double rate;
+    } cases[] = {
+        {"a plain reset forgets the rate", 0, 1, 0},
+        {"a change of time keeps it", 1, 0, 100e-6},
+        {"and a resume right after too", 2, 0, 100e-6},
+        {"a plain reset after that forgets it", 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        DriftModel m;
+        for (int i = 0; i < 5; ++i) m.Add(At(i * 100 * kSecond, i * 10 * kMs, 1 * kMs));
+        ASSERT_TRUE(m.RateKnown());
+        for (int i = 0; i < c.keepingResets; ++i) m.Reset(true);
+        for (int i = 0; i < c.plainResets; ++i) m.Reset();
+        EXPECT_TRUE(m.Empty()) << c.name;
+        EXPECT_EQ(m.Add(At(7200 * kSecond, 3 * kSecond, 1 * kMs)), Added::First) << c.name;
+        EXPECT_FALSE(m.RateKnown()) << c.name;
+        EXPECT_NEAR(m.Current().rate, c.rate, 1e-12) << c.name;
+        EXPECT_EQ(m.OffsetAt(kStart + 7300 * kSecond),
+                  3 * kSecond + static_cast<Ticks>(c.rate * 100 * kSecond))
+            << c.name;
+        // The ± still grows at 15 ppm: the next answer says whether the rate held.
+        EXPECT_EQ(m.UncertaintyAt(kStart + 8200 * kSecond), 1 * kMs + 15 * kMs) << c.name;
+    }
+}
+
 TEST(TimeSyncDriftModel, TwoAnswersGiveTheRateAndItsBound) {
     DriftModel m;
     m.Add(At(0, 0, 1 * kMs));
