@@ -8,9 +8,10 @@
 // the server's root distance). An answer whose round trip is far above the
 // best recent one is left out of the fit. A PC's crystal warms and cools,
 // and its rate with it: the fit spans the last hour, two, four or all the
-// answers kept, whichever foretold the recent answers best. The ± of the line is a bound, as
-// an answer's own ± is: every answer says the true offset at its PC time lay
-// within its ±, and the rates that fit every pair of answers bound the rate.
+// answers kept, whichever foretold the recent answers best. The ± of the
+// line is a bound, as an answer's own ± is: every answer says the true
+// offset at its PC time lay within its ±, and the rates that fit every pair
+// of answers bound the rate.
 // A PC clock runs at most 500 ppm off; answers that need more, or one that
 // lies outside what the line allows, mean the PC's clock was stepped or its
 // rate changed: the model starts again from that answer, keeping the rate
@@ -73,8 +74,8 @@ public:
     void Reset(bool keepRate = false);
 
     bool Empty() const { return samples_.empty(); }
-    // Enough answers, far enough apart, for the rate to be trusted in the
-    // schedule's longer intervals.
+    // Enough answers in the fit (kSamplesForRate) for the schedule to trust
+    // the rate with longer intervals.
     bool RateKnown() const;
     // The answers in the fit (outliers are not counted).
     std::size_t Count() const { return samples_.size() - first_; }
