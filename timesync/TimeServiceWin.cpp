@@ -94,7 +94,9 @@ void TimeService::Ask() {
 }
 
 void TimeService::StartAfresh() {
-    model_.Reset();
+    // The PC's time moved, or the PC slept: the line no longer holds, but
+    // the crystal, and so its rate, is the same.
+    model_.Reset(true);
     if (!automatic_ || !started_) return;
     schedule_.Restart(NowMs());
     Arm();

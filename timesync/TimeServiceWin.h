@@ -57,8 +57,9 @@ public:
     void Started();
     // A press: one query, now (nothing while one is out).
     void Ask();
-    // A resume from sleep or a change of the PC's time: what was learnt of
-    // the PC's clock no longer holds; a ticked box asks at once.
+    // A resume from sleep or a change of the PC's time: the line learnt no
+    // longer holds (its rate is kept for the next answer); a ticked box
+    // asks at once.
     void StartAfresh();
     // The corrections were changed by hand: the face no longer follows the
     // model, so it starts again from the next answer.
