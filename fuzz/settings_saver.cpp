@@ -83,7 +83,7 @@ int Check(const FilePath& file) {
         std::printf("state=unreadable\n");
         return 1;
     }
-    const std::size_t temps = TemporariesOf(file).size();
+    const std::size_t temps = CopiesOf(file).size();
     for (unsigned fromB = 0; fromB < 32; ++fromB) {
         if (r.bytes != Image(fromB)) continue;
         // One letter a key, in write order: which set its value came from.
@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
         } else if (mode == "check") {
             return Check(file);
         } else if (mode == "clean") {
-            const auto temps = TemporariesOf(file);
-            for (const auto& t : temps) std::fprintf(stderr, "left behind: %s\n", t.c_str());
+            const auto temps = CopiesOf(file);
+            for (const auto& t : temps) std::fprintf(stderr, "left behind: %s\n", t.path.c_str());
             return temps.empty() ? 0 : 1;
         } else {
             std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,89 @@ struct FileRead {
     enum class Status { Ok, Missing, Busy, Failed };
     Status status = Status::Missing;
     std::string bytes;
+    // The settings file was missing and these are the contents of the
+    // newest whole copy a save left beside it (ReadSettings).
+    bool fromCopy = false;
 };
+
+// The whole of a file of `size` bytes (as the system reports it) through
+// `read(buffer, room)`, which gives the bytes read, 0 at the end or a
+// negative count on an error: Failed for a file above kMaxSettingsFileSize
+// (also one that grows past it while being read) and on an error.
+template <class ReadChunk>
+FileRead ReadWholeFile(std::uintmax_t size, ReadChunk read) {
+    FileRead r;
+    r.status = FileRead::Status::Failed;
+    if (size > kMaxSettingsFileSize) return r;
+    r.bytes.reserve(static_cast<std::size_t>(size));
+    char buf[65536];
+    for (;;) {
+        const long long n = read(buf, sizeof buf);
+        if (n < 0 || r.bytes.size() + static_cast<std::size_t>(n) > kMaxSettingsFileSize) {
+            r.bytes.clear();
+            return r;
+        }
+        if (n == 0) break;
+        r.bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    r.status = FileRead::Status::Ok;
+    return r;
+}
+
+// The files a save leaves beside the settings file "<name>" while it works,
+// and what each says about the settings:
+enum class CopyKind {
+    // "<name>.<16 hex>.part": being written, maybe cut off; never read.
+    Writing,
+    // "<name>.<16 hex>.new": written whole and flushed, about to take the
+    // file's place.
+    Ready,
+    // "<name>.<16 hex>.bak": the file itself, moved aside by the
+    // replacement on the way.
+    Backup,
+    // "<name>.journal": the whole new contents that a write in place is
+    // putting into the file, flushed before the file's first byte changes.
+    Journal,
+    // "<name>.<16 hex>.tmp": what earlier versions left (their temporary
+    // file or the old file moved aside), whole only if it reads whole.
+    Earlier,
+};
+
+struct SavedCopy {
+    FilePath path;
+    CopyKind kind = CopyKind::Writing;
+    // The time of its last write in the platform's units; copies of one
+    // folder compare by it.
+    std::int64_t modified = 0;
+};
+
+// The kind of copy `candidate` is of `file`, if any (names as above).
+std::optional<CopyKind> CopyKindOf(const FilePath& file, const FilePath& candidate);
+// The name of a copy of `file` (unique is ignored for the journal).
+FilePath CopyPathFor(const FilePath& file, CopyKind kind, std::uint64_t unique);
+// Whether the text of a copy from an earlier version is whole: not empty, no
+// NUL (what a cut-off write leaves on many file systems), its last line
+// ended and at least one key in a section. Such a file never held a
+// save's marks, so this is the best that can be told of it.
+bool ReadsWhole(std::string_view bytes);
+// The copy to take when the file is missing, given each copy's read
+// (reads[i] for copies[i]): the newest whole one (a journal, a ready copy,
+// a backup, in that order when their times are equal); nothing when none
+// is whole.
+std::optional<std::size_t> NewestWholeCopy(const std::vector<SavedCopy>& copies,
+                                           const std::vector<FileRead>& reads);
+
+// What a save is doing, for a test that stops the program there.
+enum class SaveStep {
+    CopyWritten,     // the new contents flushed under the Writing name
+    CopyReady,       // renamed to the Ready name
+    OldMovedAside,   // the file under the Backup name, the new one not yet in its place
+    Replaced,        // the new file under the file's name, the backup not yet removed
+    JournalWritten,  // the journal in place, the file not yet touched
+    InPlaceWritten,  // the new contents written over the file, not yet cut to length
+    InPlaceDone,     // the file whole, the journal not yet removed
+};
+using SaveStepHook = void (*)(SaveStep);
 
 enum class WriteResult {
     Done,
@@ -78,18 +161,20 @@ class FileStore {
 public:
     virtual ~FileStore() = default;
     virtual FileRead Read(const FilePath& file) const = 0;
-    // Writes bytes to a new temporary file beside the target, flushes it to
-    // the disk and puts it in the target's place. An existing target keeps
-    // its permissions, attributes and owner. A target that SaveWayFor sends
-    // to the write in place (one with other names, or a symbolic link) is
-    // left alone: NoReplacement. A read-only target is refused. On any result but Done the temporary file is
-    // gone and the target untouched, save where the system lost the target half-way through: the temporary
-    // file then stays, the only copy of the contents. Temporary files left by an earlier, killed writer are
-    // removed on the way.
+    // Writes bytes to a new file beside the target (a Writing copy), flushes
+    // it to the disk and puts it in the target's place. An existing target
+    // keeps its permissions, attributes and owner. A target that SaveWayFor
+    // sends to the write in place (one with other names, or a symbolic link)
+    // is left alone: NoReplacement. A read-only target is refused. On any
+    // result but Done the target is untouched and the new file gone, save
+    // where the system stopped half-way with the target moved aside: then
+    // the copies stay, for ReadSettings to find.
     virtual WriteResult Replace(const FilePath& file, std::string_view bytes) = 0;
     // Writes bytes over the existing file itself (through a link): the whole
-    // new contents, flushed, then cut to their length. For where Replace
-    // cannot work; a failure part-way can leave part of the old contents.
+    // new contents, flushed, then cut to their length. Before the first byte
+    // changes, the new contents go whole and flushed into the journal beside
+    // the file, removed once the file is whole; a folder that takes no new
+    // file gets the write without one.
     virtual WriteResult Overwrite(const FilePath& file, std::string_view bytes) = 0;
     // The lock that the writers of `file` take around reading, changing and
     // writing it; waits for another holder until `deadline`, then gives
@@ -100,6 +185,33 @@ public:
     // current folder the way the system does; the name as given where it
     // cannot.
     virtual std::string FullPathText(const FilePath& file) const = 0;
+    // The copies of `file` that saves left beside it (none in a store that
+    // keeps no files).
+    virtual std::vector<SavedCopy> Copies(const FilePath& file) const;
+    // Removes a copy, unless a live writer still has it (Writing and Earlier
+    // copies): false when it stays.
+    virtual bool Remove(const SavedCopy& copy);
+
+    // The settings as the next start is to see them, the writers' lock held:
+    // the file; where a journal is left, the journal's contents (written
+    // into the file first when they differ and `repair` is set: a write in
+    // place cut off); where the file is missing, the newest whole copy
+    // (fromCopy), which the next save puts under the file's name.
+    FileRead ReadSettings(const FilePath& file, bool repair);
+    // After a save that put the file in place, the lock held: removes every
+    // copy of it that no live writer has; nothing while the file is missing.
+    void SweepCopies(const FilePath& file);
+
+    // Called at each step of a save (tests that stop the program there).
+    void SetStepHook(SaveStepHook hook) { hook_ = hook; }
+
+protected:
+    void Step(SaveStep step) const {
+        if (hook_) hook_(step);
+    }
+
+private:
+    SaveStepHook hook_ = nullptr;
 };
 
 // What a settings file's name is, as far as the way of saving it goes.
@@ -128,13 +240,10 @@ FileStore& PlatformFileStore();
 // Windows after a drive without folder, "C:clock.ini").
 std::size_t FileNameStart(const FilePath& file);
 
-// Temporary files of `file` are "<file name>.<16 hex digits>.tmp" in its
-// folder, so that a later writer can find the ones a killed writer left.
-FilePath TemporaryPathFor(const FilePath& file, std::uint64_t unique);
-bool IsTemporaryPathOf(const FilePath& file, const FilePath& candidate);
-// A fresh value for TemporaryPathFor, different in every call and process.
-std::uint64_t NextTemporaryUnique();
-// The temporary files of `file` present now (platform's file access).
-std::vector<FilePath> TemporariesOf(const FilePath& file);
+// A fresh value for CopyPathFor, different in every call and process.
+std::uint64_t NextCopyUnique();
+// The copies of `file` present now (platform's file access), as
+// FileStore::Copies of the platform's store gives them.
+std::vector<SavedCopy> CopiesOf(const FilePath& file);
 
 }  // namespace vesper

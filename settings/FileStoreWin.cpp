@@ -1,7 +1,7 @@
 // Win32 file access for the settings file, on wide paths. A writer opens its
-// temporary file without sharing until the data is flushed, so a later
-// writer's cleanup cannot delete a file still being written; from there to
-// the replacement the writers' lock keeps other writers of ours away. The
+// new file without sharing until the data is flushed, so a later writer's
+// sweep cannot delete a file still being written; from there to the
+// replacement the writers' lock keeps other writers of ours away. The
 // lock is a named mutex per file: it needs no file of its own (the folder
 // may take none) and the system hands it on when its holder dies.
 #include "settings/FileStoreWin.h"
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <optional>
 #include <utility>
 
 #include "settings/FileStore.h"
@@ -116,10 +117,36 @@ bool WriteAll(HANDLE h, std::string_view bytes) {
     return true;
 }
 
-void RemoveStaleTemporaries(const FilePath& file) {
-    // A live writer's file is open without delete sharing, so this fails
-    // for it and succeeds only for what a killed writer left.
-    for (const FilePath& tmp : TemporariesOf(file)) ::DeleteFileW(tmp.c_str());
+// Writes `bytes` to a new copy of `file` under a Writing name and flushes
+// it: its name, or nothing with the reason in *refused (NoReplacement where
+// the folder takes no new file).
+std::optional<FilePath> WriteCopy(const FilePath& file, std::string_view bytes, WriteResult* refused) {
+    FilePath tmp;
+    HANDLE created = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 16 && created == INVALID_HANDLE_VALUE; ++attempt) {
+        tmp = CopyPathFor(file, CopyKind::Writing, NextCopyUnique());
+        created =
+            ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (created == INVALID_HANDLE_VALUE) {
+            const DWORD e = ::GetLastError();
+            *refused = e == ERROR_ACCESS_DENIED ? WriteResult::NoReplacement : WriteResult::Failed;
+            if (e != ERROR_FILE_EXISTS) return std::nullopt;
+        }
+    }
+    *refused = WriteResult::Failed;
+    UniqueFileHandle h(created);
+    if (!h) return std::nullopt;
+    const bool written = WriteAll(h.get(), bytes) && ::FlushFileBuffers(h.get());
+    const bool closed = ::CloseHandle(h.release()) != 0;
+    if (!closed || !written) {
+        ::DeleteFileW(tmp.c_str());
+        return std::nullopt;
+    }
+    return tmp;
+}
+
+bool Rename(const FilePath& from, const FilePath& to, DWORD flags = 0) {
+    return ::MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
 class Win32FileStore : public FileStore {
@@ -138,28 +165,16 @@ public:
                                                                                 : FileRead::Status::Failed;
             return r;
         }
-        r.status = FileRead::Status::Failed;
         LARGE_INTEGER size{};
-        if (!::GetFileSizeEx(h.get(), &size) || size.QuadPart < 0 ||
-            static_cast<std::uintmax_t>(size.QuadPart) > kMaxSettingsFileSize)
+        if (!::GetFileSizeEx(h.get(), &size) || size.QuadPart < 0) {
+            r.status = FileRead::Status::Failed;
             return r;
-        r.bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-        char buf[65536];
-        for (;;) {
-            DWORD n = 0;
-            if (!::ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) {
-                r.bytes.clear();
-                return r;
-            }
-            if (n == 0) break;
-            r.bytes.append(buf, n);
-            if (r.bytes.size() > kMaxSettingsFileSize) {
-                r.bytes.clear();
-                return r;
-            }
         }
-        r.status = FileRead::Status::Ok;
-        return r;
+        return ReadWholeFile(static_cast<std::uintmax_t>(size.QuadPart), [&](char* buf, std::size_t room) {
+            DWORD n = 0;
+            if (!::ReadFile(h.get(), buf, static_cast<DWORD>(room), &n, nullptr)) return -1LL;
+            return static_cast<long long>(n);
+        });
     }
 
     WriteResult Replace(const FilePath& link, std::string_view bytes) override {
@@ -171,71 +186,70 @@ public:
         if (exists && (ReadOnly(attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY)))
             return WriteResult::Failed;
         if (SaveWayFor(LinksOf(link)) == SaveWay::InPlace) return WriteResult::NoReplacement;
-        RemoveStaleTemporaries(file);
-        FilePath tmp;
-        HANDLE created = INVALID_HANDLE_VALUE;
-        for (int attempt = 0; attempt < 16 && created == INVALID_HANDLE_VALUE; ++attempt) {
-            tmp = TemporaryPathFor(file, NextTemporaryUnique());
-            created = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-            if (created == INVALID_HANDLE_VALUE) {
-                const DWORD e = ::GetLastError();
-                if (e == ERROR_ACCESS_DENIED) return WriteResult::NoReplacement;
-                if (e != ERROR_FILE_EXISTS) return WriteResult::Failed;
-            }
-        }
-        UniqueFileHandle h(created);
-        if (!h) return WriteResult::Failed;
-        const bool written = WriteAll(h.get(), bytes) && ::FlushFileBuffers(h.get());
-        const bool closed = ::CloseHandle(h.release()) != 0;
-        if (!closed || !written) {
-            ::DeleteFileW(tmp.c_str());
-            return WriteResult::Failed;
-        }
+        WriteResult refused = WriteResult::Failed;
+        const std::optional<FilePath> written = WriteCopy(file, bytes, &refused);
+        if (!written) return refused;
+        Step(SaveStep::CopyWritten);
         if (!exists) {
-            if (::MoveFileExW(tmp.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) return WriteResult::Done;
+            // Nothing to move aside: one rename puts it in place.
+            if (Rename(*written, file)) {
+                Step(SaveStep::Replaced);
+                return WriteResult::Done;
+            }
             const DWORD e = ::GetLastError();
-            ::DeleteFileW(tmp.c_str());
+            ::DeleteFileW(written->c_str());
             // Made meanwhile by a writer that is not ours: the next try replaces it.
             return (e == ERROR_ALREADY_EXISTS || IsBusy(e)) ? WriteResult::Busy : WriteResult::Failed;
         }
+        // Whole and flushed: from here on the copy is one that a start may
+        // take should the file go missing (ReplaceFileW renames in steps, and
+        // its write-through flag "is not supported").
+        const FilePath ready = CopyPathFor(file, CopyKind::Ready, NextCopyUnique());
+        if (!Rename(*written, ready)) {
+            ::DeleteFileW(written->c_str());
+            return IsBusy(::GetLastError()) ? WriteResult::Busy : WriteResult::Failed;
+        }
+        Step(SaveStep::CopyReady);
         // ReplaceFileW gives the new file the old one's ACL, streams, creation
         // time and identity, which a rename would lose; its attributes are not
         // among what it promises to keep, so they go onto the new file first.
-        ::SetFileAttributesW(tmp.c_str(),
+        ::SetFileAttributesW(ready.c_str(),
                              attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
-        // The old file goes to a name of ours on the way (a temporary name, so
-        // that a writer killed here has it removed by the next), rather than
-        // to one the system would choose and nobody remove.
-        const FilePath backup = TemporaryPathFor(file, NextTemporaryUnique());
-        const bool replaced = replace_(file.c_str(), tmp.c_str(), backup.c_str(),
+        // The old file goes to a name of ours on the way, one that a start
+        // finds when the steps stop half-way, rather than to one the system
+        // would choose and nobody find.
+        const FilePath backup = CopyPathFor(file, CopyKind::Backup, NextCopyUnique());
+        const bool replaced = replace_(file.c_str(), ready.c_str(), backup.c_str(),
                                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
                                        nullptr, nullptr) != FALSE;
         const DWORD e = replaced ? ERROR_SUCCESS : ::GetLastError();
         if (replaced) {
+            Step(SaveStep::Replaced);
             ::DeleteFileW(backup.c_str());
             return WriteResult::Done;
         }
-        if ((e == ERROR_UNABLE_TO_MOVE_REPLACEMENT || e == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) &&
-            !Exists(file)) {
-            // The old file went to the backup name (1177) and the new one
-            // still has its temporary name: finish the move. Should that fail,
-            // the old file goes back; should that fail too, both stay, the new
-            // contents under the temporary name.
-            if (::MoveFileExW(tmp.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        if (e == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && !Exists(file)) {
+            // The old file went to the backup name and the new one still has
+            // its own: finish the move. Should that fail, the old file goes
+            // back; should that fail too, both stay, for the next start.
+            Step(SaveStep::OldMovedAside);
+            if (Rename(ready, file)) {
+                Step(SaveStep::Replaced);
                 ::DeleteFileW(backup.c_str());
                 return WriteResult::Done;
             }
-            if (::MoveFileExW(backup.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH))
-                ::DeleteFileW(tmp.c_str());
+            if (Rename(backup, file)) ::DeleteFileW(ready.c_str());
             return WriteResult::Failed;
         }
-        // Every other failure leaves both files under their own names (1176
-        // does too, with a backup name given): a backup made all the same is
-        // a copy of the old file, which is still in place.
-        ::DeleteFileW(tmp.c_str());
-        ::DeleteFileW(backup.c_str());
+        // Every other failure leaves both files under their own names (1175,
+        // 1176 with a backup name given, and the rest): a backup made all the
+        // same is a copy of the old file, which is still in place. Neither
+        // goes while the file is missing.
+        if (Exists(file)) {
+            ::DeleteFileW(ready.c_str());
+            ::DeleteFileW(backup.c_str());
+        }
         switch (e) {
             // A scanner, the indexer or a sync client holding the old file for
             // a moment; or an old file that may be written but not deleted
@@ -267,12 +281,31 @@ public:
             ::SetEndOfFile(h.get());
             return WriteResult::Failed;
         }
+        // The journal, beside the name the program uses: the whole new
+        // contents, flushed, before the file's first byte changes. Where the
+        // folder takes no new file, the write goes on without one.
+        const FilePath journal = CopyPathFor(link, CopyKind::Journal, 0);
+        WriteResult refused = WriteResult::Failed;
+        const std::optional<FilePath> copy = WriteCopy(link, bytes, &refused);
+        const bool journaled = copy && Rename(*copy, journal, MOVEFILE_REPLACE_EXISTING);
+        if (copy && !journaled) ::DeleteFileW(copy->c_str());
+        if (journaled) Step(SaveStep::JournalWritten);
         if (!::SetFilePointerEx(h.get(), start, nullptr, FILE_BEGIN) || !WriteAll(h.get(), bytes) ||
-            !::FlushFileBuffers(h.get()) || !::SetFilePointerEx(h.get(), length, nullptr, FILE_BEGIN) ||
-            !::SetEndOfFile(h.get()) || !::FlushFileBuffers(h.get()))
+            !::FlushFileBuffers(h.get()))
             return WriteResult::Failed;
+        Step(SaveStep::InPlaceWritten);
+        if (!::SetFilePointerEx(h.get(), length, nullptr, FILE_BEGIN) || !::SetEndOfFile(h.get()) ||
+            !::FlushFileBuffers(h.get()))
+            return WriteResult::Failed;
+        Step(SaveStep::InPlaceDone);
+        if (journaled) ::DeleteFileW(journal.c_str());
         return WriteResult::Done;
     }
+
+    std::vector<SavedCopy> Copies(const FilePath& file) const override { return CopiesOf(file); }
+    // A live writer's Writing copy is open without delete sharing, so this
+    // fails for it and succeeds only for what a killed writer left.
+    bool Remove(const SavedCopy& copy) override { return ::DeleteFileW(copy.path.c_str()) != FALSE; }
 
     std::string FullPathText(const FilePath& file) const override { return win::Narrow(FullPath(file)); }
 
@@ -315,8 +348,8 @@ std::unique_ptr<FileStore> win::NewWin32FileStore(ReplaceFileCall replace) {
     return std::make_unique<Win32FileStore>(replace);
 }
 
-std::vector<FilePath> TemporariesOf(const FilePath& file) {
-    std::vector<FilePath> found;
+std::vector<SavedCopy> CopiesOf(const FilePath& file) {
+    std::vector<SavedCopy> found;
     // Names only (no short 8.3 names), each checked in full below.
     WIN32_FIND_DATAW data;
     HANDLE find =
@@ -324,7 +357,11 @@ std::vector<FilePath> TemporariesOf(const FilePath& file) {
     if (find == INVALID_HANDLE_VALUE) return found;
     do {
         FilePath candidate = file.substr(0, FileNameStart(file)) + data.cFileName;
-        if (IsTemporaryPathOf(file, candidate)) found.push_back(std::move(candidate));
+        const std::optional<CopyKind> kind = CopyKindOf(file, candidate);
+        if (!kind || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        const std::int64_t modified = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                      data.ftLastWriteTime.dwLowDateTime;
+        found.push_back({std::move(candidate), *kind, modified});
     } while (::FindNextFileW(find, &data));
     ::FindClose(find);
     return found;

@@ -354,10 +354,13 @@ std::string IniDocument::ReadString(std::string_view section, std::string_view k
     // file is read all the same, as the program did before it had one.
     const std::unique_ptr<FileLock> lock = store_.Lock(file_, clock_.Now() + kBusyWait);
     BusyTries busy(clock_, busyLeft_);
-    FileRead r = store_.Read(file_);
+    // Without the lock, another writer may be at work: what it left is
+    // read, not repaired.
+    const bool repair = lock != nullptr;
+    FileRead r = store_.ReadSettings(file_, repair);
     while (r.status == FileRead::Status::Busy && !busy.Spent()) {
         busy.Pause();
-        r = store_.Read(file_);
+        r = store_.ReadSettings(file_, repair);
     }
     if (r.status != FileRead::Status::Ok) return std::string(def);
     const IniText t = DecodeIniText(r.bytes);
@@ -375,7 +378,9 @@ void IniDocument::WriteString(std::string_view section, std::string_view key, st
         {
             const std::unique_ptr<FileLock> lock = store_.Lock(file_, lockDeadline);
             if (!lock) throw WriteRefused();
-            const FileRead r = store_.Read(file_);
+            // A missing file that a save cut off left copies of starts from the
+            // newest whole one, which goes under the file's name.
+            const FileRead r = store_.ReadSettings(file_, true);
             // A file that exists but cannot be read must not be replaced: its
             // other lines would be lost.
             if (r.status == FileRead::Status::Failed) throw WriteRefused();
@@ -390,8 +395,9 @@ void IniDocument::WriteString(std::string_view section, std::string_view key, st
                 // as in a folder that takes no new file.
                 if (result == WriteResult::Denied && busy.Spent()) result = WriteResult::NoReplacement;
                 // A folder prepared to hold only this file: write the file itself.
-                if (result == WriteResult::NoReplacement && r.status == FileRead::Status::Ok)
+                if (result == WriteResult::NoReplacement && r.status == FileRead::Status::Ok && !r.fromCopy)
                     result = store_.Overwrite(file_, updated);
+                if (result == WriteResult::Done) store_.SweepCopies(file_);
             }
         }
         if (result == WriteResult::Done) return;

@@ -379,13 +379,15 @@ TEST_F(SettingsFileTest, FailureAtALaterKeyKeepsTheEarlierOnesAndNoTemporary) {
 }
 
 TEST_F(SettingsFileTest, LeftoverTemporariesAreRemovedByTheNextSave) {
-    // What a writer killed before its rename leaves behind.
-    WriteBytes(TemporaryPathFor(ini_, 0x0123456789ABCDEFull), "[form]\r\ntome=1");
-    WriteBytes(TemporaryPathFor(ini_, 42), "");
+    // What writers killed before their rename leave behind: cut off, so
+    // not taken for the missing file.
+    WriteBytes(CopyPathFor(ini_, CopyKind::Earlier, 0x0123456789ABCDEFull), "[form]\r\ntome=1");
+    WriteBytes(CopyPathFor(ini_, CopyKind::Earlier, 42), "");
+    WriteBytes(CopyPathFor(ini_, CopyKind::Writing, 43), "[form]\r\ntome=2\r\n");
     // Look-alikes that are not ours stay.
     WriteBytes(dir_ / "Vesperdial.ini.backup.tmp", "x");
     WriteBytes(dir_ / "Vesperdial.ini.0123456789ABCDEF.tmp.old", "x");
-    EXPECT_EQ(TemporariesOf(ini_).size(), 2u);
+    EXPECT_EQ(CopiesOf(ini_).size(), 3u);
     SaveSettings(DefaultState(), FakeWindow(), ini_);
     EXPECT_EQ(ReadBytes(ini_), kDefaultFile);
     EXPECT_EQ(Entries(),
@@ -396,7 +398,7 @@ TEST_F(SettingsFileTest, LeftoverTemporariesAreRemovedByTheNextSave) {
 TEST_F(SettingsFileTest, ReplaceOntoAFolderFailsAndRemovesItsTemporary) {
     fs::create_directories(ini_ / "inside");
     EXPECT_EQ(PlatformFileStore().Replace(ini_, "[form]\r\n"), WriteResult::Failed);
-    EXPECT_TRUE(TemporariesOf(ini_).empty());
+    EXPECT_TRUE(CopiesOf(ini_).empty());
     EXPECT_EQ(Entries(), std::vector<std::string>{"Vesperdial.ini"});
 }
 
@@ -486,7 +488,7 @@ TEST_F(SettingsFileTest, HostileFilesLoadAndSaveKeepsTheirLines) {
         EXPECT_EQ(again.HandColor, clBlack);
         EXPECT_EQ(placed.Top(), 1);
         EXPECT_EQ(placed.Left(), 2);
-        EXPECT_TRUE(TemporariesOf(ini_).empty());
+        EXPECT_TRUE(CopiesOf(ini_).empty());
     }
 }
 

@@ -370,8 +370,13 @@ TEST_F(SettingsStoreDiskTest, ReplacementKeepsModeAndOwner) {
     }
     struct stat was {};
     ASSERT_EQ(::stat(ini_.c_str(), &was), 0);
+    // Held open, the old file keeps its inode number: the file system
+    // cannot hand it to the new file, which a freed one may be.
+    const int old = ::open(ini_.c_str(), O_RDONLY);
+    ASSERT_GE(old, 0);
 
     SaveSettings(Values(), check::FakeWindow(312, -20), ini_);
+    ::close(old);
 
     EXPECT_EQ(ReadBytes(ini_), kSaved);
     struct stat st {};

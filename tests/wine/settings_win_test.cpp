@@ -157,8 +157,8 @@ TEST_F(SettingsWinTest, ColourErrorShowsTheAnsiText) {
 }
 
 TEST_F(SettingsWinTest, OnlyLeftoversOfDeadWritersAreRemoved) {
-    const fs::path dead = TemporaryPathFor(ini_, 1);
-    const fs::path live = TemporaryPathFor(ini_, 2);
+    const fs::path dead = CopyPathFor(ini_, CopyKind::Earlier, 1);
+    const fs::path live = CopyPathFor(ini_, CopyKind::Earlier, 2);
     WriteAll(dead, "[form]\r\n");
     WriteAll(live, "[form]\r\n");
     // A writer still busy with its file holds it open without sharing.
@@ -322,7 +322,7 @@ TEST_F(SettingsWinTest, EveryFailureOfTheReplacementLeavesTheFileWhole) {
             // the next writer removes them once they are free.
             ::CloseHandle(g_replace.held);
             EXPECT_EQ(FolderEntries(dir_).size(), 2u);
-            for (const FilePath& tmp : TemporariesOf(ini)) ::DeleteFileW(tmp.c_str());
+            for (const SavedCopy& copy : CopiesOf(ini)) ::DeleteFileW(copy.path.c_str());
         } else {
             EXPECT_FALSE(c.holdReplacement) << "the fake could not hold the new file";
         }
@@ -340,6 +340,128 @@ TEST_F(SettingsWinTest, EveryFailureOfTheReplacementLeavesTheFileWhole) {
         EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"Vesperdial.ini"});
         fs::remove(ini);
     }
+}
+
+// Cut off between ReplaceFileW's steps by an earlier version: no settings
+// file, only the old file and the new one under that version's temporary
+// names, and one it left cut off. The newest whole one comes back, and the
+// next save puts it under the file's name.
+TEST_F(SettingsWinTest, EarlierVersionsLeftoversAloneComeBack) {
+    constexpr std::string_view kOld =
+        "[form]\r\ntome=100\r\ntome_zen=2\r\nColor=clRed\r\n[mainform]\r\ntop=10\r\n"
+        "left=20\r\n[time]\r\nserver=127.0.0.1\r\n";
+    constexpr std::string_view kNew =
+        "[form]\r\ntome=200\r\ntome_zen=3\r\nColor=clBlue\r\n[mainform]\r\ntop=30\r\n"
+        "left=40\r\n[time]\r\nserver=127.0.0.1\r\n";
+    const fs::path old = CopyPathFor(ini_, CopyKind::Earlier, 0x1111);
+    const fs::path fresh = CopyPathFor(ini_, CopyKind::Earlier, 0x2222);
+    const fs::path cut = CopyPathFor(ini_, CopyKind::Earlier, 0x3333);
+    WriteAll(old, kOld);
+    WriteAll(fresh, kNew);
+    WriteAll(cut, kNew.substr(0, 24));
+    auto age = [](const fs::path& p, int seconds) {
+        HANDLE h = ::CreateFileW(p.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        FILETIME now;
+        ::GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+        t.QuadPart -= static_cast<ULONGLONG>(seconds) * 10000000;
+        const FILETIME then{t.LowPart, t.HighPart};
+        EXPECT_TRUE(::SetFileTime(h, nullptr, nullptr, &then));
+        ::CloseHandle(h);
+    };
+    age(old, 60);
+    age(fresh, 30);
+
+    ClockState state;
+    FakeWindow window;
+    LoadSettings(state, window, ini_);
+    EXPECT_EQ(state.Alpha, 200);
+    EXPECT_EQ(state.LayerMode, 3);
+    EXPECT_EQ(state.HandColor, 0xFF0000u);
+    EXPECT_EQ(window.Top(), 30);
+    EXPECT_EQ(window.Left(), 40);
+    EXPECT_EQ(state.TimeSync.Servers, "127.0.0.1");
+    EXPECT_EQ(FolderEntries(dir_).size(), 3u) << "a start only reads";
+
+    SaveSettings(state, window, ini_);
+    EXPECT_EQ(ReadAll(ini_), kNew);
+    EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+}
+
+// Both moves of the 1177 path refused (the new file and the old one both
+// held by another program): the file is missing until the next start, which
+// reads the new settings from the copies; the next save puts them in place.
+TEST_F(SettingsWinTest, ReplacementStoppedHalfWayLosesNothing) {
+    WriteAll(ini_, "; kept\r\n[form]\r\ntome=7\r\n");
+    struct Held {
+        HANDLE ready = INVALID_HANDLE_VALUE, backup = INVALID_HANDLE_VALUE;
+    };
+    static Held s_held;
+    s_held = {};
+    const std::unique_ptr<FileStore> store = win::NewWin32FileStore(
+        [](LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD, LPVOID, LPVOID) -> BOOL {
+            ::MoveFileExW(replaced, backup, 0);
+            s_held.ready =
+                ::CreateFileW(replacement, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            s_held.backup =
+                ::CreateFileW(backup, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            ::SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+            return FALSE;
+        });
+    check::FakeBusyClock clock;
+    IniDocument doc(ini_, *store, nullptr, clock);
+    EXPECT_THROW(doc.WriteString("form", "tome", "8"), SettingsWriteError);
+    ASSERT_NE(s_held.ready, INVALID_HANDLE_VALUE);
+    ASSERT_NE(s_held.backup, INVALID_HANDLE_VALUE);
+    ::CloseHandle(s_held.ready);
+    ::CloseHandle(s_held.backup);
+    EXPECT_FALSE(fs::exists(ini_));
+    EXPECT_EQ(FolderEntries(dir_).size(), 2u) << "nothing swept while the file is missing";
+
+    IniDocument next(ini_, PlatformFileStore());
+    EXPECT_EQ(next.ReadString("form", "tome", ""), "8");
+    next.WriteString("form", "tome_zen", "2");
+    EXPECT_EQ(ReadAll(ini_), "; kept\r\n[form]\r\ntome=8\r\ntome_zen=2\r\n");
+    EXPECT_EQ(FolderEntries(dir_), std::vector<std::wstring>{L"\u6642\u8A08.ini"});
+}
+
+// A file with a second name is written in place: the whole new contents lie
+// in the journal beside it while its bytes change, and a torn file that a
+// journal was left for is made whole at the next start, in place.
+TEST_F(SettingsWinTest, AWriteInPlaceIsJournaledAndATornFileMadeWhole) {
+    const fs::path kept = dir_ / L"persist.ini";
+    WriteAll(kept, "; kept\r\n[form]\r\ntome=1\r\n");
+    ASSERT_TRUE(::CreateHardLinkW(ini_.c_str(), kept.c_str(), nullptr));
+    static fs::path s_journal;
+    static std::vector<std::string> s_seen;
+    s_journal = CopyPathFor(ini_, CopyKind::Journal, 0);
+    s_seen.clear();
+    PlatformFileStore().SetStepHook([](SaveStep step) {
+        if (step == SaveStep::JournalWritten || step == SaveStep::InPlaceWritten)
+            s_seen.push_back(fs::exists(s_journal) ? ReadAll(s_journal) : "no journal");
+    });
+    SaveSettings(DefaultState(), FakeWindow(), ini_);
+    PlatformFileStore().SetStepHook(nullptr);
+    const std::string saved = "; kept\r\n" + std::string(kDefaultFile);
+    ASSERT_FALSE(s_seen.empty());
+    for (const std::string& seen : s_seen) EXPECT_NE(seen, "no journal");
+    EXPECT_EQ(s_seen.back(), saved);
+    EXPECT_EQ(ReadAll(kept), saved);
+    EXPECT_EQ(FolderEntries(dir_), (std::vector<std::wstring>{L"persist.ini", L"\u6642\u8A08.ini"}));
+
+    // Cut off inside the write in place: lengthened, half written.
+    std::string torn = saved.substr(0, 20);
+    torn.resize(saved.size() + 4, '\0');
+    WriteAll(kept, torn);
+    WriteAll(s_journal, saved);
+    ClockState state;
+    FakeWindow window(5, 5);
+    LoadSettings(state, window, ini_);
+    EXPECT_EQ(state.Alpha, 255);
+    EXPECT_EQ(window.Top(), 0);
+    EXPECT_EQ(ReadAll(kept), saved);
+    EXPECT_EQ(FolderEntries(dir_), (std::vector<std::wstring>{L"persist.ini", L"\u6642\u8A08.ini"}));
 }
 
 // Another program holds the file open without sharing: a save waits for it
