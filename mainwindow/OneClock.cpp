@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "settings/PathHash.h"
+#include "texts/Texts.h"
+#include "win32/ErrorReport.h"
 #include "win32/FinalPath.h"
 
 namespace vesper {
@@ -81,34 +83,85 @@ private:
 };
 
 constexpr DWORD kEventRights = SYNCHRONIZE | EVENT_MODIFY_STATE;
+constexpr DWORD kSemaphoreRights = SYNCHRONIZE | SEMAPHORE_MODIFY_STATE;
 constexpr DWORD kMutexRights = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+// More later starts at once than anyone makes by hand.
+constexpr LONG kMaxCalls = 64;
 
-// An auto-reset event of this name: made, or the existing one opened.
-HANDLE NamedEvent(const OneClock::Calls& calls, LockSecurity& security, const std::wstring& name) {
-    HANDLE h = calls.createEvent(security.Attributes(), FALSE, FALSE, name.c_str());
+// A named object made, or the existing one opened: `make` with the given
+// security (null for the default), `open` with the rights a start needs.
+template <typename Make, typename Open>
+HANDLE NamedObject(LockSecurity& security, DWORD rights, Make make, Open open) {
+    HANDLE h = make(security.Attributes());
     if (h) return h;
     const DWORD error = ::GetLastError();
     // It exists, and its security grants only waiting and signalling (also
     // what a clock started as administrator grants an ordinary start).
-    if (error == ERROR_ACCESS_DENIED) return calls.openEvent(kEventRights, FALSE, name.c_str());
+    if (error == ERROR_ACCESS_DENIED) return open(rights);
     // A label above this process's own integrity (a start at low
     // integrity) is refused: the default security then.
-    return security.Attributes() ? calls.createEvent(nullptr, FALSE, FALSE, name.c_str()) : nullptr;
+    return security.Attributes() ? make(nullptr) : nullptr;
+}
+
+// Takes one count of a semaphore that is signalled now; false when none.
+bool TakeOne(HANDLE semaphore) noexcept {
+    return semaphore && ::WaitForSingleObject(semaphore, 0) == WAIT_OBJECT_0;
+}
+
+// The file's name in its folder, and the folder, of a final path.
+bool SplitFolder(const std::wstring& path, std::wstring& folder, std::wstring& name) {
+    const std::size_t sep = path.find_last_of(L"\\/");
+    if (sep == std::wstring::npos || sep + 1 == path.size()) return false;
+    folder = path.substr(0, sep);
+    if (folder.empty() || folder.back() == L':') folder += L'\\';  // a root: "C:\", "\"
+    name = path.substr(sep + 1);
+    return true;
 }
 
 }  // namespace
+
+std::wstring OneClock::LockName(const std::wstring& settingsPath, const win::FileIdCalls& files) {
+    // A file of several names (a hard link: Scoop's persisted settings) is
+    // written in place, so its ID stays, and it is the one thing its names
+    // share.
+    if (const std::optional<win::FileIdentity> file = win::IdentifyFile(settingsPath, files);
+        file && file->links > 1)
+        return ClockInstanceName(SettingsFileKey{file->volume, file->id, {}});
+    // A file of one name is replaced at each save by a new file (a new ID
+    // under the old name), and at the first start there may be none: its
+    // folder, reached through its final path, and its name stay the same.
+    const std::wstring final = win::FinalPathName(settingsPath);
+    std::wstring folder, name;
+    if (SplitFolder(final, folder, name))
+        if (const std::optional<win::FileIdentity> dir = win::IdentifyFile(folder, files))
+            return ClockInstanceName(SettingsFileKey{dir->volume, dir->id, name});
+    // The system names neither: the final path.
+    return ClockInstanceName(final);
+}
 
 OneClock::OneClock(const std::wstring& settingsPath) : OneClock(settingsPath, Calls{}) {}
 
 OneClock::OneClock(const std::wstring& settingsPath, const Calls& calls) {
     if (settingsPath.empty()) return;
-    const std::wstring name = ClockInstanceName(win::FinalPathName(settingsPath));
+    const std::wstring name = LockName(settingsPath, calls.files);
     const ProcessUser user;
-    LockSecurity eventSecurity(user.Sid(), kEventRights), mutexSecurity(user.Sid(), kMutexRights);
-    // The events first: whichever start makes them, a call made before the
-    // running clock listens stays set until it does.
-    call_.reset(NamedEvent(calls, eventSecurity, name + L"-show"));
-    answer_.reset(NamedEvent(calls, eventSecurity, name + L"-shown"));
+    LockSecurity eventSecurity(user.Sid(), kEventRights), semaphoreSecurity(user.Sid(), kSemaphoreRights),
+        mutexSecurity(user.Sid(), kMutexRights);
+    // The calls first: whichever start makes them, a call made before the
+    // running clock listens stays counted until it does.
+    auto semaphore = [&](const std::wstring& n) {
+        return NamedObject(
+            semaphoreSecurity, kSemaphoreRights,
+            [&](SECURITY_ATTRIBUTES* sa) { return calls.createSemaphore(sa, 0, kMaxCalls, n.c_str()); },
+            [&](DWORD rights) { return calls.openSemaphore(rights, FALSE, n.c_str()); });
+    };
+    call_.reset(semaphore(name + L"-call"));
+    answer_.reset(semaphore(name + L"-answer"));
+    const std::wstring showName = name + L"-show";
+    show_.reset(NamedObject(
+        eventSecurity, kEventRights,
+        [&](SECURITY_ATTRIBUTES* sa) { return calls.createEvent(sa, FALSE, FALSE, showName.c_str()); },
+        [&](DWORD rights) { return calls.openEvent(rights, FALSE, showName.c_str()); }));
     ::SetLastError(ERROR_SUCCESS);
     HANDLE lock = calls.createMutex(mutexSecurity.Attributes(), TRUE, name.c_str());
     DWORD error = ::GetLastError();
@@ -123,9 +176,11 @@ OneClock::OneClock(const std::wstring& settingsPath, const Calls& calls) {
         taken_ = !held_;
     } else if (error == ERROR_ACCESS_DENIED) {
         // It exists and grants this start no more than waiting for it: a
-        // clock runs (as administrator, or a clock of ours that made it so).
+        // clock runs (as administrator, or a clock of ours that made it so),
+        // or, when not even that is granted, another user's.
         taken_ = true;
         lock_.reset(calls.openMutex(kMutexRights, FALSE, name.c_str()));
+        refused_ = !lock_ && ::GetLastError() == ERROR_ACCESS_DENIED;
     }
 }
 
@@ -133,33 +188,46 @@ OneClock::~OneClock() {
     Leave();
 }
 
+void OneClock::TakeLock() noexcept {
+    held_ = true;
+    taken_ = false;
+    // One call is this start's own, or another's that this clock's loop
+    // answers as any: calls are counted, not named.
+    TakeOne(call_.get());
+}
+
 bool OneClock::CallRunningClock(DWORD wait) noexcept {
-    // An answer left from an earlier start is no answer to this one.
-    if (answer_) ::ResetEvent(answer_.get());
-    if (call_) ::SetEvent(call_.get());
+    const bool called = call_ && ::ReleaseSemaphore(call_.get(), 1, nullptr);
     HANDLE waits[2];
     DWORD count = 0;
     if (lock_) waits[count++] = lock_.get();
     if (answer_) waits[count++] = answer_.get();
-    if (!lock_ || count == 0) {
-        if (count) ::WaitForSingleObject(answer_.get(), wait);
+    if (count == 0) return true;
+    // WAIT_OBJECT_0 + i is waits[i]: the lock when there is one.
+    auto outcome = [&](DWORD waited) {
+        if (lock_ && (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED_0)) {
+            // The clock that held it closed, or died (the file is as it
+            // left it): this start runs.
+            TakeLock();
+            return false;
+        }
+        return true;
+    };
+    const DWORD waited = ::WaitForMultipleObjects(count, waits, FALSE, wait);
+    if (waited != WAIT_TIMEOUT) return outcome(waited);
+    // No answer in time: the clock is busy in a menu or a system dialog.
+    // The call is taken back, so that no answer to it is left for a later
+    // start, and the clock is asked to show once it is free.
+    if (!called || TakeOne(call_.get())) {
+        if (show_) ::SetEvent(show_.get());
         return true;
     }
-    switch (::WaitForMultipleObjects(count, waits, FALSE, wait)) {
-        case WAIT_OBJECT_0:
-        case WAIT_ABANDONED_0:  // the clock that held it died; the file is as it left it
-            held_ = true;
-            taken_ = false;
-            // The call was this start's own: nobody is left to answer it.
-            if (call_) ::ResetEvent(call_.get());
-            return false;
-        default:
-            return true;
-    }
+    // The clock took the call just now: its answer is on the way.
+    return outcome(::WaitForMultipleObjects(count, waits, FALSE, wait));
 }
 
 void OneClock::Answer() noexcept {
-    if (answer_) ::SetEvent(answer_.get());
+    if (answer_) ::ReleaseSemaphore(answer_.get(), 1, nullptr);
 }
 
 void OneClock::Leave() noexcept {
@@ -168,6 +236,12 @@ void OneClock::Leave() noexcept {
     lock_.reset();
     call_.reset();
     answer_.reset();
+    show_.reset();
+}
+
+void TellClockRunsForAnotherUser() {
+    win::ShowMessageBox(WideText(TextId::ClockRunsForAnotherUser), MB_OK | MB_ICONINFORMATION,
+                        WideText(TextId::ApplicationTitle));
 }
 
 }  // namespace vesper

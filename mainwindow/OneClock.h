@@ -1,22 +1,29 @@
 // One clock per settings file. The first start of a copy holds a lock named
-// after the final path of its settings file, so that one file is one clock
-// whatever path reaches it (another drive letter for its folder, a junction,
-// an 8.3 name, a link). A later start with the same settings file finds the
-// lock held, calls the running clock into view and ends once it answers,
-// before it reads or writes anything. A clock that has begun to close
+// after what its settings file is to the file system, so that one file is
+// one clock whatever path reaches it (another drive letter for its folder, a
+// junction, an 8.3 name, a symbolic link, another hard link): a file of
+// several names by its volume and file ID; a file of one name, or none yet,
+// by its volume, its folder's ID and its name, since each save replaces
+// such a file by a new one with a new ID (see LockName). A later start
+// with the same settings file finds the lock held, calls the running clock
+// into view and ends once it answers, before it reads or writes anything.
+// Each call is counted and each answered (semaphores): later starts at once
+// are each answered, none waits in vain. A clock that has begun to close
 // answers no more and lets the lock go once its settings are written: a
 // start that came meanwhile waits for the lock (a few seconds at most) and
 // then runs as any first start does, on the settings just written.
 //
-// The lock and its two events admit every start of the same user, with or
+// The lock and its calls admit every start of the same user, with or
 // without elevation: a clock started as administrator is still called into
-// view by an ordinary start.
+// view by an ordinary start. Another user of the same session (Run as
+// another user) is refused all of them: that start says so and ends.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "win32/FinalPath.h"
 #include "win32/Handles.h"
 
 namespace vesper {
@@ -30,6 +37,9 @@ public:
         decltype(&::OpenMutexW) openMutex = &::OpenMutexW;
         decltype(&::CreateEventW) createEvent = &::CreateEventW;
         decltype(&::OpenEventW) openEvent = &::OpenEventW;
+        decltype(&::CreateSemaphoreW) createSemaphore = &::CreateSemaphoreW;
+        decltype(&::OpenSemaphoreW) openSemaphore = &::OpenSemaphoreW;
+        win::FileIdCalls files;
     };
 
     // How long a later start waits for the running clock's answer, or for a
@@ -46,6 +56,12 @@ public:
 
     // Whether another clock holds this settings file.
     bool Taken() const noexcept { return taken_; }
+    // Held, and every object of the lock refuses this start: a clock of
+    // this settings file runs for another user of the session.
+    bool HeldByAnotherUser() const noexcept { return refused_ && !call_ && !answer_; }
+
+    // The name of the lock for the settings file at settingsPath.
+    static std::wstring LockName(const std::wstring& settingsPath, const win::FileIdCalls& files = {});
 
     // A later start: calls the running clock into view and waits until it
     // answers or `wait` ms have passed (true: this start ends; a clock busy
@@ -54,21 +70,34 @@ public:
     // holds the lock and runs).
     bool CallRunningClock(DWORD wait = kCallWait) noexcept;
 
-    // The running clock: an auto-reset event set by every later start's
-    // call; null without a lock. The GUI thread's loop waits on it.
+    // The running clock: a semaphore, one count per later start's call;
+    // null without a lock. The GUI thread's loop waits on it, taking one
+    // call each time, and answers each.
     HANDLE CallSignal() const noexcept { return held_ ? call_.get() : nullptr; }
-    // The running clock has come into view for a call.
+    // The running clock has come into view for one call.
     void Answer() noexcept;
+    // The running clock: an auto-reset event set by a later start that
+    // could wait no longer (the clock busy in a menu or a system dialog),
+    // to be shown once free; no answer is due. Null without a lock.
+    HANDLE ShowSignal() const noexcept { return held_ ? show_.get() : nullptr; }
     // The clock is closing and its settings are written: it lets go of the
     // lock. On the thread that took it.
     void Leave() noexcept;
 
 private:
-    win::UniqueKernelHandle call_;    // auto-reset, set by a later start
-    win::UniqueKernelHandle answer_;  // auto-reset, set by the running clock
+    void TakeLock() noexcept;
+
+    win::UniqueKernelHandle call_;    // a semaphore: one count per call not yet taken
+    win::UniqueKernelHandle answer_;  // a semaphore: one count per answer not yet taken
+    win::UniqueKernelHandle show_;    // auto-reset: show when free, no answer
     win::UniqueKernelHandle lock_;    // a mutex, owned by the running clock
     bool held_ = false;
     bool taken_ = false;
+    bool refused_ = false;  // the lock exists and this start may not even wait for it
 };
+
+// Tells the user, in one message box, that the clock of this settings
+// file's folder runs already for another user (HeldByAnotherUser).
+void TellClockRunsForAnotherUser();
 
 }  // namespace vesper

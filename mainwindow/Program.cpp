@@ -122,10 +122,15 @@ void ListenForLaterStarts(win::Application& app, OneClock& one) {
         if (formmein) formmein->BringIntoView();
         one.Answer();
     });
+    // A start that could wait no longer: into view now, no answer due.
+    app.WatchHandle(one.ShowSignal(), [&app] {
+        if (!app.QuitRequested() && formmein) formmein->BringIntoView();
+    });
 }
 
 void StopListening(win::Application& app, OneClock& one) {
     app.WatchHandle(one.CallSignal(), nullptr);
+    app.WatchHandle(one.ShowSignal(), nullptr);
     // The close query has written the settings: a start waiting for the
     // lock may read them now, while the windows here are still going.
     one.Leave();
@@ -136,6 +141,10 @@ int RunProgram(HINSTANCE instance) {
     // running clock and ends here, before it has read or written anything;
     // if that clock was closing, this start waits for it and runs instead.
     OneClock one(ThisSettingsPath());
+    if (one.HeldByAnotherUser()) {
+        TellClockRunsForAnotherUser();
+        return 0;
+    }
     if (one.Taken() && one.CallRunningClock()) return 0;
 
     // The manifest makes the process DPI-aware (per monitor where the system

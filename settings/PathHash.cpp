@@ -30,6 +30,19 @@ std::wstring Hex8(std::uint32_t value) {
     return text;
 }
 
+std::wstring ClockInstanceName(const SettingsFileKey& key) {
+    static constexpr wchar_t hex[] = L"0123456789ABCDEF";
+    std::wstring name = L"Local\\Vesperdial-";
+    name += Hex8(static_cast<std::uint32_t>(key.volume >> 32)) + Hex8(static_cast<std::uint32_t>(key.volume));
+    name += L'-';
+    for (std::uint8_t byte : key.id) {
+        name += hex[byte >> 4];
+        name += hex[byte & 0xFu];
+    }
+    if (!key.name.empty()) name += L'-' + Hex8(FoldedPathHash(key.name));
+    return name;
+}
+
 std::wstring ClockInstanceName(std::wstring_view settingsPath) {
     return L"Local\\Vesperdial-" + Hex8(FoldedPathHash(settingsPath));
 }

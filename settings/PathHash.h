@@ -3,6 +3,7 @@
 // start-up value, its one-clock-per-settings-file lock.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,8 +22,26 @@ std::wstring Hex8(std::uint32_t value);
 // The name of the lock that one clock per settings file holds, in the
 // session's namespace: "Local\Vesperdial-" and the hash of the settings
 // file's path (its final path, so that every path to one file gives one
-// name). Other sessions (another user, a remote desktop) have clocks of
-// their own.
+// name), where the file system names neither the file nor its folder by an
+// ID. Other sessions (another user, a remote desktop) have clocks of their
+// own.
 std::wstring ClockInstanceName(std::wstring_view settingsPath);
+
+// What a settings file is to the file system, whatever path reaches it.
+struct SettingsFileKey {
+    std::uint64_t volume = 0;           // the volume's serial number
+    std::array<std::uint8_t, 16> id{};  // the file's ID, or its folder's
+    // Empty: `id` is the file's own (a file of several names, which is
+    // written in place and so keeps its ID). Else the file's name in the
+    // folder `id` names (a file of one name, which each save replaces by a
+    // new file of a new ID, or one not there yet).
+    std::wstring name;
+};
+
+// The lock's name for a key: "Local\Vesperdial-", the volume's serial
+// number (16 hexadecimal digits), the ID (32) and, for a folder's ID, the
+// folded hash of the name. One file, one name: every hard link to it, and
+// before and after its replacement.
+std::wstring ClockInstanceName(const SettingsFileKey& key);
 
 }  // namespace vesper

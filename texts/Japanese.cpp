@@ -40,6 +40,7 @@ constexpr Entry kJapanese[] = {
      "2026/11/08 V1.2 秒・分・時の修正機能を追加。\n"
      "2026/12/13 V1.3 透明/不透明と表示/非表示の切り替えを追加。"},
     {NoLayeredWindows, "OSが半透明ウィンドウに対応していません！"},
+    {ClockRunsForAnotherUser, "このフォルダのVesperdialは、別のユーザーで既に起動しています。"},
 
     {MenuTransparency, "透明/不透明"},
     {MenuSettings, "設定(&S)"},

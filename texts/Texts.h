@@ -42,6 +42,9 @@ enum class TextId : std::uint16_t {
     VersionHistory,
     // Shown when the system has no layered windows; the program then ends.
     NoLayeredWindows,
+    // Shown to a start of another user of the session (Run as another
+    // user) while the clock of the same folder runs; that start then ends.
+    ClockRunsForAnotherUser,
 
     // The popup menu.
     MenuTransparency,

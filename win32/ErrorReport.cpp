@@ -36,8 +36,9 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
     return old;
 }
 
-int ShowMessageBox(std::wstring_view text, UINT type) {
+int ShowMessageBox(std::wstring_view text, UINT type, std::wstring_view caption) {
     MessageBoxRequest request;
+    request.caption = std::wstring(caption);
     if (Application* app = Application::Current()) {
         // Once the program is ending nothing may wait for the user.
         if (app->Terminated()) {

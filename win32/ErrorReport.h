@@ -29,8 +29,8 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
 // A message box captioned with the application title, topmost and in the
 // foreground, owned by the open modal form, else the program's active or a
-// visible form.
-int ShowMessageBox(std::wstring_view text, UINT type);
+// visible form. Before there is an application, captioned `caption`.
+int ShowMessageBox(std::wstring_view text, UINT type, std::wstring_view caption = {});
 
 // A plain notice with one OK button.
 void ShowMessage(std::wstring_view text);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "win32/Handles.h"
@@ -48,6 +50,44 @@ std::wstring FinalPathName(const std::wstring& path) {
     std::wstring name = WithoutLongPathPrefix(*final);
     if (name.empty() || name.back() != L'\\') name += L'\\';
     return name + path.substr(sep + 1);
+}
+
+namespace {
+// Windows 8's FILE_ID_INFO and its class, which the headers show only to
+// programs that need Windows 8; this one asks and takes a refusal.
+constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+struct FileIdInfo128 {
+    ULONGLONG VolumeSerialNumber;
+    BYTE Identifier[16];
+};
+static_assert(sizeof(FileIdInfo128) == 24);
+}  // namespace
+
+std::optional<FileIdentity> IdentifyFile(const std::wstring& path, const FileIdCalls& calls) {
+    // No access asked, as for the final name: a folder opens too, and so
+    // does a file another program holds open for writing.
+    UniqueFileHandle h(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!calls.byHandle(h.get(), &info)) return std::nullopt;
+    FileIdentity identity;
+    // The 32-bit serial number in both cases: FILE_ID_INFO's 64-bit one is
+    // another number for the same NTFS volume, and a start on either call
+    // must find the lock of a start on the other.
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.links = info.nNumberOfLinks;
+    FileIdInfo128 ex{};
+    if (calls.byHandleEx && calls.byHandleEx(h.get(), kFileIdInfo, &ex, sizeof ex)) {
+        std::copy(std::begin(ex.Identifier), std::end(ex.Identifier), identity.id.begin());
+    } else {
+        // Refused (ERROR_INVALID_PARAMETER before Windows 8, or by the file
+        // system): the 64-bit index, unique on NTFS and FAT while the file
+        // stays where it is.
+        const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        for (int i = 0; i < 8; ++i) identity.id[i] = static_cast<std::uint8_t>(index >> (8 * i));
+    }
+    return identity;
 }
 
 }  // namespace vesper::win

@@ -2,6 +2,10 @@
 // whatever path reaches it.
 #pragma once
 
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,5 +28,30 @@ std::wstring WithoutLongPathPrefix(std::wstring name);
 // given where the system names neither (a folder that is not there, a volume
 // without a drive letter, some network file systems).
 std::wstring FinalPathName(const std::wstring& path);
+
+// What the file system calls a file or folder, whatever name reaches it.
+struct FileIdentity {
+    std::uint64_t volume = 0;  // the volume's serial number
+    // The file ID: FILE_ID_INFO's 128 bits, or the 64 of
+    // BY_HANDLE_FILE_INFORMATION in the first eight bytes, low byte first
+    // (which is how NTFS's 128-bit IDs hold them too).
+    std::array<std::uint8_t, 16> id{};
+    std::uint32_t links = 0;  // the names it has (hard links)
+};
+
+// The file calls IdentifyFile makes, replaceable so that a test can refuse
+// the newer one as older systems and some file systems do.
+struct FileIdCalls {
+    decltype(&::GetFileInformationByHandleEx) byHandleEx = &::GetFileInformationByHandleEx;
+    decltype(&::GetFileInformationByHandle) byHandle = &::GetFileInformationByHandle;
+};
+
+// The identity of an existing file or folder (links followed): the serial
+// number of its volume and the number of its names from
+// GetFileInformationByHandle, its ID from GetFileInformationByHandleEx's
+// FileIdInfo (Windows 8 and later; ReFS's IDs need all 128 bits), else from
+// the former. Nothing where it cannot be opened or the system names
+// neither.
+std::optional<FileIdentity> IdentifyFile(const std::wstring& path, const FileIdCalls& calls = {});
 
 }  // namespace vesper::win

@@ -3,7 +3,8 @@
 # same copy ends at once (before it makes any window or tray icon), leaves
 # one clock, and does not touch the settings file; with the clock hidden it
 # shows it again. A copy in another folder (its own settings file) is a clock
-# of its own. And the
+# of its own; a copy in a third folder whose settings file is a hard link to
+# the first's is not. And the
 # clock is a tool window: Wine tells the X desktop to keep it out of task
 # bars and pagers. Screenshots are kept in $VESPER_BUILD_DIR/e2e-one-clock.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -16,6 +17,10 @@ file_state() { stat -c '%s %Y' "$1"; md5sum <"$1"; }
 
 a=$work/A
 write_clock_settings "$a" clBlack 100 100
+c=$work/C
+mkdir -p "$c"
+ln "$a/Vesperdial.ini" "$c/Vesperdial.ini"
+check "the settings file has two names" test "$(stat -c %h "$a/Vesperdial.ini")" -eq 2
 start_clock "$a"
 first=$app_pid
 check "the clock shows" wait_for 60 clock_visible
@@ -54,6 +59,15 @@ check "a copy in another folder is a clock of its own" wait_for 60 clocks 2
 sleep 1
 shot 03-two-copies
 check "it keeps running" kill -0 "$other"
+
+# A copy whose settings file is another name of the first copy's (a hard
+# link, made before the first copy started, as Scoop persists settings):
+# one file, one clock, whichever name.
+start_clock "$c"
+check "a copy on the other name of the first's settings file ends by itself" wait_for 20 pid_ended "$app_pid"
+check "still two clocks" clocks 2
+check "the first clock runs on" kill -0 "$first"
+check "the shared file is untouched" test "$(file_state "$a/Vesperdial.ini")" = "$before"
 
 app_pid=$first
 check "X in the first clock's menu ends it" menu_command 154 154 x

@@ -32,5 +32,34 @@ TEST(ClockInstanceName, OnePerSettingsFileInTheSession) {
         EXPECT_TRUE(names.insert(ClockInstanceName(other)).second) << names.size();
 }
 
+// A key names the file (its own ID) or its folder and its name: one name
+// per key, other keys other names, the name's letter case folded.
+TEST(ClockInstanceName, OnePerFileKey) {
+    SettingsFileKey file;
+    file.volume = 0x0123456789ABCDEFull;
+    file.id = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0, 0, 0, 0, 0, 0, 0, 0xFF};
+    const std::wstring name = ClockInstanceName(file);
+    EXPECT_EQ(name, L"Local\\Vesperdial-0123456789ABCDEF-102030405060708000000000000000FF");
+    EXPECT_EQ(name.find(L'\\', 6), std::wstring::npos);
+
+    SettingsFileKey inFolder = file;
+    inFolder.name = L"Vesperdial.ini";
+    const std::wstring folderName = ClockInstanceName(inFolder);
+    EXPECT_EQ(folderName, name + L"-" + Hex8(FoldedPathHash(L"vesperdial.ini")));
+    inFolder.name = L"VESPERDIAL.INI";
+    EXPECT_EQ(ClockInstanceName(inFolder), folderName);
+
+    std::set<std::wstring> names = {name, folderName};
+    auto differ = [&](const char* what, auto change) {
+        SettingsFileKey k = file;
+        change(k);
+        EXPECT_TRUE(names.insert(ClockInstanceName(k)).second) << what;
+    };
+    differ("another volume", [](SettingsFileKey& k) { k.volume ^= 1; });
+    differ("another file", [](SettingsFileKey& k) { k.id[0] ^= 1; });
+    differ("the last byte of the ID", [](SettingsFileKey& k) { k.id[15] ^= 1; });
+    differ("another name in the folder", [](SettingsFileKey& k) { k.name = L"Other.ini"; });
+}
+
 }  // namespace
 }  // namespace vesper

@@ -15,6 +15,7 @@
 #include "mainwindow/OneClock.h"
 #include "settings/PathHash.h"
 #include "tests/support/wine_test_thread.h"
+#include "win32/ErrorReport.h"
 #include "win32/FinalPath.h"
 
 namespace fs = std::filesystem;
@@ -98,14 +99,66 @@ TEST_F(OneClockFolderTest, EveryPathToOneFileIsOneLock) {
         ASSERT_FALSE(first.Taken());
         for (const auto& [what, path] : paths) {
             SCOPED_TRACE(what);
-            EXPECT_EQ(ClockInstanceName(win::FinalPathName(path)),
-                      ClockInstanceName(win::FinalPathName(ini_)));
+            EXPECT_EQ(OneClock::LockName(path), OneClock::LockName(ini_));
             OneClock later(path);
             EXPECT_TRUE(later.Taken());
         }
         OneClock other(folder + L"\\Other.ini");
         EXPECT_FALSE(other.Taken());
     }
+}
+
+// One file of two names (hard links in two folders): one lock, whichever
+// call names the file's ID; and the lock of a file of one name stays the
+// same when a save replaces the file by a new one (a new ID), as from
+// before the file was there.
+TEST_F(OneClockFolderTest, TheLockIsTheFilesWhateverItsNames) {
+    const fs::path other = dir_ / L"Other folder";
+    fs::create_directories(other);
+    const std::wstring link = (other / L"Vesperdial.ini").wstring();
+    win::FileIdCalls refused;
+    refused.byHandleEx = [](HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD) -> BOOL {
+        ::SetLastError(ERROR_INVALID_PARAMETER);  // before Windows 8, or the file system's answer
+        return FALSE;
+    };
+    auto write = [](const std::wstring& path, DWORD disposition) {
+        HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD n = 0;
+        ASSERT_TRUE(::WriteFile(h, "[form]\r\n", 8, &n, nullptr));
+        ::CloseHandle(h);
+    };
+
+    const std::wstring before = OneClock::LockName(ini_);
+    EXPECT_EQ(OneClock::LockName(ini_, refused), before) << "no file yet: its folder's ID either way";
+    write(ini_, CREATE_NEW);
+    const std::wstring once = OneClock::LockName(ini_);
+    EXPECT_EQ(once, before) << "the file made by the first save";
+    // A save replaces it: a new file of a new ID under the same name.
+    const std::wstring next = ini_ + L".new";
+    write(next, CREATE_NEW);
+    ASSERT_TRUE(::ReplaceFileW(ini_.c_str(), next.c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(OneClock::LockName(ini_), once) << "replaced";
+    EXPECT_NE(OneClock::LockName(link), once) << "a file of that name in another folder is another file";
+
+    ASSERT_TRUE(::CreateHardLinkW(link.c_str(), ini_.c_str(), nullptr));
+    const std::optional<win::FileIdentity> identity = win::IdentifyFile(link);
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->links, 2u);
+    const std::wstring linked = OneClock::LockName(ini_);
+    EXPECT_EQ(OneClock::LockName(link), linked) << "two names, one file";
+    EXPECT_EQ(OneClock::LockName(link, refused), OneClock::LockName(ini_, refused));
+    {
+        OneClock first(ini_);
+        ASSERT_FALSE(first.Taken());
+        OneClock throughTheLink(link);
+        EXPECT_TRUE(throughTheLink.Taken());
+        OneClock refusedCall(link, OneClock::Calls{.files = refused});
+        EXPECT_TRUE(refusedCall.Taken()) << "the older call names the same lock";
+    }
+    // The older call's ID is the newer's on this file system: the same key.
+    EXPECT_EQ(win::IdentifyFile(link, refused)->id, identity->id);
+    EXPECT_EQ(win::IdentifyFile(link, refused)->volume, identity->volume);
 }
 
 TEST_F(OneClockFolderTest, TheFinalNameOfAFileNotThereIsItsFoldersWithItsName) {
@@ -130,8 +183,9 @@ TEST(OneClock, ALaterStartEndsWhenTheRunningClockAnswers) {
         OneClock start(path);
         early = start.Taken() && start.CallRunningClock(100);
     }).join();
-    EXPECT_TRUE(early) << "no answer in time: that start ends, its call kept";
-    EXPECT_TRUE(Signalled(first.CallSignal()));
+    EXPECT_TRUE(early) << "no answer in time: that start ends";
+    EXPECT_FALSE(Signalled(first.CallSignal())) << "its call taken back: no answer to it is left over";
+    EXPECT_TRUE(Signalled(first.ShowSignal())) << "the clock shows once it is free";
 
     for (int i = 0; i < 2; ++i) {
         bool ended = false;
@@ -149,22 +203,72 @@ TEST(OneClock, ALaterStartEndsWhenTheRunningClockAnswers) {
         EXPECT_LT(took, OneClock::kCallWait) << "it ended with the answer, not with the wait";
         EXPECT_FALSE(Signalled(first.CallSignal())) << "one call per start";
     }
-    // An answer no start took is no answer to the next one, which waits.
-    first.Answer();
+    // The clock takes a call about when the start's wait runs out: the
+    // start ends with that answer either way, and none is left over for
+    // the next start (which would end at once, even during a close).
+    HANDLE answers = ::OpenSemaphoreW(SYNCHRONIZE, FALSE, (OneClock::LockName(path) + L"-answer").c_str());
+    ASSERT_TRUE(answers);
     bool ended = false;
-    TestThread([&] {
-        OneClock start(path);
-        const ULONGLONG t0 = ::GetTickCount64();
-        ended = start.CallRunningClock(300);
-        EXPECT_GE(::GetTickCount64() - t0, 250u);
-    }).join();
+    TestThread late([&] { ended = OneClock(path).CallRunningClock(50); });
+    const bool took = Signalled(first.CallSignal(), 5000);
+    if (took) first.Answer();  // before or after the start's wait ran out
+    late.join();
     EXPECT_TRUE(ended);
+    if (!took) {
+        EXPECT_TRUE(Signalled(first.ShowSignal())) << "taken back before the clock looked";
+    }
+    EXPECT_FALSE(Signalled(answers)) << "an answer left over";
+    ::CloseHandle(answers);
 
     // A clock of another settings file hears nothing of them.
     OneClock other(L"C:\\Other\\Vesperdial.ini");
     TestThread([&] { OneClock(path).CallRunningClock(50); }).join();
     EXPECT_FALSE(Signalled(other.CallSignal()));
-    EXPECT_TRUE(Signalled(first.CallSignal()));
+    EXPECT_FALSE(Signalled(other.ShowSignal()));
+    EXPECT_TRUE(Signalled(first.ShowSignal()));
+}
+
+// Two later starts at once: two calls, two answers, each start ends with
+// one (a single signal for both made one of them wait its whole time).
+TEST(OneClock, LaterStartsAtOnceAreEachAnswered) {
+    const std::wstring path = L"C:\\Clock two calls\\Vesperdial.ini";
+    OneClock first(path);
+    ASSERT_FALSE(first.Taken());
+    HANDLE calls = ::OpenSemaphoreW(SYNCHRONIZE | SEMAPHORE_MODIFY_STATE, FALSE,
+                                    (OneClock::LockName(path) + L"-call").c_str());
+    ASSERT_TRUE(calls);
+    // How many calls wait: one more put in tells the count before it, and is
+    // taken back at once.
+    auto waiting = [&] {
+        LONG before = 0;
+        if (!::ReleaseSemaphore(calls, 1, &before)) return LONG{-1};
+        EXPECT_TRUE(Signalled(calls));
+        return before;
+    };
+    bool ended[2] = {};
+    ULONGLONG took[2] = {};
+    std::vector<TestThread> starts;
+    for (int i = 0; i < 2; ++i)
+        starts.emplace_back([&, i] {
+            OneClock start(path);
+            const ULONGLONG t0 = ::GetTickCount64();
+            ended[i] = start.Taken() && start.CallRunningClock();
+            took[i] = ::GetTickCount64() - t0;
+        });
+    // Both calls made before the clock looks.
+    for (int n = 0; waiting() < 2 && n < 5000; ++n) ::Sleep(1);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Signalled(first.CallSignal(), 5000)) << "call " << i;
+        first.Answer();
+    }
+    for (TestThread& t : starts) t.join();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(ended[i]) << i;
+        EXPECT_LT(took[i], OneClock::kCallWait) << i << " waited for nothing";
+    }
+    EXPECT_FALSE(Signalled(first.CallSignal())) << "no call left";
+    EXPECT_FALSE(Signalled(first.ShowSignal()));
+    ::CloseHandle(calls);
 }
 
 // The running clock has begun to close: it does not answer, and lets the
@@ -228,8 +332,10 @@ TEST(OneClock, ALockLeftByADeadClockIsTaken) {
 // on every name. The seam makes the creation calls say so; the open calls
 // are the system's.
 struct DeniedCalls {
-    static inline DWORD mutexRights = 0, eventRights = 0;
+    static inline DWORD mutexRights = 0, eventRights = 0, semaphoreRights = 0;
     static inline bool denyOpenMutex = false;
+    // Another user's clock: its objects refuse every open.
+    static inline bool denyAll = false;
     static HANDLE WINAPI CreateMutex(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -238,9 +344,21 @@ struct DeniedCalls {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
+    static HANDLE WINAPI CreateSemaphore(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    static HANDLE WINAPI OpenSemaphore(DWORD rights, BOOL inherit, LPCWSTR name) {
+        semaphoreRights = rights;
+        if (denyAll) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        return ::OpenSemaphoreW(rights, inherit, name);
+    }
     static HANDLE WINAPI OpenMutex(DWORD rights, BOOL inherit, LPCWSTR name) {
         mutexRights = rights;
-        if (denyOpenMutex) {
+        if (denyOpenMutex || denyAll) {
             ::SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
         }
@@ -248,6 +366,10 @@ struct DeniedCalls {
     }
     static HANDLE WINAPI OpenEvent(DWORD rights, BOOL inherit, LPCWSTR name) {
         eventRights = rights;
+        if (denyAll) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
         return ::OpenEventW(rights, inherit, name);
     }
     static OneClock::Calls Calls() {
@@ -256,6 +378,8 @@ struct DeniedCalls {
         calls.createEvent = &CreateEvent;
         calls.openMutex = &OpenMutex;
         calls.openEvent = &OpenEvent;
+        calls.createSemaphore = &CreateSemaphore;
+        calls.openSemaphore = &OpenSemaphore;
         return calls;
     }
 };
@@ -280,9 +404,48 @@ TEST(OneClock, AClockWhoseObjectsRefuseThisStartIsStillCalled) {
         EXPECT_TRUE(ended);
         EXPECT_TRUE(DeniedCalls::eventRights & EVENT_MODIFY_STATE);
         EXPECT_TRUE(DeniedCalls::eventRights & SYNCHRONIZE);
+        EXPECT_TRUE(DeniedCalls::semaphoreRights & SEMAPHORE_MODIFY_STATE);
+        EXPECT_TRUE(DeniedCalls::semaphoreRights & SYNCHRONIZE);
         EXPECT_TRUE(DeniedCalls::mutexRights & SYNCHRONIZE);
     }
     DeniedCalls::denyOpenMutex = false;
+}
+
+// Run as another user in the same session: the running clock's objects,
+// which admit its own user only, refuse every open (ERROR_ACCESS_DENIED,
+// through the seam). That start is told so in one message box and ends;
+// a start refused the lock alone still calls the clock.
+TEST(OneClock, AnotherUsersClockIsToldNotCalled) {
+    const std::wstring path = L"C:\\Clock other user\\Vesperdial.ini";
+    OneClock first(path);
+    ASSERT_FALSE(first.Taken());
+    DeniedCalls::denyAll = true;
+    {
+        OneClock start(path, DeniedCalls::Calls());
+        EXPECT_TRUE(start.Taken());
+        EXPECT_TRUE(start.HeldByAnotherUser());
+    }
+    DeniedCalls::denyAll = false;
+    DeniedCalls::denyOpenMutex = true;
+    {
+        OneClock start(path, DeniedCalls::Calls());
+        EXPECT_TRUE(start.Taken());
+        EXPECT_FALSE(start.HeldByAnotherUser()) << "the calls open: the same user's clock";
+    }
+    DeniedCalls::denyOpenMutex = false;
+    EXPECT_FALSE(first.HeldByAnotherUser());
+
+    std::vector<win::MessageBoxRequest> boxes;
+    win::MessageBoxHook old = win::SetMessageBoxHook([&](const win::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return IDOK;
+    });
+    TellClockRunsForAnotherUser();
+    win::SetMessageBoxHook(old);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"このフォルダのVesperdialは、別のユーザーで既に起動しています。");
+    EXPECT_EQ(boxes[0].caption, L"Vesperdial");
+    EXPECT_TRUE(boxes[0].type & MB_ICONINFORMATION);
 }
 
 TEST(OneClock, ALockThatCannotBeMadeLetsTheClockRun) {
@@ -302,7 +465,7 @@ TEST(OneClock, TheObjectsAdmitTheSameUserToWaitAndSignalOnly) {
     const std::wstring path = L"C:\\Clock security\\Vesperdial.ini";
     OneClock first(path);
     ASSERT_FALSE(first.Taken());
-    const std::wstring name = ClockInstanceName(win::FinalPathName(path));
+    const std::wstring name = OneClock::LockName(path);
 
     HANDLE token = nullptr;
     ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
@@ -312,24 +475,34 @@ TEST(OneClock, TheObjectsAdmitTheSameUserToWaitAndSignalOnly) {
     ::CloseHandle(token);
     const PSID me = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
 
+    enum class Kind { Mutex, Semaphore, Event };
+    auto open = [](Kind kind, DWORD rights, const std::wstring& n) {
+        switch (kind) {
+            case Kind::Mutex:
+                return ::OpenMutexW(rights, FALSE, n.c_str());
+            case Kind::Semaphore:
+                return ::OpenSemaphoreW(rights, FALSE, n.c_str());
+            default:
+                return ::OpenEventW(rights, FALSE, n.c_str());
+        }
+    };
     const struct {
         std::wstring name;
-        bool mutex;
+        Kind kind;
         DWORD rights;
     } objects[] = {
-        {name, true, SYNCHRONIZE | MUTEX_MODIFY_STATE},
-        {name + L"-show", false, SYNCHRONIZE | EVENT_MODIFY_STATE},
-        {name + L"-shown", false, SYNCHRONIZE | EVENT_MODIFY_STATE},
+        {name, Kind::Mutex, SYNCHRONIZE | MUTEX_MODIFY_STATE},
+        {name + L"-call", Kind::Semaphore, SYNCHRONIZE | SEMAPHORE_MODIFY_STATE},
+        {name + L"-answer", Kind::Semaphore, SYNCHRONIZE | SEMAPHORE_MODIFY_STATE},
+        {name + L"-show", Kind::Event, SYNCHRONIZE | EVENT_MODIFY_STATE},
     };
     for (const auto& o : objects) {
-        SCOPED_TRACE(o.mutex ? "the lock" : "an event");
-        HANDLE h = o.mutex ? ::OpenMutexW(READ_CONTROL | o.rights, FALSE, o.name.c_str())
-                           : ::OpenEventW(READ_CONTROL | o.rights, FALSE, o.name.c_str());
+        SCOPED_TRACE(o.name);
+        HANDLE h = open(o.kind, READ_CONTROL | o.rights, o.name);
         if (!h) {
             // The owner may always read the security; without it, at least
             // the rights a start needs are granted.
-            h = o.mutex ? ::OpenMutexW(o.rights, FALSE, o.name.c_str())
-                        : ::OpenEventW(o.rights, FALSE, o.name.c_str());
+            h = open(o.kind, o.rights, o.name);
             ASSERT_TRUE(h);
             ::CloseHandle(h);
             continue;
