@@ -9,6 +9,7 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "timesync/NameLookupWin.h"
 #include "timesync/TimeQueryWin.h"
@@ -97,14 +98,18 @@ void Release(TimeQuery::Job* job) {
 }
 
 struct Exchange {
-    enum class End { Answer, NoAnswer, OnlyIgnored, Cancelled } end = End::NoAnswer;
+    // NotSent: no request left (no socket for the address's family, no route
+    // to it): asking again in this query would not change that.
+    enum class End { Answer, NoAnswer, OnlyIgnored, NotSent, Cancelled } end = End::NotSent;
     Answer answer;
     Ticks sent = 0;
     Ticks received = 0;
 };
 
-// One request to one address on a socket connected to it (so datagrams from
-// anyone else are dropped by the system), and the wait for its answer.
+// One request to one address on a socket of its own connected to it (so
+// datagrams from anyone else are dropped by the system, and a late answer to
+// an earlier request of the query finds its socket gone), and the wait for
+// its answer.
 Exchange AskAddress(TimeQuery::Job& job, const ResolvedAddress& address, DWORD waitMs) {
     const Winsock& ws = job.ws;
     Exchange ex;
@@ -171,67 +176,182 @@ Exchange AskAddress(TimeQuery::Job& job, const ResolvedAddress& address, DWORD w
     return ex;
 }
 
-// Asks the servers in order; true when cancelled.
-bool RunQuery(TimeQuery::Job& job, QueryOutcome& outcome) {
-    const ULONGLONG start = ::GetTickCount64();
-    for (std::size_t i = 0; i < job.servers.size(); ++i) {
-        const Server& server = job.servers[i];
-        if (job.Cancelled()) return true;
-        ServerResult result{server.text, Failure::NoAnswer, {}, 0};
-        const ULONGLONG spent = ::GetTickCount64() - start;
-        if (spent >= TimeQuery::kQueryBudgetMs) break;
+Failure KissFailure(const Answer& answer) {
+    return answer.kiss == KissCode::Rate                                    ? Failure::RateLimited
+           : answer.kiss == KissCode::Deny || answer.kiss == KissCode::Rstr ? Failure::Refused
+                                                                            : Failure::Unsynchronised;
+}
+
+// One query: the servers in order until one gives a valid answer, then more
+// exchanges with the address that gave it, the one with the smallest round
+// trip kept (the least room for a lopsided path). A request that got no
+// answer is sent again, to the same address, once every other address had
+// its turn. At most kMaxRequests requests, one at a time, all within
+// kQueryBudgetMs.
+class QueryRun {
+public:
+    QueryRun(TimeQuery::Job& job, QueryOutcome& outcome) : job_(job), outcome_(outcome) {}
+
+    // True when cancelled.
+    bool Run() {
+        results_.reserve(job_.servers.size());
+        for (std::size_t i = 0; i < job_.servers.size(); ++i) {
+            if (job_.Cancelled()) return true;
+            if (Left() == 0 || requests_ == TimeQuery::kMaxRequests) break;
+            const std::optional<std::vector<ResolvedAddress>> addresses = LookUpServer(i);
+            if (!addresses) return true;
+            for (const ResolvedAddress& a : *addresses) {
+                if (Left() == 0 || requests_ == TimeQuery::kMaxRequests) break;
+                const Turn turn = Ask(i, a);
+                if (turn == Turn::Cancelled) return true;
+                if (turn == Turn::Found) return Refine(i, a);
+                if (turn == Turn::ServerDone) break;
+                if (turn == Turn::Lost) again_.push_back({i, a});
+            }
+        }
+        // The addresses that lost their request, again in the order asked.
+        for (std::size_t next = 0; next < again_.size(); ++next) {
+            if (Left() == 0 || requests_ == TimeQuery::kMaxRequests) break;
+            const Candidate c = again_[next];
+            if (results_[c.result].done) continue;
+            const Turn turn = Ask(c.result, c.address);
+            if (turn == Turn::Cancelled) return true;
+            if (turn == Turn::Found) return Refine(c.result, c.address);
+            if (turn == Turn::Lost) again_.push_back(c);
+        }
+        for (const Result& r : results_) outcome_.failures.push_back(r.result);
+        return false;
+    }
+
+private:
+    enum class Turn { Found, Lost, AddressDone, ServerDone, Cancelled };
+    struct Result {
+        ServerResult result;
+        bool done = false;  // it has spoken for all its addresses (a kiss)
+    };
+    struct Candidate {
+        std::size_t result;  // index in results_ (and in the servers)
+        ResolvedAddress address;
+    };
+
+    // Milliseconds of the budget still left.
+    DWORD Left() const {
+        const ULONGLONG spent = ::GetTickCount64() - start_;
+        return spent >= TimeQuery::kQueryBudgetMs ? 0 : static_cast<DWORD>(TimeQuery::kQueryBudgetMs - spent);
+    }
+
+    // The addresses of server i (none when its name failed, its result then
+    // says why); nothing when cancelled.
+    std::optional<std::vector<ResolvedAddress>> LookUpServer(std::size_t i) {
+        const Server& server = job_.servers[i];
+        results_.push_back({{server.text, Failure::NoAnswer, {}, 0}, false});
         // The lookup counts against the budget; one that hangs leaves the
         // servers after it time of their own.
-        ULONGLONG lookupWait = TimeQuery::kQueryBudgetMs - spent;
-        if (i + 1 < job.servers.size())
-            lookupWait = std::min<ULONGLONG>(lookupWait, TimeQuery::kLookupWaitMs);
-        const LookupResult lookup = LookUp(job.lookup, Widen(server.host), std::to_wstring(server.port),
-                                           job.cancel.get(), static_cast<DWORD>(lookupWait));
-        if (lookup.abandoned) job.lookupAbandoned = true;
-        if (job.Cancelled()) return true;
+        DWORD lookupWait = Left();
+        if (i + 1 < job_.servers.size()) lookupWait = std::min(lookupWait, TimeQuery::kLookupWaitMs);
+        LookupResult lookup = LookUp(job_.lookup, Widen(server.host), std::to_wstring(server.port),
+                                     job_.cancel.get(), lookupWait);
+        if (lookup.abandoned) job_.lookupAbandoned = true;
+        if (job_.Cancelled()) return std::nullopt;
         const int rc = lookup.error;
         if (rc != 0) {
-            result.failure =
+            results_[i].result.failure =
                 (rc == WSAHOST_NOT_FOUND || rc == WSANO_DATA) ? Failure::NameNotFound : Failure::NoAnswer;
-            outcome.failures.push_back(result);
-            continue;
+            return std::vector<ResolvedAddress>{};
         }
-        for (const ResolvedAddress& a : lookup.addresses) {
-            const ULONGLONG elapsed = ::GetTickCount64() - start;
-            if (elapsed >= TimeQuery::kQueryBudgetMs) break;
-            const DWORD wait = static_cast<DWORD>(
-                std::min<ULONGLONG>(TimeQuery::kAddressWaitMs, TimeQuery::kQueryBudgetMs - elapsed));
-            const Exchange ex = AskAddress(job, a, wait);
-            if (ex.end == Exchange::End::Cancelled) return true;
-            Failure failure = Failure::NoAnswer;
-            if (ex.end == Exchange::End::OnlyIgnored) failure = Failure::Invalid;
-            if (ex.end == Exchange::End::Answer) {
-                const Answer& answer = ex.answer;
-                if (answer.kind == AnswerKind::Valid) {
-                    outcome.answered = true;
-                    outcome.server = server.text;
-                    outcome.measurement = timesync::Measure(answer, ex.sent, ex.received);
-                    return false;
-                }
-                if (answer.kind == AnswerKind::Kiss) {
-                    // The server has spoken for all its addresses.
-                    result.kissText = answer.kissText;
-                    result.failure = answer.kiss == KissCode::Rate ? Failure::RateLimited
-                                     : answer.kiss == KissCode::Deny || answer.kiss == KissCode::Rstr
-                                         ? Failure::Refused
-                                         : Failure::Unsynchronised;
-                    break;
-                }
-                failure =
-                    answer.kind == AnswerKind::Unsynchronised ? Failure::Unsynchronised : Failure::Invalid;
-            }
-            if (timesync::MoreTelling(failure, result.failure)) result.failure = failure;
-        }
-        outcome.failures.push_back(result);
-        if (::GetTickCount64() - start >= TimeQuery::kQueryBudgetMs) break;
+        return std::move(lookup.addresses);
     }
-    return false;
-}
+
+    Exchange Send(const ResolvedAddress& a) {
+        Exchange ex = AskAddress(job_, a, std::min(TimeQuery::kAddressWaitMs, Left()));
+        if (ex.end != Exchange::End::NotSent && ex.end != Exchange::End::Cancelled) ++requests_;
+        return ex;
+    }
+
+    // One exchange with address a of server i while none answered yet.
+    Turn Ask(std::size_t i, const ResolvedAddress& a) {
+        const Exchange ex = Send(a);
+        ServerResult& result = results_[i].result;
+        Failure failure = Failure::NoAnswer;
+        switch (ex.end) {
+            case Exchange::End::Cancelled:
+                return Turn::Cancelled;
+            case Exchange::End::NotSent:
+                return Turn::AddressDone;
+            case Exchange::End::NoAnswer:
+                break;
+            case Exchange::End::OnlyIgnored:
+                failure = Failure::Invalid;
+                break;
+            case Exchange::End::Answer:
+                if (ex.answer.kind == AnswerKind::Valid) {
+                    best_ = timesync::Measure(ex.answer, ex.sent, ex.received);
+                    answers_ = 1;
+                    return Turn::Found;
+                }
+                if (ex.answer.kind == AnswerKind::Kiss) {
+                    // The server has spoken for all its addresses.
+                    result.kissText = ex.answer.kissText;
+                    result.failure = KissFailure(ex.answer);
+                    results_[i].done = true;
+                    return Turn::ServerDone;
+                }
+                // A server that is not synchronised or sends nonsense will
+                // not do better a moment later.
+                failure =
+                    ex.answer.kind == AnswerKind::Unsynchronised ? Failure::Unsynchronised : Failure::Invalid;
+                if (timesync::MoreTelling(failure, result.failure)) result.failure = failure;
+                return Turn::AddressDone;
+        }
+        if (timesync::MoreTelling(failure, result.failure)) result.failure = failure;
+        return Turn::Lost;
+    }
+
+    // The exchanges after the first valid answer, from address a of server
+    // i; true when cancelled.
+    bool Refine(std::size_t i, const ResolvedAddress& a) {
+        bool kissed = false;
+        while (Left() > 0 && requests_ < TimeQuery::kMaxRequests) {
+            const Exchange ex = Send(a);
+            if (ex.end == Exchange::End::Cancelled) return true;
+            if (ex.end == Exchange::End::NotSent) break;
+            if (ex.end != Exchange::End::Answer) continue;  // lost: the next request
+            const Answer& answer = ex.answer;
+            if (answer.kind == AnswerKind::Valid) {
+                const timesync::Measurement m = timesync::Measure(answer, ex.sent, ex.received);
+                ++answers_;
+                if (m.roundTrip < best_.roundTrip) best_ = m;
+                continue;
+            }
+            if (answer.kind == AnswerKind::Kiss) {
+                // What came before stands; the kiss is still obeyed (the
+                // rules of the run learn of it from the failures).
+                results_[i].result.kissText = answer.kissText;
+                results_[i].result.failure = KissFailure(answer);
+                kissed = true;
+            }
+            break;
+        }
+        outcome_.answered = true;
+        outcome_.server = job_.servers[i].text;
+        outcome_.measurement = best_;
+        outcome_.answers = answers_;
+        // The others asked, for the rules of the run (a RATE from one of
+        // them still holds); the one that answered only when it kissed.
+        for (std::size_t j = 0; j < results_.size(); ++j)
+            if (j != i || kissed) outcome_.failures.push_back(results_[j].result);
+        return false;
+    }
+
+    TimeQuery::Job& job_;
+    QueryOutcome& outcome_;
+    const ULONGLONG start_ = ::GetTickCount64();
+    int requests_ = 0;
+    std::vector<Result> results_;
+    std::vector<Candidate> again_;
+    timesync::Measurement best_;
+    int answers_ = 0;
+};
 
 DWORD WINAPI QueryThread(void* param) {
     auto* job = static_cast<TimeQuery::Job*>(param);
@@ -239,7 +359,7 @@ DWORD WINAPI QueryThread(void* param) {
     bool cancelled = false;
     WSADATA data{};
     if (job->ws.WSAStartup(MAKEWORD(2, 2), &data) == 0) {
-        cancelled = RunQuery(*job, *outcome);
+        cancelled = QueryRun(*job, *outcome).Run();
         // A lookup the system may still finish needs Winsock started (the
         // lookup has kept ws2_32 itself loaded).
         if (!job->lookupAbandoned) job->ws.WSACleanup();

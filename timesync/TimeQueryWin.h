@@ -18,12 +18,15 @@ namespace vesper::win {
 
 class TimeQuery {
 public:
-    // How long one address may take to answer, and the whole query, name
-    // lookups included; a name's lookup with more servers after it at most
-    // kLookupWaitMs.
+    // How long one request may wait for its answer, and the whole query,
+    // name lookups included; a name's lookup with more servers after it at
+    // most kLookupWaitMs. At most kMaxRequests requests a query, one at a
+    // time: a lost one is sent again, and once one server answered, the
+    // rest go to it for the answer with the smallest round trip.
     static constexpr DWORD kAddressWaitMs = 1500;
     static constexpr DWORD kQueryBudgetMs = 5000;
     static constexpr DWORD kLookupWaitMs = 2500;
+    static constexpr int kMaxRequests = 4;
 
     TimeQuery() = default;
     TimeQuery(const TimeQuery&) = delete;
@@ -33,9 +36,9 @@ public:
 
     enum class StartResult { Started, Busy, NoNetwork };
     // Starts asking `servers` in order (each address a name resolves to in
-    // turn; the first valid answer wins); `window` then gets `message` with
-    // the outcome in its LPARAM. NoNetwork: ws2_32 or a thread could not be
-    // had; nothing was sent.
+    // turn; the first server to give a valid answer is the one measured);
+    // `window` then gets `message` with the outcome in its LPARAM.
+    // NoNetwork: ws2_32 or a thread could not be had; nothing was sent.
     StartResult Start(HWND window, UINT message, std::vector<timesync::Server> servers);
     // A query is out: started and its outcome not yet taken.
     bool Busy() const noexcept { return busy_; }

@@ -109,12 +109,18 @@ struct ServerResult {
     std::int64_t waitMs = 0;  // Waiting
 };
 
-// A whole query: the first valid answer ends it.
+// A whole query: the first server to give a valid answer is the one
+// measured, from up to four exchanges with it.
 struct QueryOutcome {
     bool answered = false;
     std::string server;  // who answered
+    // The answer with the smallest round trip, and how many valid answers
+    // it was chosen from.
     Measurement measurement;
-    std::vector<ServerResult> failures;  // in the order asked
+    int answers = 0;
+    // In the order asked; when answered, the others asked, and the one that
+    // answered when it kissed before the exchanges were done.
+    std::vector<ServerResult> failures;
 };
 
 // Whether failure a tells the user more than b. From the least telling up:

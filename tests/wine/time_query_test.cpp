@@ -1,0 +1,369 @@
+// The time server query's exchanges, against servers of this test on
+// loopback that follow a script, one step a request: a lost request is sent
+// again within the query's budget, one at a time; once a server answers, the
+// rest of the query's requests go to it and the answer with the smallest
+// round trip is kept; a kiss ends that server's exchanges; the first server
+// to give a valid answer is the one measured. Each answer carries the number
+// of its request as the server's offset in seconds, so the outcome says
+// which answer was kept.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/wine_test_thread.h"
+#include "timesync/Sntp.h"
+#include "timesync/TimeQueryWin.h"
+#include "win32/Handles.h"
+
+namespace vesper::win {
+namespace {
+
+using timesync::Failure;
+using timesync::kTicksPerMillisecond;
+using timesync::kTicksPerSecond;
+
+ULONGLONG Now() {
+    return ::GetTickCount64();
+}
+
+// What the server does with one request.
+struct Step {
+    enum Kind { Lose, Good, Rate, Deny, Rstr, Unsynchronised } kind = Good;
+    DWORD lateMs = 0;  // an answer this late (a slow path)
+};
+constexpr Step kLose{Step::Lose}, kGood{Step::Good}, kRate{Step::Rate}, kDeny{Step::Deny}, kRstr{Step::Rstr},
+    kUnsynchronised{Step::Unsynchronised};
+Step Late(DWORD ms) {
+    return {Step::Good, ms};
+}
+
+void Put64(char* at, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(v >> (56 - 8 * i));
+}
+
+// A time server on 127.0.0.1 at a port of the system's choice, on a thread
+// of its own; the n-th request gets the n-th step (the last one for all
+// beyond), and a good answer puts the server n seconds ahead.
+class ScriptedServer {
+public:
+    explicit ScriptedServer(std::vector<Step> script) : script_(std::move(script)) {
+        sock_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        if (sock_ == INVALID_SOCKET) throw std::runtime_error("socket");
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+        int length = sizeof a;
+        if (::bind(sock_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::getsockname(sock_, reinterpret_cast<sockaddr*>(&a), &length) != 0 ||
+            ::WSAEventSelect(sock_, ready_.get(), FD_READ) != 0)
+            throw std::runtime_error("bind");
+        text_ = "127.0.0.1:" + std::to_string(::ntohs(a.sin_port));
+        thread_ = std::make_unique<check::TestThread>([this] { Serve(); });
+    }
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
+    ~ScriptedServer() {
+        Stop();
+        ::closesocket(sock_);
+    }
+
+    timesync::Server Server() const {
+        timesync::Server s;
+        s.host = "127.0.0.1";
+        s.port = static_cast<std::uint16_t>(std::stoi(text_.substr(10)));
+        s.text = text_;
+        return s;
+    }
+    const std::string& Text() const { return text_; }
+    // The thread ends; what it saw may be read from then on.
+    void Stop() {
+        ::SetEvent(stop_.get());
+        if (thread_) thread_->join();
+    }
+    // When each request came (monotonic ms); after Stop.
+    const std::vector<ULONGLONG>& Arrivals() const { return arrivals_; }
+
+private:
+    void Serve() {
+        for (;;) {
+            const HANDLE waits[2] = {stop_.get(), ready_.get()};
+            if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return;
+            for (;;) {
+                char request[512];
+                sockaddr_storage peer{};
+                int peerLength = sizeof peer;
+                const int n = ::recvfrom(sock_, request, sizeof request, 0,
+                                         reinterpret_cast<sockaddr*>(&peer), &peerLength);
+                if (n < 0) break;  // WSAEWOULDBLOCK: all read
+                arrivals_.push_back(Now());
+                const std::size_t index = std::min(arrivals_.size(), script_.size()) - 1;
+                const Step step = script_[index];
+                if (step.kind == Step::Lose || n < 48) continue;
+                // The slow path, cut short when the test ends.
+                if (step.lateMs > 0 && ::WaitForSingleObject(stop_.get(), step.lateMs) == WAIT_OBJECT_0)
+                    return;
+                const std::string answer = Answer(step, request, static_cast<int>(arrivals_.size()));
+                ::sendto(sock_, answer.data(), static_cast<int>(answer.size()), 0,
+                         reinterpret_cast<sockaddr*>(&peer), peerLength);
+            }
+        }
+    }
+
+    static std::string Answer(const Step& step, const char* request, int number) {
+        std::string p(48, '\0');
+        int leap = 0, stratum = 2;
+        const char* refid = "TEST";
+        if (step.kind == Step::Unsynchronised) leap = 3;
+        if (step.kind == Step::Rate || step.kind == Step::Deny || step.kind == Step::Rstr) {
+            leap = 3;
+            stratum = 0;
+            refid = step.kind == Step::Rate ? "RATE" : step.kind == Step::Deny ? "DENY" : "RSTR";
+        }
+        p[0] = static_cast<char>((leap << 6) | (4 << 3) | 4);
+        p[1] = static_cast<char>(stratum);
+        p[6] = 1;  // root delay and dispersion 1/256 s each
+        p[10] = 1;
+        p.replace(12, 4, refid, 4);
+        p.replace(24, 8, request + 40, 8);  // the origin: the request's transmit time
+        const timesync::Ticks now = PreciseSystemTime() + number * kTicksPerSecond;
+        Put64(&p[32], timesync::TicksToNtp(now));
+        Put64(&p[40], timesync::TicksToNtp(now));
+        return p;
+    }
+
+    std::vector<Step> script_;
+    SOCKET sock_ = INVALID_SOCKET;
+    UniqueKernelHandle ready_{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    UniqueKernelHandle stop_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::string text_;
+    std::vector<ULONGLONG> arrivals_;  // the server's thread only, until Stop
+    std::unique_ptr<check::TestThread> thread_;
+};
+
+class TimeQueryTest : public ::testing::Test {
+protected:
+    static constexpr UINT kMessage = WM_APP + 41;
+    static void SetUpTestSuite() {
+        WSADATA data{};
+        ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &data), 0);
+    }
+    static void TearDownTestSuite() { ::WSACleanup(); }
+    void SetUp() override {
+        window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override { ::DestroyWindow(window); }
+
+    // The outcome of a query of `servers`, and how long it took; null when
+    // none came within the budget and a margin.
+    struct Asked {
+        std::unique_ptr<timesync::QueryOutcome> outcome;
+        ULONGLONG tookMs = 0;
+        timesync::Ticks begun = 0, ended = 0;  // the precise system time around it
+    };
+    Asked Query(std::vector<timesync::Server> servers) {
+        TimeQuery query;
+        Asked asked;
+        asked.begun = PreciseSystemTime();
+        const ULONGLONG start = Now();
+        if (query.Start(window, kMessage, std::move(servers)) != TimeQuery::StartResult::Started)
+            return asked;
+        const ULONGLONG end = start + TimeQuery::kQueryBudgetMs + 2000;
+        MSG msg;
+        while (Now() < end) {
+            if (::PeekMessageW(&msg, window, kMessage, kMessage, PM_REMOVE)) {
+                asked.tookMs = Now() - start;
+                asked.ended = PreciseSystemTime();
+                asked.outcome = query.TakeOutcome(msg.lParam);
+                break;
+            }
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+        }
+        return asked;
+    }
+    // Which request's answer was kept: the server's offset in seconds.
+    static std::int64_t Kept(const timesync::QueryOutcome& o) {
+        return timesync::RoundToSeconds(o.measurement.offset);
+    }
+
+    HWND window = nullptr;
+};
+
+TEST_F(TimeQueryTest, LostRequestsAreSentAgainOneAtATimeWithinTheBudget) {
+    for (int lost = 0; lost <= TimeQuery::kMaxRequests; ++lost) {
+        SCOPED_TRACE(std::to_string(lost) + " lost");
+        std::vector<Step> script(static_cast<std::size_t>(lost), kLose);
+        script.push_back(kGood);
+        ScriptedServer server(script);
+        const Asked asked = Query({server.Server()});
+        server.Stop();
+        ASSERT_NE(asked.outcome, nullptr);
+        EXPECT_LT(asked.tookMs, TimeQuery::kQueryBudgetMs + 500u);
+        const std::vector<ULONGLONG>& came = server.Arrivals();
+        ASSERT_EQ(came.size(), static_cast<std::size_t>(TimeQuery::kMaxRequests));
+        // A lost request was waited for before the next went out: never two
+        // out at once.
+        for (int i = 1; i <= lost && i < TimeQuery::kMaxRequests; ++i)
+            EXPECT_GE(came[i] - came[i - 1], TimeQuery::kAddressWaitMs - 50u) << "request " << i + 1;
+        if (lost == TimeQuery::kMaxRequests) {
+            EXPECT_FALSE(asked.outcome->answered);
+            ASSERT_EQ(asked.outcome->failures.size(), 1u);
+            EXPECT_EQ(asked.outcome->failures[0].failure, Failure::NoAnswer);
+            EXPECT_GE(asked.tookMs, TimeQuery::kQueryBudgetMs - 100u);
+            continue;
+        }
+        ASSERT_TRUE(asked.outcome->answered);
+        EXPECT_EQ(asked.outcome->server, server.Text());
+        EXPECT_EQ(asked.outcome->answers, TimeQuery::kMaxRequests - lost);
+        EXPECT_TRUE(asked.outcome->failures.empty());
+        // The measurement's PC time lies within the query.
+        EXPECT_GE(asked.outcome->measurement.pcTime, asked.begun);
+        EXPECT_LE(asked.outcome->measurement.pcTime, asked.ended);
+    }
+}
+
+TEST_F(TimeQueryTest, TheAnswerWithTheSmallestRoundTripIsKept) {
+    // Answers late by these many ms, request by request; the quickest is
+    // kept (the margins leave a busy machine 250 ms of its own).
+    struct Case {
+        DWORD late[4];
+        std::int64_t kept;  // the request's number
+    } cases[] = {
+        {{600, 50, 400, 300}, 2},
+        {{30, 300, 400, 500}, 1},
+        {{500, 400, 300, 20}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("the quickest is request " + std::to_string(c.kept));
+        ScriptedServer server({Late(c.late[0]), Late(c.late[1]), Late(c.late[2]), Late(c.late[3])});
+        const Asked asked = Query({server.Server()});
+        server.Stop();
+        ASSERT_NE(asked.outcome, nullptr);
+        ASSERT_TRUE(asked.outcome->answered);
+        EXPECT_EQ(asked.outcome->answers, 4);
+        EXPECT_EQ(server.Arrivals().size(), 4u);
+        EXPECT_EQ(Kept(*asked.outcome), c.kept);
+        EXPECT_GE(asked.outcome->measurement.roundTrip, c.late[c.kept - 1] * kTicksPerMillisecond);
+    }
+}
+
+TEST_F(TimeQueryTest, AKissEndsTheServersExchangesAndWhatCameBeforeStands) {
+    struct Case {
+        const char* what;
+        std::vector<Step> script;
+        std::size_t requests;
+        int answers;  // 0: not answered
+        std::int64_t kept;
+        Failure failure;
+        const char* kiss;
+    } cases[] = {
+        {"RATE after two answers", {Late(200), kGood, kRate}, 3, 2, 2, Failure::RateLimited, "RATE"},
+        {"DENY after one", {kGood, kDeny}, 2, 1, 1, Failure::Refused, "DENY"},
+        {"RSTR after a loss and one", {kLose, kGood, kRstr}, 3, 1, 2, Failure::Refused, "RSTR"},
+        {"RATE after a loss", {kLose, kRate, kGood}, 2, 0, 0, Failure::RateLimited, "RATE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server(c.script);
+        const Asked asked = Query({server.Server()});
+        server.Stop();
+        ASSERT_NE(asked.outcome, nullptr);
+        EXPECT_EQ(server.Arrivals().size(), c.requests);
+        EXPECT_EQ(asked.outcome->answered, c.answers > 0);
+        EXPECT_EQ(asked.outcome->answers, c.answers);
+        if (c.answers > 0) {
+            EXPECT_EQ(Kept(*asked.outcome), c.kept);
+        }
+        // The kiss is in the failures either way: the rules of the run obey it.
+        ASSERT_EQ(asked.outcome->failures.size(), 1u);
+        EXPECT_EQ(asked.outcome->failures[0].server, server.Text());
+        EXPECT_EQ(asked.outcome->failures[0].failure, c.failure);
+        EXPECT_EQ(asked.outcome->failures[0].kissText, c.kiss);
+    }
+}
+
+TEST_F(TimeQueryTest, TheFirstServerToGiveAValidAnswerIsTheOneMeasured) {
+    struct Case {
+        const char* what;
+        std::vector<Step> first, second;
+        std::size_t firstAsked, secondAsked;
+        int answeredBy;  // 1, 2, or 0 for none
+        int answers;
+        Failure firstFailure;  // in the failures when the second answered
+    } cases[] = {
+        {"the first answers: the second is never asked", {kGood}, {kGood}, 4, 0, 1, 4, Failure::None},
+        {"the first loses its request: the second's best",
+         {kLose, kGood},
+         {kGood},
+         1,
+         3,
+         2,
+         3,
+         Failure::NoAnswer},
+        {"the first not synchronised: not asked again",
+         {kUnsynchronised, kGood},
+         {kGood},
+         1,
+         3,
+         2,
+         3,
+         Failure::Unsynchronised},
+        {"the first says RATE: the second, the RATE kept",
+         {kRate, kGood},
+         {kGood},
+         1,
+         3,
+         2,
+         3,
+         Failure::RateLimited},
+        {"neither answers: each asked in turn", {kLose}, {kLose}, 2, 2, 0, 0, Failure::NoAnswer},
+        {"both lose the first: the first answers its second",
+         {kLose, kGood},
+         {kLose, kGood},
+         3,
+         1,
+         1,
+         2,
+         Failure::NoAnswer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer first(c.first), second(c.second);
+        const Asked asked = Query({first.Server(), second.Server()});
+        first.Stop();
+        second.Stop();
+        ASSERT_NE(asked.outcome, nullptr);
+        EXPECT_EQ(first.Arrivals().size(), c.firstAsked);
+        EXPECT_EQ(second.Arrivals().size(), c.secondAsked);
+        EXPECT_LT(asked.tookMs, TimeQuery::kQueryBudgetMs + 500u);
+        const timesync::QueryOutcome& o = *asked.outcome;
+        ASSERT_EQ(o.answered, c.answeredBy != 0);
+        if (c.answeredBy == 0) {
+            ASSERT_EQ(o.failures.size(), 2u);
+            for (const timesync::ServerResult& r : o.failures) EXPECT_EQ(r.failure, Failure::NoAnswer);
+            continue;
+        }
+        const ScriptedServer& by = c.answeredBy == 1 ? first : second;
+        EXPECT_EQ(o.server, by.Text());
+        EXPECT_EQ(o.answers, c.answers);
+        if (c.answeredBy == 2) {
+            ASSERT_EQ(o.failures.size(), 1u);
+            EXPECT_EQ(o.failures[0].server, first.Text());
+            EXPECT_EQ(o.failures[0].failure, c.firstFailure);
+        } else if (c.secondAsked > 0) {
+            // The second was asked, lost its request, and is said so.
+            ASSERT_EQ(o.failures.size(), 1u);
+            EXPECT_EQ(o.failures[0].server, second.Text());
+            EXPECT_EQ(o.failures[0].failure, Failure::NoAnswer);
+        } else {
+            EXPECT_TRUE(o.failures.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vesper::win
