@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "timesync/ServerChoice.h"
 #include "timesync/Sntp.h"
 #include "timesync/TimeSync.h"
 

@@ -16,10 +16,13 @@ bool SameLetters(std::string_view a, std::string_view b) {
            });
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 std::string_view Trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -29,7 +32,53 @@ void Append(std::string& list, std::string_view servers) {
     list += servers;
 }
 
+// The flags after a server's comma: hexadecimal, "0x" or not. Anything else
+// is taken for no flags, so that the server is still asked in its place.
+unsigned ParseFlags(std::string_view text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+    if (text.empty() || text.size() > 8) return 0;
+    unsigned value = 0;
+    for (char c : text) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) return 0;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return value;
+}
+
+// The NtpServer value's servers in the clock's order, as two lists.
+struct NamedServers {
+    std::string first;
+    std::string fallbacks;
+};
+
+NamedServers SplitTimeService(std::string_view ntpServer) {
+    NamedServers named;
+    std::size_t i = 0;
+    while (i < ntpServer.size()) {
+        while (i < ntpServer.size() && IsBlank(ntpServer[i])) ++i;
+        std::size_t end = i;
+        while (end < ntpServer.size() && !IsBlank(ntpServer[end])) ++end;
+        const std::string_view token = ntpServer.substr(i, end - i);
+        const std::size_t comma = token.find(',');
+        const std::string_view name = token.substr(0, comma);
+        const unsigned flags = comma == std::string_view::npos ? 0 : ParseFlags(token.substr(comma + 1));
+        Append((flags & kFallbackOnlyFlag) != 0 ? named.fallbacks : named.first, name);
+        i = end;
+    }
+    return named;
+}
+
 }  // namespace
+
+std::string ServersFromTimeService(std::string_view ntpServer) {
+    NamedServers named = SplitTimeService(ntpServer);
+    Append(named.first, named.fallbacks);
+    return named.first;
+}
 
 SyncType ParseSyncType(std::string_view type) {
     type = Trimmed(type);
@@ -45,24 +94,26 @@ SyncType EffectiveSyncType(const WindowsTimeSources& sources) {
 }
 
 std::string WindowsServerList(const WindowsTimeSources& sources) {
-    std::string named = ServersFromTimeService(sources.policy.ntpServer);
-    if (named.empty()) named = ServersFromTimeService(sources.service.ntpServer);
+    NamedServers named = SplitTimeService(sources.policy.ntpServer);
+    if (named.first.empty() && named.fallbacks.empty()) named = SplitTimeService(sources.service.ntpServer);
     const std::string_view domain = Trimmed(sources.domain);
     std::string list;
     switch (EffectiveSyncType(sources)) {
         case SyncType::DomainHierarchy:
             Append(list, domain);
-            Append(list, named);
+            Append(list, named.first);
             break;
         case SyncType::All:
-            Append(list, named);
+            Append(list, named.first);
             Append(list, domain);
             break;
         case SyncType::Ntp:
         case SyncType::None:
-            Append(list, named);
+            Append(list, named.first);
             break;
     }
+    // A fallback is asked only after every server Windows would try first.
+    Append(list, named.fallbacks);
     if (list.empty()) list = std::string(kFallbackServer);
     return list;
 }

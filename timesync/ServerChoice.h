@@ -34,11 +34,21 @@ SyncType ParseSyncType(std::string_view type);
 // The Type in force: the policy's where it sets one.
 SyncType EffectiveSyncType(const WindowsTimeSources& sources);
 
+// An NtpServer value's servers, blank-separated, each with an optional
+// ",FLAGS" (a hexadecimal bit mask, "0x9"), as the list the clock asks: the
+// flags dropped, and the servers flagged 0x2 (a fallback only: Windows turns
+// to them once the others have failed) after the others, each group in its
+// order: "a.example,0x9 b.example,0xa c.example" gives
+// "a.example c.example b.example".
+std::string ServersFromTimeService(std::string_view ntpServer);
+inline constexpr unsigned kFallbackOnlyFlag = 0x2;
+
 // The server list (ParseServerList's form) the clock asks for Windows: the
 // NtpServer in force (the policy's where it names one, else the service's,
-// flags dropped), with the domain before it under NT5DS and after it under
-// AllSync; kFallbackServer only when that names nothing. NoSync keeps the
-// NtpServer: the user asked, and Windows names no better server.
+// as ServersFromTimeService puts it), with the domain before it under NT5DS
+// and after it under AllSync, and the NtpServer's fallbacks last of all;
+// kFallbackServer only when that names nothing. NoSync keeps the NtpServer:
+// the user asked, and Windows names no better server.
 std::string WindowsServerList(const WindowsTimeSources& sources);
 
 }  // namespace vesper::timesync

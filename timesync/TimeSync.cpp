@@ -135,24 +135,6 @@ std::vector<Server> ParseServerList(std::string_view text) {
     return out;
 }
 
-std::string ServersFromTimeService(std::string_view ntpServer) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < ntpServer.size()) {
-        while (i < ntpServer.size() && IsBlank(ntpServer[i])) ++i;
-        std::size_t end = i;
-        while (end < ntpServer.size() && !IsBlank(ntpServer[end])) ++end;
-        std::string_view token = ntpServer.substr(i, end - i);
-        token = token.substr(0, token.find(','));
-        if (!token.empty()) {
-            if (!out.empty()) out += ' ';
-            out += token;
-        }
-        i = end;
-    }
-    return out;
-}
-
 std::int64_t RoundToSeconds(Ticks offset) {
     const Ticks half = kTicksPerSecond / 2;
     if (offset >= 0) return (offset + half) / kTicksPerSecond;
@@ -262,11 +244,13 @@ std::string OutcomeText(const QueryOutcome& outcome) {
         if (seconds == 0) return Fill(TextId::AlreadyRight, {outcome.server, OffsetText(m.offset), error});
         if (SplitSeconds(seconds)) {
             const std::int64_t trip = (m.roundTrip + kTicksPerMillisecond / 2) / kTicksPerMillisecond;
-            return Fill(TextId::Answered, {outcome.server, OffsetText(m.offset), std::to_string(trip), error});
+            return Fill(TextId::Answered,
+                        {outcome.server, OffsetText(m.offset), std::to_string(trip), error});
         }
         const std::int64_t magnitude = seconds < 0 ? -seconds : seconds;
-        const std::string far = Fill(TextId::FarOffset, {seconds < 0 ? "-" : "+", std::to_string(magnitude / 86400),
-                                                         std::to_string(magnitude % 86400 / 3600)});
+        const std::string far =
+            Fill(TextId::FarOffset, {seconds < 0 ? "-" : "+", std::to_string(magnitude / 86400),
+                                     std::to_string(magnitude % 86400 / 3600)});
         return Fill(TextId::TooFar, {outcome.server, far});
     }
     const ServerResult* worst = nullptr;

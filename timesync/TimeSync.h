@@ -27,10 +27,6 @@ struct Server {
 inline constexpr std::size_t kMaxServers = 8;
 std::vector<Server> ParseServerList(std::string_view text);
 
-// The Windows time service's NtpServer value ("a.example,0x9 b.example,0x1")
-// without the ",0x..." flags: "a.example b.example".
-std::string ServersFromTimeService(std::string_view ntpServer);
-
 // The servers asked when neither the settings nor the time service name one.
 inline constexpr std::string_view kFallbackServer = "time.windows.com";
 

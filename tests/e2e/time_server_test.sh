@@ -2,15 +2,20 @@
 # The correction dialog's time server button against the tests' own servers
 # on loopback (tests/e2e/sntp_server.py; never any other address: every run
 # names its servers in [time]):
-#   1. hostile answers, one a press: another origin, mode 3, leap 3, stratum
-#      16, a zero transmit time, 47 bytes, 1,000 bytes, an answer from
-#      another port, no answer, RSTR; each leaves the corrections at 0 and
-#      says what happened; after RSTR that server is never asked again;
-#   2. RATE from the first server and no answer from the second ([::1]):
-#      RATE is said; the next press leaves the first alone (back-off) and the
-#      second, good now, sets the corrections;
+#   1. hostile answers, one kind a press: another origin, mode 3, leap 3,
+#      stratum 16, a zero transmit time, 47 bytes, 1,000 bytes, an answer
+#      from another port, no answer, RSTR; each leaves the corrections at 0
+#      and says what happened; what looks lost (nothing that answers the
+#      request) is asked again up to the query's four requests, a server
+#      that answered wrongly or not synchronised is not; after RSTR that
+#      server is never asked again;
+#   2. RATE from the first server and no answer from the second ([::1]) to
+#      any of the query's other three requests: RATE is said; the next press
+#      leaves the first alone (back-off) and the second, good now, sets the
+#      corrections;
 #   3. at every start (sync=1): DENY from the first server, the good second
-#      one wins silently after the first frame; DENY is never asked again;
+#      one wins silently after the first frame, from the query's other three
+#      requests; DENY is never asked again;
 #   4. 2036: the clock's time after 2036-02-07 06:28:16 UTC, the server ten
 #      seconds ahead in NTP era 1: +10 s;
 #   5. ending the program while a query waits on servers that never answer:
@@ -69,7 +74,7 @@ querying=時刻サーバーに問い合わせ中…
 # --- 1. hostile answers, one a press --------------------------------------
 # Their times are 0.3 s ahead: an answer taken wrongly would set no field,
 # only the face's sub-second rest, which the frame log shows.
-server hostile wrong-origin,mode3,leap3,stratum16,zero-transmit,short47,long1000,other-port,silent,rstr 0.3
+server hostile wrong-origin*4,mode3,leap3,stratum16,zero-transmit,short47*4,long1000*4,other-port*4,silent*4,rstr 0.3
 h="127.0.0.1:$(port hostile)"
 mkdir -p "$work/one"
 check "1: the clock starts asking $h" run_clock "$work/one" "$h" "" \
@@ -77,26 +82,30 @@ check "1: the clock starts asking $h" run_clock "$work/one" "$h" "" \
 check "1: nothing is asked before a press" asked_is hostile 0
 check "1: S opens the correction dialog" open_dialog
 shot 01-dialog
+# What|how many requests the press sends|the status.
 expect=(
-    "wrong-origin|$h: 不正な応答でした"
-    "mode3|$h: 不正な応答でした"
-    "leap3|$h: 時刻が同期していません"
-    "stratum16|$h: 時刻が同期していません"
-    "zero-transmit|$h: 不正な応答でした"
-    "short47|$h: 不正な応答でした"
-    "long1000|$h: 不正な応答でした"
-    "other-port|$h: 応答がありません"
-    "silent|$h: 応答がありません"
-    "rstr|$h: 問い合わせを拒否されました (RSTR)"
+    "wrong-origin|4|$h: 不正な応答でした"
+    "mode3|1|$h: 不正な応答でした"
+    "leap3|1|$h: 時刻が同期していません"
+    "stratum16|1|$h: 時刻が同期していません"
+    "zero-transmit|1|$h: 不正な応答でした"
+    "short47|4|$h: 不正な応答でした"
+    "long1000|4|$h: 不正な応答でした"
+    "other-port|4|$h: 応答がありません"
+    "silent|4|$h: 応答がありません"
+    "rstr|1|$h: 問い合わせを拒否されました (RSTR)"
 )
 n=0
 for e in "${expect[@]}"; do
-    n=$((n + 1))
     what=${e%%|*}
-    text=${e#*|}
+    rest=${e#*|}
+    sent=${rest%%|*}
+    text=${rest#*|}
+    n=$((n + sent))
     xdotool key alt+n
-    check "1: $what: the press sends one request" wait_for 10 asked_is hostile $n
+    check "1: $what: the press sends $sent request(s)" wait_for 10 asked_is hostile $n
     check "1: $what: the status says \"$text\"" wait_for 10 status_is "$text"
+    check "1: $what: and no more" asked_is hostile $n
     check "1: $what: the corrections stay 0" corrections_are 0 0 0
 done
 shot 02-after-rstr
@@ -104,7 +113,7 @@ xdotool key alt+n
 check "1: after RSTR the server is not asked again" \
     wait_for 10 status_is "$h: 拒否されたので問い合わせません"
 sleep 2
-check "1: and no request went out" asked_is hostile 10
+check "1: and no request went out" asked_is hostile $n
 check "1: the clock ends" end_clock
 # Each frame's shown time against the PC's time it read: no rest moved the
 # face off the PC's tenths (0.3 s would put the median near 700 ms).
@@ -116,7 +125,7 @@ check "1: the face stayed on the PC's tenths throughout" on_pc_tenths
 
 # --- 2. RATE, then the good second server -----------------------------------
 server rate rate,good 4985.4
-server six silent,good 4985.4 --v6
+server six silent*3,good 4985.4 --v6
 r="127.0.0.1:$(port rate)"
 g="[::1]:$(port six)"
 check "2: the clock starts asking $r $g" run_clock "$work/two" "$r $g" ""
@@ -125,7 +134,7 @@ xdotool key alt+n
 check "2: RATE from the first, nothing from the second" \
     wait_for 10 status_is "$r: 問い合わせが多すぎると断られました (RATE)"
 check "2: the corrections stay 0" corrections_are 0 0 0
-check "2: each was asked once" eval 'asked_is rate 1 && asked_is six 1'
+check "2: the first was asked once, the second the three requests left" eval 'asked_is rate 1 && asked_is six 3'
 xdotool key alt+n
 check "2: the good IPv6 server sets the corrections" wait_for 10 corrections_are 5 23 1
 check "2: the status names it, the offset and the round trip" \
@@ -145,11 +154,11 @@ o="127.0.0.1:$(port good)"
 check "3: the clock starts with sync=1 asking $d $o" run_clock "$work/three" "$d $o" 1
 check "3: after the first frame it asks once, silently, and the good server wins" \
     wait_for 15 corrections_are 0 -5 0
-check "3: each server was asked once" eval 'asked_is deny 1 && asked_is good 1'
+check "3: the first was asked once, the second the three requests left" eval 'asked_is deny 1 && asked_is good 3'
 check "3: S opens the dialog, its box ticked" open_dialog
 shot 04-at-start
 xdotool key alt+n
-check "3: a press asks the good server again" wait_for 10 asked_is good 2
+check "3: a press asks the good server again, four times" wait_for 10 asked_is good 7
 check "3: and never the one that said DENY" asked_is deny 1
 check "3: the corrections stay" wait_for 10 status_matches "^$o から -5分0\.[0-9]{3}秒 "
 check "3: the clock ends" end_clock

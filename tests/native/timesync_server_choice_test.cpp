@@ -21,9 +21,9 @@ TEST(ServerChoiceTest, TheServerWindowsUsesComesFirst) {
         {"the policy over the service",
          {{"127.0.0.1:1123,0x8", "NTP"}, {"127.0.0.1:9,0x9", "NTP"}, ""},
          "127.0.0.1:1123"},
-        {"the policy's list, each flag dropped",
+        {"the policy's list, each flag dropped, the fallback (0xa) last",
          {{"a.example,0x1 b.example,0xa  [::1]:123", "NTP"}, {"c.example", "NTP"}, ""},
-         "a.example b.example [::1]:123"},
+         "a.example [::1]:123 b.example"},
         {"a policy that sets only Type leaves the service's server",
          {{"", "NTP"}, {"svc.example,0x9", "NT5DS"}, ""},
          "svc.example"},
@@ -65,6 +65,55 @@ TEST(ServerChoiceTest, TheServerWindowsUsesComesFirst) {
         // Whatever comes is a list the query can ask.
         EXPECT_FALSE(ParseServerList(WindowsServerList(c.sources)).empty()) << c.what;
     }
+}
+
+TEST(ServerChoiceTest, TimeServiceFlagsDroppedAndFallbacksLast) {
+    struct Case {
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"time.windows.com,0x9", "time.windows.com"},
+        {"a.example,0x1 b.example,0x8  c.example", "a.example b.example c.example"},
+        {",0x9", ""},
+        {"", ""},
+        // 0x2, alone or with others: after every other, each group in order.
+        {"a.example,0x2 b.example,0x9", "b.example a.example"},
+        {"a.example,0xa b.example c.example,0x3 d.example,0x1", "b.example d.example a.example c.example"},
+        {"a.example,0XA b.example", "b.example a.example"},
+        {"a.example,0x0A b.example", "b.example a.example"},
+        {"a.example,0x2 b.example,0x2", "a.example b.example"},
+        // Hexadecimal without its "0x" too; 0x2 not set in 0x4 or 0x9.
+        {"a.example,a b.example,2 c.example,0x4 d.example", "c.example d.example a.example b.example"},
+        // Flags that are no number: the server stays in its place.
+        {"a.example,0xZ b.example,junk c.example,0x", "a.example b.example c.example"},
+        {"a.example, b.example,0x123456789 c.example", "a.example b.example c.example"},
+        {"\ta.example,0x2\r\n b.example\n", "b.example a.example"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ServersFromTimeService(c.value), c.expected) << '"' << c.value << '"';
+}
+
+TEST(ServerChoiceTest, FallbacksComeAfterTheDomainToo) {
+    struct Case {
+        const char* what;
+        WindowsTimeSources sources;
+        const char* expected;
+    } cases[] = {
+        {"NTP", {{"fb.example,0xa main.example,0x9", "NTP"}, {}, ""}, "main.example fb.example"},
+        {"NT5DS: the domain, the named server, the fallback",
+         {{"fb.example,0xa main.example,0x9", "NT5DS"}, {}, "corp.example"},
+         "corp.example main.example fb.example"},
+        {"AllSync: the named server, the domain, the fallback",
+         {{"fb.example,0xa main.example,0x9", "AllSync"}, {}, "corp.example"},
+         "main.example corp.example fb.example"},
+        {"fallbacks only: they are the policy's servers",
+         {{"fb.example,0xa", "NTP"}, {"svc.example", "NTP"}, ""},
+         "fb.example"},
+        {"NT5DS with fallbacks only: after the domain",
+         {{}, {"fb.example,0xa", "NT5DS"}, "corp.example"},
+         "corp.example fb.example"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WindowsServerList(c.sources), c.expected) << c.what;
 }
 
 TEST(ServerChoiceTest, TypeIsReadAsTheTimeServiceReadsIt) {

@@ -360,14 +360,6 @@ TEST(TimeSyncServers, NamesAddressesBracketsAndPorts) {
     EXPECT_EQ(ParseServerList("[::1]:40123")[0].text, "[::1]:40123");
 }
 
-TEST(TimeSyncServers, TimeServiceFlagsDropped) {
-    EXPECT_EQ(ServersFromTimeService("time.windows.com,0x9"), "time.windows.com");
-    EXPECT_EQ(ServersFromTimeService("a.example,0x1 b.example,0x8  c.example"),
-              "a.example b.example c.example");
-    EXPECT_EQ(ServersFromTimeService(",0x9"), "");
-    EXPECT_EQ(ServersFromTimeService(""), "");
-}
-
 TEST(TimeSyncPolicy, SixtyFourSecondRuleRateBackOffAndDenial) {
     using V = ServerPolicy::Verdict;
     ServerPolicy p;

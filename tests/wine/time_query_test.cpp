@@ -17,7 +17,9 @@
 #include "tests/support/wine_test_thread.h"
 #include "timesync/Sntp.h"
 #include "timesync/TimeQueryWin.h"
+#include "timesync/TimeSyncWin.h"
 #include "win32/Handles.h"
+#include "win32/TextConversion.h"
 
 namespace vesper::win {
 namespace {
@@ -362,6 +364,63 @@ TEST_F(TimeQueryTest, TheFirstServerToGiveAValidAnswerIsTheOneMeasured) {
         } else {
             EXPECT_TRUE(o.failures.empty());
         }
+    }
+}
+
+// With no server in the settings the client asks Windows' servers, a
+// fallback (flag 0x2) only once the others gave nothing.
+TEST_F(TimeQueryTest, WindowsFallbackServerIsAskedOnlyAfterTheOthers) {
+    const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Services\\W32Time\\Parameters";
+    HKEY k = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) == ERROR_SUCCESS) {
+        ::RegCloseKey(k);
+        GTEST_SKIP() << "the prefix has a time service key of its own";
+    }
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    struct Removed {
+        HKEY k;
+        const wchar_t* key;
+        ~Removed() {
+            ::RegCloseKey(k);
+            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+        }
+    } removed{k, key};
+    struct Case {
+        const char* what;
+        std::vector<Step> fallback, main;
+        std::size_t fallbackAsked, mainAsked;
+        bool byFallback;
+    } cases[] = {
+        {"the main server answers: the fallback is never asked", {kGood}, {kGood}, 0, 4, false},
+        {"the main server says RATE: the fallback answers", {kGood}, {kRate}, 3, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer fallback(c.fallback), main(c.main);
+        // The fallback first in the value, as an administrator may write it.
+        const std::wstring value = Widen(fallback.Text()) + L",0xa " + Widen(main.Text()) + L",0x9";
+        ASSERT_EQ(::RegSetValueExW(k, L"NtpServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        TimeSyncClient client;
+        ASSERT_TRUE(client.Ask(window, kMessage, "", false).started);
+        const ULONGLONG end = Now() + TimeQuery::kQueryBudgetMs + 2000;
+        std::unique_ptr<timesync::QueryOutcome> outcome;
+        MSG msg;
+        while (!outcome && Now() < end) {
+            if (::PeekMessageW(&msg, window, kMessage, kMessage, PM_REMOVE))
+                outcome = client.Finish(msg.lParam);
+            else
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+        }
+        fallback.Stop();
+        main.Stop();
+        ASSERT_NE(outcome, nullptr);
+        ASSERT_TRUE(outcome->answered);
+        EXPECT_EQ(outcome->server, c.byFallback ? fallback.Text() : main.Text());
+        EXPECT_EQ(fallback.Arrivals().size(), c.fallbackAsked);
+        EXPECT_EQ(main.Arrivals().size(), c.mainAsked);
     }
 }
 

@@ -87,6 +87,15 @@ TEST_F(TimeSourcesTest, ThePolicysValuesAndTheServicesAreReadEachOnItsOwn) {
     EXPECT_EQ(timesync::WindowsServerList(s), "127.0.0.1:1123 [::1]:1123");
 }
 
+TEST_F(TimeSourcesTest, AServerFlaggedAsAFallbackIsAskedLast) {
+    // 0xa: a fallback (0x2) of the client kind (0x8); 0x9: Windows' usual.
+    Text(kService, L"NtpServer", L"127.0.0.1:1123,0xa [::1]:1123,0x9 127.0.0.1:1124");
+    Text(kService, L"Type", L"NTP");
+    const timesync::WindowsTimeSources s = ReadWindowsTimeSources();
+    EXPECT_EQ(s.service.ntpServer, "127.0.0.1:1123,0xa [::1]:1123,0x9 127.0.0.1:1124");
+    EXPECT_EQ(timesync::WindowsServerList(s), "[::1]:1123 127.0.0.1:1124 127.0.0.1:1123");
+}
+
 TEST_F(TimeSourcesTest, OnlyTextOfAReasonableLengthCounts) {
     Number(kPolicy, L"NtpServer", 5);                                      // not text
     Text(kPolicy, L"Type", L"NT5DS", REG_MULTI_SZ);                        // not plain text
