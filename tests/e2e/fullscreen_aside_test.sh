@@ -4,6 +4,10 @@
 # topmost band, stands below it and draws no frames; when the stand-in ends
 # or leaves full screen the clock is back on top within a second, without
 # the focus; an ordinary window brought to the front stays below the clock.
+# The window on top of the clock's monitor decides, not the foreground: a
+# presenter's window off that monitor taking the focus leaves the clock
+# aside, and the slide show's end (the presenter's window still in front)
+# brings it back.
 # With "fullscreen=0" (the settings box unticked) the clock stays over the
 # full-screen window. Judged by Windows' z-order (EnumWindows), which Wine
 # keeps right while the X windows do not follow it (no window manager).
@@ -74,6 +78,23 @@ check "the ordinary window ends" wait_for 10 standin_gone
 
 start_standin cover
 check "full screen again: aside" wait_for 5 order_is "Stand-in,Vesper"
+(exec wine "$standin_exe" presenter </dev/null >/dev/null 2>&1) &
+presenter_pid=$!
+helper_pids+=("$presenter_pid")
+foreground_is() { [ "$(standin foreground)" = "$1" ]; }
+check "a presenter's window off the clock's monitor takes the focus" wait_for 10 foreground_is Presenter
+check "the slide show still on top of the clock's monitor: the clock stays aside" \
+    eval '! wait_for 2 order_is "Vesper topmost,Stand-in"'
+standin close
+check "the slide show ends" wait_for 10 standin_gone
+check "the clock is back on top, the presenter's window still in front" wait_for 5 order_is "Vesper topmost"
+check "with the focus left there" foreground_is Presenter
+standin close-presenter
+presenter_gone() { ! kill -0 "$presenter_pid" 2>/dev/null; }
+check "the presenter's window ends" wait_for 10 presenter_gone
+
+start_standin cover
+check "full screen again: aside" wait_for 5 order_is "Stand-in,Vesper"
 standin shrink
 check "the stand-in leaves full screen: the clock is back on top" \
     wait_for 2 order_is "Vesper topmost,Stand-in"
@@ -107,8 +128,10 @@ dialog_gone() { ! dialog_shown; }
 check "the dialog closes" wait_for 10 dialog_gone
 start_standin cover
 sleep 2
+# (Read until seen: one read of the z-order by a fresh Wine process can come
+# back empty on a busy machine.)
 check "with fullscreen=0 it stays on top of the full-screen window ($(order))" \
-    order_is "Vesper topmost,Stand-in"
+    wait_for 5 order_is "Vesper topmost,Stand-in"
 standin close
 check "the stand-in ends" wait_for 10 standin_gone
 check "X ends the clock" menu_command 254 204 x

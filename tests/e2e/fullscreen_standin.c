@@ -6,6 +6,11 @@
  *                                 to the front, as a video player, a game or
  *                                 a slide show does; runs until closed
  *   fullscreen_standin window     the same with an ordinary 400 x 300 window
+ *   fullscreen_standin presenter  an ordinary window "Presenter" off the
+ *                                 primary monitor (as a presenter's window
+ *                                 on a laptop beside the projector) that
+ *                                 takes the focus; runs until closed
+ *   fullscreen_standin close-presenter  closes the running presenter window
  *   fullscreen_standin shrink     makes the running stand-in an ordinary
  *                                 window: it leaves full screen
  *   fullscreen_standin front      brings the running stand-in to the front
@@ -27,6 +32,7 @@
 #include <string.h>
 
 static const wchar_t kClass[] = L"VesperdialFullScreenStandIn";
+static const wchar_t kPresenterClass[] = L"VesperdialPresenterStandIn";
 
 static LRESULT CALLBACK StandInProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -55,20 +61,28 @@ static LRESULT CALLBACK StandInProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-static int Show(BOOL cover) {
+enum Kind { kCover, kWindow, kPresenter };
+
+static int Show(enum Kind kind) {
     WNDCLASSW wc = {0};
     wc.lpfnWndProc = StandInProc;
     wc.hInstance = GetModuleHandleW(NULL);
-    wc.lpszClassName = kClass;
+    wc.lpszClassName = kind == kPresenter ? kPresenterClass : kClass;
     wc.hCursor = LoadCursorW(NULL, (LPCWSTR)IDC_ARROW);
     RegisterClassW(&wc);
     MONITORINFO mi = {sizeof mi};
     GetMonitorInfoW(MonitorFromPoint((POINT){0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi);
     const RECT m = mi.rcMonitor;
-    HWND hwnd = cover ? CreateWindowExW(0, kClass, L"Stand-in", WS_POPUP, m.left, m.top, m.right - m.left,
-                                        m.bottom - m.top, NULL, NULL, wc.hInstance, NULL)
-                      : CreateWindowExW(0, kClass, L"Stand-in", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, NULL,
-                                        NULL, wc.hInstance, NULL);
+    HWND hwnd = NULL;
+    if (kind == kCover)
+        hwnd = CreateWindowExW(0, kClass, L"Stand-in", WS_POPUP, m.left, m.top, m.right - m.left,
+                               m.bottom - m.top, NULL, NULL, wc.hInstance, NULL);
+    else if (kind == kWindow)
+        hwnd = CreateWindowExW(0, kClass, L"Stand-in", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, NULL, NULL,
+                               wc.hInstance, NULL);
+    else
+        hwnd = CreateWindowExW(0, kPresenterClass, L"Presenter", WS_OVERLAPPEDWINDOW, m.right + 200, 100, 400,
+                               300, NULL, NULL, wc.hInstance, NULL);
     if (!hwnd) return 1;
     ShowWindow(hwnd, SW_SHOW);
     SetForegroundWindow(hwnd);
@@ -93,8 +107,13 @@ static BOOL CALLBACK PrintOrder(HWND hwnd, LPARAM unused) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    if (!strcmp(argv[1], "cover")) return Show(TRUE);
-    if (!strcmp(argv[1], "window")) return Show(FALSE);
+    if (!strcmp(argv[1], "cover")) return Show(kCover);
+    if (!strcmp(argv[1], "window")) return Show(kWindow);
+    if (!strcmp(argv[1], "presenter")) return Show(kPresenter);
+    if (!strcmp(argv[1], "close-presenter")) {
+        HWND presenter = FindWindowW(kPresenterClass, NULL);
+        return presenter && PostMessageW(presenter, WM_CLOSE, 0, 0) ? 0 : 3;
+    }
     if (!strcmp(argv[1], "foreground")) {
         wchar_t name[64] = {0};
         GetWindowTextW(GetForegroundWindow(), name, 64);
