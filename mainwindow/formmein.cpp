@@ -263,6 +263,7 @@ void Tformmein::tmrjikanTimer() {
     // already fires there, it is left running.
     const unsigned running = tmrjikan.InTick() ? tmrjikan.Interval() : 0;
     if (const unsigned next = NextFrameTimer(frame.shifted.millisecond, running)) tmrjikan.Restart(next);
+    if (accessible_.Asked()) accessible_.Shown(Handle(), WordsOf(frame.shown, State, frame.read.utc));
     Image1.Canvas().CopyRect(State.FaceRect, State.FaceBitmap->GetCanvas(), State.FaceRect);
     Image1.Invalidate();
     wineShape_.FrameShown();
@@ -274,6 +275,20 @@ void Tformmein::tmrjikanTimer() {
             ((read.hour * 60L + read.minute) * 60L + read.second) * 1000L + read.millisecond,
             ((shown.Hour * 60L + shown.Minute) * 60L + shown.Second) * 1000L + frame.tenths * 100L);
     }
+}
+
+FrameReading Tformmein::ReadNow() {
+    WallClock& clock = Env().clock ? *Env().clock : *systemClock_;
+    FrameReading reading;
+    reading.read = clock.Now();
+    reading.shifted = ShiftLocalTime(reading.read, ShiftAt(State.Shift, reading.read.utc));
+    reading.shown = CorrectTime(reading.shifted.hour, reading.shifted.minute, reading.shifted.second, State);
+    return reading;
+}
+
+ClockWords Tformmein::WordsNow() {
+    const FrameReading now = ReadNow();
+    return WordsOf(now.shown, State, now.read.utc);
 }
 
 void Tformmein::NewFaceBitmap() {
@@ -461,6 +476,7 @@ void Tformmein::FormDestroy() {
     if (frameLog_) frameLog_->Write();
     sightNotifications_.Stop();
     fullScreenWatch_.Stop();
+    accessible_.Detach();
     LayeredProc = nullptr;
     User32Module.reset();
     TaskTrayMini1.SetIcon(2, AppIcon(), Utf8Text(TextId::TrayTip));
@@ -511,6 +527,10 @@ LRESULT Tformmein::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             // Early in log-on the session services may not have been up.
             if (sightNotifications_.RetryTimer()) SessionLockedNow();
             return 0;
+        case WM_GETOBJECT:
+            // Only when a client asks: oleacc is loaded then, never before.
+            if (const std::optional<LRESULT> object = accessible_.GetObject(Handle(), wp, lp)) return *object;
+            break;
         case WM_MOUSEWHEEL:
             FormMouseWheel();
             return 0;

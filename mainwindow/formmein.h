@@ -16,6 +16,7 @@
 
 #include "clockface/ClockState.h"
 #include "clockface/Frame.h"
+#include "mainwindow/ClockAccessible.h"
 #include "mainwindow/ClockSight.h"
 #include "mainwindow/FullScreenWatch.h"
 #include "mainwindow/SightNotifications.h"
@@ -113,6 +114,14 @@ public:
     void TaskTrayMini1MouseDown(TTaskTrayMini& Sender, TTaskTrayMini::TMouseButton Button,
                                 TTaskTrayMini::TShiftState Shift, int X, int Y);
 
+    // The clock read now as a frame would read it, without drawing: what
+    // the words for those who cannot see the face tell, whether frames run
+    // or not.
+    FrameReading ReadNow();
+    ClockWords WordsNow();
+    // What accessibility clients are told of the window.
+    const ClockAccessible& Accessible() const noexcept { return accessible_; }
+
     // The disc in screen pixels while the clock shows; none while hidden.
     std::optional<Rect> DiscOnScreen();
 
@@ -192,6 +201,7 @@ private:
     ClockSight sight_;
     SightNotifications sightNotifications_;
     FullScreenWatch fullScreenWatch_;
+    ClockAccessible accessible_{[this] { return WordsNow(); }};
     // While Windows asks whether the session may end, nothing modal may show.
     bool endingSession_ = false;
     // The message loop runs and the first frame is drawn.

@@ -56,6 +56,8 @@ enum class TextId : std::uint16_t {
     MenuSize100,
     MenuSize150,
     MenuSize200,
+    // Checked while a drag by the face leaves the clock where it is.
+    MenuLock,
     MenuShowHide,
     MenuVersion,
     MenuExit,
@@ -108,6 +110,31 @@ enum class TextId : std::uint16_t {
     AnsweredAt,
     AnswerTime,  // %1: hours 0..23, %2: minutes, two digits
     FarOffset,  // %1: the sign, %2: days, %3: hours
+
+    // What a screen reader reads for the clock window: the shown time
+    // (%1: hours 0..23, %2: minutes, two digits), and with a correction
+    // (%1: that time, %2: the sign, %3: CorrectionHours.. joined) the two.
+    ClockNameTime,
+    ClockNameCorrected,
+    // A correction's parts after its sign, %1: a number; a trailing space
+    // of the last part is dropped.
+    CorrectionHours,
+    CorrectionMinutes,
+    CorrectionSeconds,
+    // The tray tip while the pointer or the keyboard rests on the icon:
+    // %1: the shown time (ClockNameTime), %2: the date (TrayTipDate), %3:
+    // the tip (TrayTip). Within the tip's bytes (kTrayTipBytes) at the
+    // longest date.
+    TrayTipNow,
+    // %1: the month 1..12, %2: the day 1..31, %3: the weekday (WeekdaySunday..).
+    TrayTipDate,
+    WeekdaySunday,
+    WeekdayMonday,
+    WeekdayTuesday,
+    WeekdayWednesday,
+    WeekdayThursday,
+    WeekdayFriday,
+    WeekdaySaturday,
 
     // Error reports.
     ColourNotInteger,     // %1: the settings file's text

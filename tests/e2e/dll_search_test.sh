@@ -18,6 +18,9 @@
 # monitor is first judged for full screen (here an ordinary window of a
 # stand-in program, there before the clock starts), from the system folder,
 # never a dwmapi.dll beside the exe.
+# oleacc (the clock's accessible name): loaded when an accessibility client
+# first asks for the clock window's object (here a small client of the
+# test's own), from the system folder, never an oleacc.dll beside the exe.
 #
 # Wine prefers its own built-in DLLs whatever lies beside the exe, so the
 # test tells it to take the first comdlg32.dll (shell32.dll, wtsapi32.dll) file found on
@@ -50,6 +53,7 @@ cp "$work/planted.dll" "$dir/wtsapi32.dll"
 cp "$work/planted.dll" "$dir/ws2_32.dll"
 cp "$work/planted.dll" "$dir/iphlpapi.dll"
 cp "$work/planted.dll" "$dir/dwmapi.dll"
+cp "$work/planted.dll" "$dir/oleacc.dll"
 # The clock at a known place: its hub at screen (254, 354); it asks a time
 # server of the test's own at start.
 write_clock_settings "$dir" clBlack 200 300
@@ -61,12 +65,15 @@ printf '[time]\r\nserver=127.0.0.1:%s\r\nsync=1\r\n' "$(cat "$work/sntp.port")" 
 standin_exe=$work/fullscreen_standin.exe
 check "the stand-in program builds" x86_64-w64-mingw32-gcc -O1 -o "$standin_exe" \
     "$here/fullscreen_standin.c" -luser32 -lgdi32
+reader_exe=$work/accessible_name.exe
+check "the accessibility client builds" x86_64-w64-mingw32-gcc -O1 -o "$reader_exe" \
+    "$here/accessible_name.c" -loleacc -lole32 -loleaut32 -luuid
 (exec wine "$standin_exe" window </dev/null >/dev/null 2>&1) &
 helper_pids+=($!)
 standin_shown() { [ "$(wine "$standin_exe" foreground </dev/null 2>/dev/null | tr -d '\r')" = Stand-in ]; }
 check "an ordinary window of another program is in front" wait_for 30 standin_shown
 
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32=n,b;shell32=n,b;wtsapi32=n,b;ws2_32=n,b;iphlpapi=n,b;dwmapi=n,b"
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comdlg32=n,b;shell32=n,b;wtsapi32=n,b;ws2_32=n,b;iphlpapi=n,b;dwmapi=n,b;oleacc=n,b"
 start_clock "$dir"
 check "the clock starts beside the stand-ins" wait_for 60 clock_visible
 sleep 1
@@ -100,6 +107,16 @@ check "the window in front, judged, brings the system's dwmapi" wait_for 10 dwma
 check "and the server was asked" wait_for 10 test -s "$work/sntp.port.count"
 iphlpapi_loaded() { grep '/iphlpapi\.dll$' "/proc/$app_pid/maps" | grep -qv -F "$dir/"; }
 check "the ticked box's network notices bring the system's iphlpapi" wait_for 10 iphlpapi_loaded
+oleacc_loaded() { grep '/oleacc\.dll$' "/proc/$app_pid/maps" | grep -qv -F "$dir/"; }
+check "oleacc is not loaded before a client asks" eval '! oleacc_loaded && test ! -e "$dir/oleacc.loaded"'
+# The client runs from its own folder: its oleacc is the system's. Wine 8
+# hands no IAccessible from one process to another (E_NOINTERFACE, for its
+# own standard objects too), so the name itself is read in-process by
+# tests/wine/clock_accessible_test.cpp; here the question is what counts.
+wine "$reader_exe" </dev/null >/dev/null 2>&1
+reader=$?
+check "the client finds the clock window and asks it" test "$reader" -ne 3
+check "the client's question brings the system's oleacc" wait_for 10 oleacc_loaded
 check "C in its menu opens the colour dialog" menu_command 254 354 c
 check "the colour dialog shows" wait_for 10 dialog_shown
 shot 01-colour-dialog
@@ -115,5 +132,6 @@ check "nor the wtsapi32.dll" test ! -e "$dir/wtsapi32.loaded"
 check "nor the ws2_32.dll" test ! -e "$dir/ws2_32.loaded"
 check "nor the iphlpapi.dll" test ! -e "$dir/iphlpapi.loaded"
 check "nor the dwmapi.dll" test ! -e "$dir/dwmapi.loaded"
+check "nor the oleacc.dll" test ! -e "$dir/oleacc.loaded"
 
 finish
