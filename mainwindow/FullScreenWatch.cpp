@@ -236,7 +236,11 @@ bool FullScreenWatch::FullScreenOn(const Rect& clockMonitor, std::span<const Mon
             [&](std::size_t i, std::string& className) { return calls_.describe(windows[i], className); },
             [&](std::size_t i) { return Cloaked(windows[i]); }, [this] { return ShellSaysFullScreen(); },
             clockMonitor, monitors);
-        if (verdict.decider && decider) *decider = windows[*verdict.decider];
+        // Only a full-screen window is followed beside the foreground: its
+        // end must be heard while another window has the focus. A window
+        // merely in front is not, so that its thread's caret and cursor do
+        // not wake the clock too.
+        if (verdict.fullScreen && verdict.decider && decider) *decider = windows[*verdict.decider];
         return verdict.fullScreen;
     } catch (...) {
         return false;

@@ -61,8 +61,9 @@ public:
 
     // The window's `changed` message came: the next change posts again.
     void Handled() noexcept { posted_ = false; }
-    // The foreground window and the window that decided: their moves, hiding
-    // and end are watched from here on (either may be null).
+    // The foreground window and the full-screen window on the clock's
+    // monitor: their moves, hiding and end are watched from here on (either
+    // may be null).
     void Follow(HWND foreground, HWND decider = nullptr) noexcept;
     bool Follows(HWND window) const noexcept {
         return window && (followed_[0].window == window || followed_[1].window == window);
@@ -71,7 +72,7 @@ public:
     // Whether a full-screen program is in front on the clock's monitor:
     // the windows above the clock's own, down from the top, judged by
     // JudgeZOrder; the clock window itself is passed over. `decider`
-    // receives the window that decided, if any.
+    // receives the full-screen window, if any, to be followed.
     bool FullScreenOn(const Rect& clockMonitor, std::span<const MonitorArea> monitors,
                       HWND* decider) noexcept;
 

@@ -295,11 +295,11 @@ TEST_F(FullScreenWatchTest, JudgesTheZOrderOfTheClocksMonitorPassingOverTheClock
          projector,
          true,
          Made(2)},
-        {"the same, the clock on the laptop",
+        {"the same, the clock on the laptop: nothing to follow",
          {{Made(1), presenter}, {Made(2), slides}},
          laptop,
          false,
-         Made(1)},
+         nullptr},
         {"the clock itself is passed over",
          {{window, clock}, {Made(2), presenter}},
          projector,
@@ -323,6 +323,10 @@ TEST_F(FullScreenWatchTest, JudgesTheZOrderOfTheClocksMonitorPassingOverTheClock
         EXPECT_EQ(watch.FullScreenOn(c.clockMonitor, monitors, &decider), c.fullScreen) << c.what;
         EXPECT_EQ(decider, c.decider) << c.what;
         for (HWND asked : script.cloakAsked) EXPECT_NE(asked, window) << c.what << ": the clock asked";
+        if (c.decider) {
+            EXPECT_EQ(script.cloakAsked.back(), c.decider)
+                << c.what << ": the full-screen window was not asked";
+        }
     }
     for (DWORD attribute : script.attributesAsked) EXPECT_EQ(attribute, static_cast<DWORD>(DWMWA_CLOAKED));
 
@@ -346,7 +350,7 @@ TEST_F(FullScreenWatchTest, JudgesTheZOrderOfTheClocksMonitorPassingOverTheClock
     EXPECT_TRUE(watch.FullScreenOn(projector, monitors, nullptr));
 }
 
-// The window that decided is followed as the foreground is: on its own
+// The full-screen window is followed as the foreground is: on its own
 // thread when that is another one (the slide show's end must be heard
 // while the presenter's window has the focus), through the foreground's
 // hooks when it is the same thread.
