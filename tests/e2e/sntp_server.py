@@ -63,10 +63,10 @@ def answer(request, behaviour, offset):
     return packet
 
 
-def expand(spec):
+def expand(text):
     """The comma-separated behaviours, "NAME*K" repeated, as (name, delay)."""
     out = []
-    for item in spec.split(","):
+    for item in text.split(","):
         name, _, times = item.partition("*")
         name, _, late = name.partition("+")
         out += [(name, float(late or 0) / 1000)] * int(times or 1)
