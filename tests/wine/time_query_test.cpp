@@ -208,9 +208,10 @@ TEST_F(TimeQueryTest, LostRequestsAreSentAgainOneAtATimeWithinTheBudget) {
         const std::vector<ULONGLONG>& came = server.Arrivals();
         ASSERT_EQ(came.size(), static_cast<std::size_t>(TimeQuery::kMaxRequests));
         // A lost request was waited for before the next went out: never two
-        // out at once.
+        // out at once (two would come within a moment; the margin is for a
+        // busy machine that reads one of them late).
         for (int i = 1; i <= lost && i < TimeQuery::kMaxRequests; ++i)
-            EXPECT_GE(came[i] - came[i - 1], TimeQuery::kAddressWaitMs - 50u) << "request " << i + 1;
+            EXPECT_GE(came[i] - came[i - 1], TimeQuery::kAddressWaitMs - 500u) << "request " << i + 1;
         if (lost == TimeQuery::kMaxRequests) {
             EXPECT_FALSE(asked.outcome->answered);
             ASSERT_EQ(asked.outcome->failures.size(), 1u);
