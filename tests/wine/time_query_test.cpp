@@ -368,6 +368,34 @@ TEST_F(TimeQueryTest, TheFirstServerToGiveAValidAnswerIsTheOneMeasured) {
     }
 }
 
+// The outcome of the client's query, or null when none came in time.
+std::unique_ptr<timesync::QueryOutcome> Finished(TimeSyncClient& client, HWND window, UINT message) {
+    const ULONGLONG end = Now() + TimeQuery::kQueryBudgetMs + 2000;
+    MSG msg;
+    while (Now() < end) {
+        if (::PeekMessageW(&msg, window, message, message, PM_REMOVE)) return client.Finish(msg.lParam);
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+    }
+    return nullptr;
+}
+
+// A RATE after answers: the answers stand, and the client's rules of the
+// run leave that server alone afterwards, for a press too.
+TEST_F(TimeQueryTest, ARateAfterAnswersIsObeyedByTheNextPress) {
+    ScriptedServer server({kGood, kGood, kRate, kGood});
+    TimeSyncClient client;
+    ASSERT_TRUE(client.Ask(window, kMessage, server.Text(), false).started);
+    const auto outcome = Finished(client, window, kMessage);
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_TRUE(outcome->answered);
+    EXPECT_EQ(outcome->answers, 2);
+    const TimeSyncClient::Begun again = client.Ask(window, kMessage, server.Text(), false);
+    EXPECT_FALSE(again.started);
+    EXPECT_GT(again.waitMs, 0);
+    server.Stop();
+    EXPECT_EQ(server.Arrivals().size(), 3u);
+}
+
 // With no server in the settings the client asks Windows' servers, a
 // fallback (flag 0x2) only once the others gave nothing.
 TEST_F(TimeQueryTest, WindowsFallbackServerIsAskedOnlyAfterTheOthers) {
@@ -406,15 +434,7 @@ TEST_F(TimeQueryTest, WindowsFallbackServerIsAskedOnlyAfterTheOthers) {
                   ERROR_SUCCESS);
         TimeSyncClient client;
         ASSERT_TRUE(client.Ask(window, kMessage, "", false).started);
-        const ULONGLONG end = Now() + TimeQuery::kQueryBudgetMs + 2000;
-        std::unique_ptr<timesync::QueryOutcome> outcome;
-        MSG msg;
-        while (!outcome && Now() < end) {
-            if (::PeekMessageW(&msg, window, kMessage, kMessage, PM_REMOVE))
-                outcome = client.Finish(msg.lParam);
-            else
-                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
-        }
+        const auto outcome = Finished(client, window, kMessage);
         fallback.Stop();
         main.Stop();
         ASSERT_NE(outcome, nullptr);
