@@ -204,7 +204,8 @@ void TFormSetei::ApplyCorrection(const win::TimeService::Correction& c) {
         bool& flag;
         ~Done() { flag = false; }
     } done{applyingAnswer_};
-    rows_.SetCorrections(c.fields.seconds, c.fields.minutes, c.fields.hours, c.offset);
+    rows_.SetCorrections(c.fields.seconds, c.fields.minutes, c.fields.hours,
+                         FaceShift{c.reference, c.offset, c.rate});
 }
 
 void TFormSetei::ShowTimeSyncStatus() {

@@ -70,21 +70,26 @@ HWND TimeService::Window() {
 void TimeService::SetAutomatic(bool ticked) {
     if (ticked == automatic_) return;
     automatic_ = ticked;
+    if (!started_) return;  // the start does the rest, after the first frame
     if (ticked) {
-        // Where Windows has neither notice, or refuses, the retries are all.
-        network_.Start(Window(), kNetworkMessage);
-        if (started_) schedule_.Restart(NowMs());
+        BeginAsking();
     } else {
         network_.Stop();
         reach_ = timesync::Reach::Unknown;
         schedule_.Stop();
+        Arm();
     }
-    Arm();
 }
 
 void TimeService::Started() {
+    if (started_) return;
     started_ = true;
-    if (!automatic_) return;
+    if (automatic_) BeginAsking();
+}
+
+void TimeService::BeginAsking() {
+    // Where Windows has neither notice, or refuses, the retries are all.
+    network_.Start(Window(), kNetworkMessage);
     schedule_.Restart(NowMs());
     Arm();
 }

@@ -48,9 +48,10 @@ public:
 
     // The servers to ask: the settings' list (empty: the system's).
     void SetServers(std::string servers) { servers_ = std::move(servers); }
-    // The box: ticked, the service asks by itself (a query due now) and
-    // listens for the network to come back; unticked, it never sends
-    // anything by itself and lets the network notices go.
+    // The box: ticked, the service asks by itself (a query due now, or
+    // once the clock has started) and listens for the network to come back;
+    // unticked, it never sends anything by itself and lets the network
+    // notices go.
     void SetAutomatic(bool ticked);
     bool Automatic() const noexcept { return automatic_; }
     // The clock's first frame is up: a ticked box asks now.
@@ -89,6 +90,8 @@ public:
 private:
     LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
     HWND Window();
+    // The box ticked on a started clock: listen for the network, ask now.
+    void BeginAsking();
     void Arm();
     void AskNow(bool automatic);
     void Answered(LPARAM lp);

@@ -58,8 +58,10 @@ TEST_F(ProgramStartTest, AClockTickedToAskAtStartAsksOnceTheFirstFrameIsUp) {
     StartProgram(L"vesper_start_sync", clock, Forms::All, "[time]\r\nserver=127.0.0.1:9\r\nsync=1\r\n");
     ConnectTimeService(App(), service);
     SyncOnceStarted(service);
-    EXPECT_FALSE(service.DueAt());  // not before the first frame
+    // Nothing before the first frame: no query, no registration.
+    EXPECT_FALSE(service.DueAt());
     EXPECT_FALSE(service.Busy());
+    EXPECT_FALSE(service.Network().Running());
     DispatchQueued();
     // The service asks; the dialog's window waits for an answer or an opening.
     EXPECT_TRUE(service.Busy());

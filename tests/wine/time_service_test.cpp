@@ -8,13 +8,18 @@
 // is unticked, and nothing is registered or loaded while it is.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winsock2.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "tests/support/wine_test_thread.h"
 #include "tests/support/wine_windows.h"
+#include "settings/setei.h"
+#include "timesync/Sntp.h"
+#include "timesync/TimeQueryWin.h"
 #include "timesync/TimeServiceWin.h"
 
 namespace vesper::win {
@@ -198,6 +203,130 @@ TEST_F(TimeServiceTest, RefusedNoticesLeaveTheRetries) {
     EXPECT_FALSE(service.Network().Running());
     EXPECT_TRUE(script.cancelled.empty()) << "nothing registered, nothing to cancel";
     EXPECT_TRUE(service.DueAt()) << "the retry stands";
+}
+
+// A time server on a thread of the test's own, 127.0.0.1: its clock runs
+// `offset` ahead of the PC's; it answers until it goes.
+class TestServer {
+public:
+    explicit TestServer(timesync::Ticks offset) : offset_(offset) {
+        WSADATA data;
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+        socket_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        int size = sizeof at;
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&at), &size);
+        port_ = ntohs(at.sin_port);
+        thread_.emplace([this] { Serve(); });
+    }
+    ~TestServer() {
+        ::closesocket(socket_);  // ends the thread's recvfrom
+        thread_.reset();
+        ::WSACleanup();
+    }
+    std::string Name() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    void Serve() {
+        for (;;) {
+            std::uint8_t request[512];
+            sockaddr_in from{};
+            int size = sizeof from;
+            const int n = ::recvfrom(socket_, reinterpret_cast<char*>(request), sizeof request, 0,
+                                     reinterpret_cast<sockaddr*>(&from), &size);
+            if (n < 0) return;
+            if (n < 48) continue;
+            std::uint8_t answer[48] = {0x24, 2, 6, 0xEC};  // version 4, mode 4, stratum 2
+            answer[7] = 0x10;                              // root delay and dispersion: tiny
+            answer[11] = 0x10;
+            std::memcpy(answer + 12, "TEST", 4);
+            std::memcpy(answer + 24, request + 40, 8);  // origin: the request's transmit
+            const std::uint64_t now = timesync::TicksToNtp(PreciseSystemTime() + offset_);
+            for (int i = 0; i < 8; ++i) {
+                answer[32 + i] = static_cast<std::uint8_t>(now >> (56 - 8 * i));
+                answer[40 + i] = answer[32 + i];
+            }
+            answer[16] = answer[32];  // reference time: the same second
+            ::sendto(socket_, reinterpret_cast<const char*>(answer), sizeof answer, 0,
+                     reinterpret_cast<sockaddr*>(&from), size);
+        }
+    }
+
+    timesync::Ticks offset_;
+    SOCKET socket_ = INVALID_SOCKET;
+    std::uint16_t port_ = 0;
+    std::optional<check::TestThread> thread_;
+};
+
+// What an answer gives the clock: the fields the offset's nearest second,
+// the face the rest as a line at the answer's PC time; the status says the
+// offset and ± as of now; a change by hand drops what was learnt, and so
+// does a resume or a time change.
+TEST_F(TimeServiceTest, AnAnswerSetsTheFieldsAndTheLineBeyondThem) {
+    const timesync::Ticks s = timesync::kTicksPerSecond, ms = timesync::kTicksPerMillisecond;
+    TestServer server(4985 * s + 450 * ms);  // +1 h 23 min 5.45 s
+    service.SetServers(server.Name());
+    std::vector<TimeService::Correction> got;
+    service.OnCorrection = [&](const TimeService::Correction& c) { got.push_back(c); };
+    int changes = 0;
+    service.OnStatusChanged = [&] { ++changes; };
+    service.Started();
+    const timesync::Ticks before = PreciseSystemTime();
+    service.Ask();
+    EXPECT_EQ(service.StatusNow(), timesync::QueryingText());
+    ASSERT_TRUE(PumpUntil([&] { return !service.Busy(); }));
+    const timesync::Ticks after = PreciseSystemTime();
+    ASSERT_EQ(got.size(), 1u) << service.StatusNow();
+    const TimeService::Correction& c = got[0];
+    EXPECT_EQ(c.fields.hours, 1);
+    EXPECT_EQ(c.fields.minutes, 23);
+    EXPECT_EQ(c.fields.seconds, 5);
+    EXPECT_NEAR(static_cast<double>(c.offset), 450.0 * ms, 5.0 * ms) << "the rest beyond the whole seconds";
+    EXPECT_GE(c.reference, before);
+    EXPECT_LE(c.reference, after);
+    EXPECT_EQ(c.rate, 0) << "one answer: no rate yet";
+    EXPECT_GE(changes, 2) << "asked, then answered";
+    const std::string status = service.StatusNow();
+    EXPECT_EQ(status.rfind(server.Name() + " から +1時間23分5.4", 0), 0u) << status;
+    EXPECT_NE(status.find(" の応答, 誤差 ±"), std::string::npos) << status;
+    // By hand: the line stays as it stood, and what was learnt goes.
+    service.HandChanged();
+    EXPECT_TRUE(service.Model().Empty());
+    EXPECT_EQ(service.StatusNow(), status);
+    // A press while unticked leaves the schedule stopped.
+    EXPECT_FALSE(service.DueAt());
+    service.Ask();
+    ASSERT_TRUE(PumpUntil([&] { return !service.Busy(); }));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_FALSE(service.Model().Empty());
+    EXPECT_FALSE(service.DueAt());
+    service.StartAfresh();
+    EXPECT_TRUE(service.Model().Empty());
+}
+
+// The dialog hands the whole line to the face: the fields' seconds, and the
+// offset beyond them with its reference and rate, answer after answer (an
+// answer that moves no field too), while no change by hand is seen.
+TEST_F(TimeServiceTest, TheDialogGivesTheFaceTheFieldsAndTheWholeLine) {
+    ClockState state;
+    auto dialog = std::make_unique<TFormSetei>(state);
+    dialog->SetTimeService(&service);
+    TimeService::Correction c;
+    c.fields = {0, 0, 37};
+    c.reference = 133'000'000'000'000'000;
+    c.offset = 2'990'000;
+    c.rate = -499.75e-6;
+    for (int answer = 0; answer < 2; ++answer) {
+        dialog->ApplyCorrection(c);
+        EXPECT_EQ(state.SecOffset, 37);
+        EXPECT_EQ(state.Shift, (FaceShift{c.reference, c.offset, c.rate}));
+        c.reference += 640'000'000;
+        c.offset -= 32'000;
+    }
+    dialog.reset();
 }
 
 }  // namespace
