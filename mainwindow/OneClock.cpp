@@ -230,6 +230,10 @@ void OneClock::Answer() noexcept {
     if (answer_) ::ReleaseSemaphore(answer_.get(), 1, nullptr);
 }
 
+void OneClock::PutBackCall() noexcept {
+    if (held_ && call_) ::ReleaseSemaphore(call_.get(), 1, nullptr);
+}
+
 void OneClock::Leave() noexcept {
     if (held_) ::ReleaseMutex(lock_.get());
     held_ = false;

@@ -76,6 +76,10 @@ public:
     HANDLE CallSignal() const noexcept { return held_ ? call_.get() : nullptr; }
     // The running clock has come into view for one call.
     void Answer() noexcept;
+    // The running clock has begun to close and took a call it will not
+    // answer: the call is counted again, for the clock its caller becomes
+    // once the lock is free (another start waiting then is answered by it).
+    void PutBackCall() noexcept;
     // The running clock: an auto-reset event set by a later start that
     // could wait no longer (the clock busy in a menu or a system dialog),
     // to be shown once free; no answer is due. Null without a lock.

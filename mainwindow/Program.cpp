@@ -117,8 +117,13 @@ void PlaceFormsOnScreen() {
 void ListenForLaterStarts(win::Application& app, OneClock& one) {
     app.WatchHandle(one.CallSignal(), [&app, &one] {
         // A clock that has begun to close answers no more: the start that
-        // called waits for the lock instead and runs once it is free.
-        if (app.QuitRequested()) return;
+        // called waits for the lock instead and runs once it is free. Its
+        // call goes back for that clock, and no more are taken here.
+        if (app.QuitRequested()) {
+            app.WatchHandle(one.CallSignal(), nullptr);
+            one.PutBackCall();
+            return;
+        }
         if (formmein) formmein->BringIntoView();
         one.Answer();
     });

@@ -312,6 +312,56 @@ TEST(OneClock, AStartDuringTheCloseWaitsForTheLockAndRuns) {
     ::CloseHandle(done);
 }
 
+// Two starts during the close: the closing clock takes one of their calls
+// and puts it back; the start that gets the lock runs and answers the other,
+// which ends at once instead of waiting its whole time twice.
+TEST(OneClock, TwoStartsDuringTheCloseOneRunsAndAnswersTheOther) {
+    const std::wstring path = L"C:\\Clock closing twice\\Vesperdial.ini";
+    auto first = std::make_unique<OneClock>(path);
+    ASSERT_FALSE(first->Taken());
+    HANDLE calls = ::OpenSemaphoreW(SYNCHRONIZE | SEMAPHORE_MODIFY_STATE, FALSE,
+                                    (OneClock::LockName(path) + L"-call").c_str());
+    ASSERT_TRUE(calls);
+    auto waiting = [&] {
+        LONG before = 0;
+        if (!::ReleaseSemaphore(calls, 1, &before)) return LONG{-1};
+        EXPECT_TRUE(Signalled(calls));
+        return before;
+    };
+    int ran = 0, ended = 0;
+    ULONGLONG took[2] = {};
+    HANDLE counted = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::vector<TestThread> starts;
+    for (int i = 0; i < 2; ++i)
+        starts.emplace_back([&, i] {
+            OneClock start(path);
+            const ULONGLONG t0 = ::GetTickCount64();
+            if (start.CallRunningClock()) {
+                ::InterlockedIncrement(reinterpret_cast<volatile LONG*>(&ended));
+            } else {
+                // The new clock's loop: the other start's call, answered.
+                ::InterlockedIncrement(reinterpret_cast<volatile LONG*>(&ran));
+                if (Signalled(start.CallSignal(), 5000)) start.Answer();
+                ::WaitForSingleObject(counted, 10000);
+            }
+            took[i] = ::GetTickCount64() - t0;
+        });
+    for (int n = 0; waiting() < 2 && n < 5000; ++n) ::Sleep(1);
+    // The closing clock's loop takes one call and does not answer it.
+    ASSERT_TRUE(Signalled(first->CallSignal()));
+    first->PutBackCall();
+    first->Leave();
+    for (int n = 0; ended + ran < 2 && n < 10000; ++n) ::Sleep(1);
+    ::SetEvent(counted);
+    for (TestThread& t : starts) t.join();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(ended, 1);
+    for (ULONGLONG t : took)
+        EXPECT_LT(t, OneClock::kCallWait) << "a start waited for an answer nobody owed it";
+    ::CloseHandle(counted);
+    ::CloseHandle(calls);
+}
+
 // A clock killed while it held the lock: the next start runs.
 TEST(OneClock, ALockLeftByADeadClockIsTaken) {
     const std::wstring path = L"C:\\Clock killed\\Vesperdial.ini";
