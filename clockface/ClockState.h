@@ -107,9 +107,20 @@ struct ClockState {
     // its value; otherwise only when set).
     bool StayOverFullScreen = false;
     bool FullScreenKeyInFile = false;
+    // The second hand. TenthStep is its step in tenths of a second (1: every
+    // tenth). TenthCount, LastSecond, LastMinute and LastHour are the place
+    // the last frame drew (LastSecond is -999 before the first frame and to
+    // start afresh, which no corrected second equals); LastShownMs and
+    // LastReadUtc are what that frame read of the shown clock (milliseconds
+    // of its corrected fields) and of the PC's clock, to tell a shown clock
+    // that moved back from one that only ran on.
     std::int32_t TenthStep = 0;
     std::int32_t TenthCount = 0;
     std::int32_t LastSecond = 0;
+    std::int32_t LastMinute = 0;
+    std::int32_t LastHour = 0;
+    std::int64_t LastShownMs = 0;
+    std::int64_t LastReadUtc = 0;
     Point DragStart{};
     bool DragArmed = false;
     TimeSyncSettings TimeSync;

@@ -120,14 +120,57 @@ CorrectedTime CorrectTime(std::int32_t hour, std::int32_t minute, std::int32_t s
     return {hour + state.HourOffset, minute + state.MinOffset, second + state.SecOffset};
 }
 
-void AdvanceTenths(ClockState& state, std::int32_t second) {
-    if (second != state.LastSecond) {
-        state.LastSecond = second;
-        state.TenthCount = 0;
-        return;
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86'400'000;
+
+// Milliseconds of corrected fields, no carry needed: each field counts as
+// many as it says.
+std::int64_t FieldsMs(std::int32_t hour, std::int32_t minute, std::int32_t second) noexcept {
+    return ((std::int64_t{hour} * 60 + minute) * 60 + second) * 1000;
+}
+
+// A difference of two such times as the shorter way round the day: the PC's
+// midnight moves every corrected field back by a whole day, which is a step
+// of a tenth, not of a day.
+std::int64_t AroundTheDay(std::int64_t ms) noexcept {
+    ms %= kMsPerDay;
+    if (ms >= kMsPerDay / 2) ms -= kMsPerDay;
+    if (ms < -kMsPerDay / 2) ms += kMsPerDay;
+    return ms;
+}
+
+}  // namespace
+
+CorrectedTime AdvanceTenths(ClockState& state, const CorrectedTime& shown, int millisecond,
+                            std::int64_t utc) {
+    const std::int32_t step = state.TenthStep > 0 ? state.TenthStep : 1;
+    const std::int32_t tenth = millisecond / 100 / step * step;
+    const std::int64_t shownMs = FieldsMs(shown.Hour, shown.Minute, shown.Second) + millisecond;
+    bool hold = false;
+    if (state.LastSecond != -999) {
+        const std::int64_t drawnMs =
+            FieldsMs(state.LastHour, state.LastMinute, state.LastSecond) + state.TenthCount * 100;
+        const std::int64_t placeMs = shownMs - millisecond + tenth * 100;
+        if (AroundTheDay(placeMs - drawnMs) < 0) {
+            // Behind the hand. How far the shown clock moved back since the
+            // last frame: what it read then, plus the PC's time run since,
+            // against what it reads now. Without the PC's time (a test's
+            // clock, a PC clock set back) the time run counts as none.
+            const std::int64_t ran = utc != 0 && state.LastReadUtc != 0 && utc > state.LastReadUtc
+                                         ? (utc - state.LastReadUtc) / 10'000
+                                         : 0;
+            hold = AroundTheDay(state.LastShownMs + ran - shownMs) < 1000;
+        }
     }
-    state.TenthCount += state.TenthStep;
-    if (state.TenthCount > 9) state.TenthCount = 0;
+    state.LastShownMs = shownMs;
+    state.LastReadUtc = utc;
+    if (hold) return {state.LastHour, state.LastMinute, state.LastSecond};
+    state.LastHour = shown.Hour;
+    state.LastMinute = shown.Minute;
+    state.LastSecond = shown.Second;
+    state.TenthCount = tenth;
+    return shown;
 }
 
 Point DialPoint(double angle, int radius, Point center) {

@@ -44,10 +44,19 @@ struct DialGeometry {
 CorrectedTime CorrectTime(std::int32_t hour, std::int32_t minute, std::int32_t second,
                           const ClockState& state);
 
-// Counts frames within one corrected second as tenths: a new second restarts
-// at 0, each further frame adds TenthStep, and past 9 it wraps to 0. Runs
-// exactly once per frame.
-void AdvanceTenths(ClockState& state, std::int32_t second);
+// Where the hands go for a frame that reads the shown clock at `shown` and
+// `millisecond` (the shifted clock's; the corrections are whole seconds),
+// with the PC's clock at `utc` (100 ns ticks; 0: not known). The second hand
+// takes the tenth of the shown millisecond (in steps of TenthStep), so
+// frames drawn between the timer's, or a late timer, change nothing. A shown
+// clock that moved back by less than a second (an answer, a nudged PC
+// clock) holds the hands where the last frame drew them until it has caught
+// up, which takes no longer than it moved back: no earlier tenth and no
+// second is ever drawn twice. Forward, or back a second or more (a
+// correction by hand, a new day), the hands go where the clock is. Records
+// the place drawn in TenthCount and the Last fields, and returns its time.
+CorrectedTime AdvanceTenths(ClockState& state, const CorrectedTime& shown, int millisecond,
+                            std::int64_t utc = 0);
 
 // Pure: the same inputs always give the same geometry. The ticks and radii
 // are those of the layout (by default the designed face's).

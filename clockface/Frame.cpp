@@ -100,8 +100,9 @@ bool DrawFrame(ClockState& state, WallClock& clock, FrameReading* reading) {
     // A time server's shift moves the clock before the corrections do, so
     // the second, the tenths and the pacing all follow the server.
     const LocalDateTime shifted = ShiftLocalTime(now, ShiftAt(state.Shift, now.utc));
-    const CorrectedTime shown = CorrectTime(shifted.hour, shifted.minute, shifted.second, state);
-    AdvanceTenths(state, shown.Second);
+    const CorrectedTime shown =
+        AdvanceTenths(state, CorrectTime(shifted.hour, shifted.minute, shifted.second, state),
+                      shifted.millisecond, now.utc);
     if (reading) *reading = {now, shifted, shown, state.TenthCount};
     const DialGeometry geometry =
         ComputeDialGeometry(shown, state.TenthCount, state.DialCenter, state.Layout);

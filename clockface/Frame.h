@@ -31,14 +31,15 @@ LocalDateTime ShiftLocalTime(const LocalDateTime& t, std::int64_t shift) noexcep
 
 // What one frame read and drew.
 struct FrameReading {
-    LocalDateTime read;     // the PC's local time
-    LocalDateTime shifted;  // read + the shift at read.utc: the clock the frames are paced on
-    CorrectedTime shown;    // the shifted time plus the corrections, as drawn
-    std::int32_t tenths = 0;
+    LocalDateTime read;       // the PC's local time
+    LocalDateTime shifted;    // read + the shift at read.utc: the clock the frames are paced on
+    CorrectedTime shown;      // the shifted time plus the corrections, as drawn (held, after a step back)
+    std::int32_t tenths = 0;  // the second hand's tenth, as drawn
 };
 
-// Reads the clock, moves it by the shift at the reading's PC time, applies the corrections,
-// advances the tenths, computes the geometry and draws the face on
+// Reads the clock, moves it by the shift at the reading's PC time, applies
+// the corrections, places the hands (AdvanceTenths: the shown clock's tenth,
+// held after a small step back), computes the geometry and draws the face on
 // FaceBitmap's canvas. The day shown comes from a clock reading of its own
 // and is never corrected. Returns false, drawing nothing and leaving the
 // tenths alone, when FaceBitmap has been released. `reading`, when given,

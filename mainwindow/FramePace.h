@@ -1,8 +1,9 @@
-// When the next frame starts. The second hand moves in tenths counted frame
-// by frame, so every second needs exactly ten frames, one in each tenth of
-// the wall clock. A fixed 100 ms timer does not give that on Windows: it
-// fires on the system tick (15.625 ms by default), about every 109 ms, so
-// the count reaches only .8 and the hand jumps at every second. Instead each
+// When the next frame starts. The second hand shows the tenth of the clock
+// the face shows at each frame, so every second needs exactly ten frames,
+// one in each of its tenths, or the hand skips one. A fixed 100 ms timer does
+// not give that on Windows: it fires on the system tick (15.625 ms by
+// default), about every 109 ms, so most seconds get nine frames and the
+// hand jumps two tenths once in each. Instead each
 // frame sets the timer afresh for the time left to the next tenth of the
 // wall clock, plus a little, so that the next frame starts just after that
 // boundary, whatever the tick. The system's timer resolution stays as it is.

@@ -258,7 +258,7 @@ void Tformmein::tmrjikanTimer() {
     FrameReading frame;
     if (!DrawFrame(State, clock, &frame)) return;  // nothing once the close query has run
     // The next frame just after the next tenth of the clock the face shows
-    // (the PC's, moved by a time server's sub-second rest): a fixed interval
+    // (the PC's, moved by a time server's shift): a fixed interval
     // would run late by up to a system tick each time. Where the timer
     // already fires there, it is left running.
     const unsigned running = tmrjikan.InTick() ? tmrjikan.Interval() : 0;

@@ -181,12 +181,14 @@ TEST(DrawFrame, DayComesFromItsOwnReading) {
     EXPECT_EQ(FindTextAt(raw->canvas, "TextOut (65,46)"), "TextOut (65,46) 06");
 }
 
-TEST(DrawFrame, AdvancesTenthsOncePerFrame) {
+// The tenth is the reading's, however many frames read it.
+TEST(DrawFrame, DrawsTheTenthOfEachReading) {
     ClockState s = StartedState();
     s.FaceBitmap = std::make_unique<RecordingBitmap>();
     ScriptedClock clock;
-    clock.readings = {At(5, 9, 15, 30)};
-    for (int expected : {0, 1, 2, 3}) {
+    const int ms[] = {0, 100, 250, 399, 399, 920};
+    for (int m : ms) clock.readings.insert(clock.readings.end(), 2, At(5, 9, 15, 30, m));  // hands, day
+    for (int expected : {0, 1, 2, 3, 3, 9}) {
         ASSERT_TRUE(DrawFrame(s, clock));
         EXPECT_EQ(s.TenthCount, expected);
     }

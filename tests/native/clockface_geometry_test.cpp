@@ -135,9 +135,12 @@ TEST(DialGeometry, HoldsUnderDoublePrecisionControl) {
     EXPECT_EQ(late.HourTip, (Point{37, 28}));
 }
 
+// Frames read the shown clock at these seconds and milliseconds; the hand
+// takes each one's tenth.
 struct TenthCase {
     const char* name;
     std::vector<int> seconds;
+    std::vector<int> milliseconds;
     std::vector<int> tenths;
     std::vector<double> fracs;
 };
@@ -148,31 +151,36 @@ void PrintTo(const TenthCase& c, std::ostream* os) {
 
 class TenthSequence : public ::testing::TestWithParam<TenthCase> {};
 
-TEST_P(TenthSequence, Counts) {
+TEST_P(TenthSequence, TakesTheShownTenth) {
     ClockState s;
     s.TenthStep = 1;
     s.TenthCount = 0;
     s.LastSecond = -999;
     const TenthCase& c = GetParam();
     for (std::size_t i = 0; i < c.seconds.size(); ++i) {
-        AdvanceTenths(s, c.seconds[i]);
+        const CorrectedTime drawn = AdvanceTenths(s, {0, 0, c.seconds[i]}, c.milliseconds[i]);
         EXPECT_EQ(s.TenthCount, c.tenths[i]) << "frame " << i;
         EXPECT_EQ(s.LastSecond, c.seconds[i]);
+        EXPECT_EQ(drawn, (CorrectedTime{0, 0, c.seconds[i]}));
         if (!c.fracs.empty()) {
-            EXPECT_EQ(ComputeDialGeometry({0, 0, c.seconds[i]}, s.TenthCount, Center).FracSecond, c.fracs[i]);
+            EXPECT_EQ(ComputeDialGeometry(drawn, s.TenthCount, Center).FracSecond, c.fracs[i]);
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, TenthSequence,
-    ::testing::Values(TenthCase{"NewSecondRestarts", {7, 7, 7, 8, 8}, {0, 1, 2, 0, 1}, {7, 7.1, 7.2, 8, 8.1}},
-                      TenthCase{"ElevenFramesWrap",
-                                {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5},
-                                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0},
-                                {}},
-                      TenthCase{"FirstFrameOfARun", {0}, {0}, {0}},
-                      TenthCase{"NegativeSeconds", {-5, -5, -4}, {0, 1, 0}, {-5, -4.9, -4}}),
+    ::testing::Values(
+        TenthCase{"NewSecondRestarts",
+                  {7, 7, 7, 8, 8},
+                  {0, 100, 200, 0, 100},
+                  {0, 1, 2, 0, 1},
+                  {7, 7.1, 7.2, 8, 8.1}},
+        TenthCase{"TwoFramesInOneTenthDrawItTwice", {5, 5, 5, 5}, {0, 99, 100, 199}, {0, 0, 1, 1}, {}},
+        TenthCase{"AFrameLateSkipsATenth", {5, 5, 5, 6}, {300, 502, 999, 1}, {3, 5, 9, 0}, {}},
+        TenthCase{"FirstFrameOfARun", {0}, {0}, {0}, {0}},
+        TenthCase{"FirstFrameLateInItsSecond", {12}, {950}, {9}, {12.9}},
+        TenthCase{"NegativeSeconds", {-5, -5, -4}, {0, 100, 0}, {0, 1, 0}, {-5, -4.9, -4}}),
     [](const ::testing::TestParamInfo<TenthCase>& info) { return std::string(info.param.name); });
 
 TEST(CorrectTime, AddsEachOffsetWithoutCarry) {

@@ -34,7 +34,7 @@ struct Timing {
 };
 
 // Seconds, tenths and starts below are those of the clock the face shows:
-// the wall clock moved by a time server's sub-second rest.
+// the wall clock moved by a time server's shift (an offset and a rate).
 struct PaceRun {
     std::map<std::int64_t, int> framesInSecond;  // shown second -> frames
     int wrongTenths = 0;                         // frames whose counter was not the shown clock's tenth
@@ -56,15 +56,21 @@ const PaceRule kRules[] = {DelayEveryFrame, NextFrameTimer};
 
 constexpr std::int64_t kUserTimerMinimumMs = 10;  // SetTimer's least delay
 
-// Runs the clock for `seconds` on the simulated timer, with the face
-// `restTicks` (100 ns) ahead of the wall clock, as the frame shifts it.
-PaceRun Simulate(const Timing& t, int seconds, PaceRule rule, std::int64_t restTicks = 0) {
+// Runs the clock for `seconds` on the simulated timer, with the face moved
+// from the wall clock by `shift` (its reference: the wall clock's start), as
+// the frame moves it.
+PaceRun Simulate(const Timing& t, int seconds, PaceRule rule, FaceShift shift = {}) {
     PaceRun run;
     ClockState state;
     state.TenthStep = 1;
     state.TenthCount = 0;
     state.LastSecond = -999;
     auto wallUs = [&](std::int64_t at) { return at + t.phaseUs + 1'000'000LL * 3600; };
+    // The wall clock as the PC's UTC time: a day after 1601 is as good as any.
+    auto utcOf = [&](std::int64_t at) { return wallUs(at) * 10 + 864'000'000'000LL; };
+    if (shift.Rate != 0) shift.Reference = utcOf(0);
+    // The shown clock in microseconds, as the frame shifts it.
+    auto shownUs = [&](std::int64_t at) { return wallUs(at) + ShiftAt(shift, utcOf(at)) / 10; };
     auto nextTickAtOrAfter = [&](std::int64_t at) { return (at + t.tickUs - 1) / t.tickUs * t.tickUs; };
     auto lastTick = [&](std::int64_t at) { return at / t.tickUs * t.tickUs; };
     std::int64_t now = t.tickUs * 3;  // the first frame, on a tick
@@ -80,19 +86,19 @@ PaceRun Simulate(const Timing& t, int seconds, PaceRule rule, std::int64_t restT
         const LocalDateTime shifted = ShiftLocalTime(
             {2024, 3, 5, static_cast<int>(readMs / 3'600'000 % 24), static_cast<int>(readMs / 60'000 % 60),
              static_cast<int>(readMs / 1000 % 60), static_cast<int>(readMs % 1000)},
-            restTicks);
-        AdvanceTenths(state, shifted.second);
+            ShiftAt(shift, utcOf(read)));
+        AdvanceTenths(state, {0, 0, shifted.second}, shifted.millisecond, utcOf(read));
         // The true shown clock, to the microsecond, counts the frame.
-        const std::int64_t shownUs = wallUs(now) + restTicks / 10;
-        const std::int64_t second = (wallUs(read) + restTicks / 10) / 1'000'000;
-        const int tenth = static_cast<int>((wallUs(read) + restTicks / 10) / 1000 % 1000 / 100);
+        const std::int64_t startUs = shownUs(now);
+        const std::int64_t second = shownUs(read) / 1'000'000;
+        const int tenth = static_cast<int>(shownUs(read) / 1000 % 1000 / 100);
         if (startSecond < 0) startSecond = second;
         firstSecond = second == startSecond;
         if (!firstSecond) {
             ++run.framesInSecond[second];
             ++run.frames;
             if (state.TenthCount != tenth) ++run.wrongTenths;
-            if (shownUs % 100'000 >= 20'000) ++run.lateStarts;
+            if (startUs % 100'000 >= 20'000) ++run.lateStarts;
         }
         // The timer set again once the frame is done, for the delay from
         // the time the frame read; or left running, to fire a period after
@@ -152,14 +158,21 @@ TEST(FramePaceTest, EverySecondGetsExactlyTenFramesOneInEachTenth) {
 }
 
 TEST(FramePaceTest, OnTheShiftedClockEveryShownSecondGetsTenFramesOneInEachTenth) {
-    // A time server's rest either way, and near its ends and a tenth.
-    for (std::int64_t rest :
-         {4'500'000LL, -4'500'000LL, 5'000'000LL, -5'000'000LL, 3'720'001LL, -1LL, 123LL}) {
+    // A time server's offset either way, near its ends and a tenth; and with
+    // a learned rate, as far as a PC clock may run off (500 ppm) and on the
+    // offset's edge, so that the shown tenths cross the wall clock's in the
+    // minute the run lasts.
+    const FaceShift shifts[] = {{0, 4'500'000, 0},  {0, -4'500'000, 0},     {0, 5'000'000, 0},
+                                {0, -5'000'000, 0}, {0, 3'720'001, 0},      {0, -1, 0},
+                                {0, 123, 0},        {0, 4'990'000, 0.0005}, {0, -4'990'000, -0.0005},
+                                {0, 10, -0.0005},   {0, 999'000, 0.00005}};
+    for (const FaceShift& shift : shifts) {
         for (const Timing& t : kTimings) {
-            SCOPED_TRACE("rest " + std::to_string(rest) + ", tick " + std::to_string(t.tickUs) +
-                         " us, phase " + std::to_string(t.phaseUs) + " us");
+            SCOPED_TRACE("offset " + std::to_string(shift.Offset) + ", rate " + std::to_string(shift.Rate) +
+                         ", tick " + std::to_string(t.tickUs) + " us, phase " + std::to_string(t.phaseUs) +
+                         " us");
             for (PaceRule rule : kRules) {
-                const PaceRun run = Simulate(t, 60, rule, rest);
+                const PaceRun run = Simulate(t, 60, rule, shift);
                 ASSERT_GE(run.framesInSecond.size(), 58u);
                 const std::int64_t last = run.framesInSecond.rbegin()->first;
                 for (const auto& [second, frames] : run.framesInSecond) {
@@ -177,9 +190,9 @@ TEST(FramePaceTest, OnTheShiftedClockEveryShownSecondGetsTenFramesOneInEachTenth
 TEST(FramePaceTest, PacedOnThePcsClockTheShownTenthsGoWrong) {
     // What the shifted pace mends: frames on the PC's tenths with the face
     // 0.45 s ahead start in the middle of the shown tenths.
-    const PaceRun run = Simulate(
-        {15'625, 0, 150, Counting::Coarse}, 60,
-        [](int ms, unsigned) { return NextFrameDelay((ms + 1000 - 450) % 1000); }, 4'500'000);
+    const PaceRun run = Simulate({15'625, 0, 150, Counting::Coarse}, 60,
+                                 [](int ms, unsigned) { return NextFrameDelay((ms + 1000 - 450) % 1000); },
+                                 {0, 4'500'000, 0});
     EXPECT_GT(run.lateStarts, run.frames / 2);
 }
 
@@ -202,13 +215,14 @@ TEST(FramePaceTest, SlowFramesStillGiveTenFramesInEverySecond) {
 }
 
 TEST(FramePaceTest, AFixedHundredMillisecondTimerOnTheTickMissesTenthsWhichThePaceFixes) {
-    // The fault the pace mends: 109.375 ms a frame, nine frames in most seconds.
+    // The fault the pace mends: 109.375 ms a frame, nine frames in most
+    // seconds. Each frame draws its own tenth; one tenth a second is skipped.
     const Timing windows{15'625, 0, 150, Counting::Coarse};
     const PaceRun fixed = Simulate(windows, 60, FixedInterval);
     int shortSeconds = 0;
     for (const auto& [second, frames] : fixed.framesInSecond) shortSeconds += frames < 10;
     EXPECT_GT(shortSeconds, 40);
-    EXPECT_GT(fixed.wrongTenths, 0);
+    EXPECT_EQ(fixed.wrongTenths, 0);
 }
 
 TEST(FramePaceTest, WhereTimersFireOnTimeTheTimerSettlesAndIsNotSetAgain) {

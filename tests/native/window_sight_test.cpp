@@ -185,7 +185,11 @@ TEST(ClockSight, TheFirstFrameBackInSightIsTheFrameOfAFreshStart) {
         SetClock clock;
         ClockState running = StartedState();
         running.SecOffset = secOffset;
-        for (int i = 0; i < 4; ++i) FrameAt(running, clock, before);
+        for (int i = 0; i < 4; ++i) {
+            LocalDateTime t = before;
+            t.millisecond = 100 * i;
+            FrameAt(running, clock, t);
+        }
         ASSERT_EQ(running.TenthCount, 3);
 
         ClockSight sight;

@@ -43,7 +43,11 @@ protected:
         main->Show();
         // A running clock some tenths into its second.
         main->State.LastSecond = -999;
-        for (int i = 0; i < 4; ++i) main->tmrjikanTimer();
+        for (int i = 0; i < 4; ++i) {
+            clock.now.millisecond = 100 * i;
+            main->tmrjikanTimer();
+        }
+        clock.now.millisecond = 0;
         ASSERT_EQ(main->State.TenthCount, 3);
     }
     LRESULT Session(WPARAM event) { return ::SendMessageW(main->Handle(), WM_WTSSESSION_CHANGE, event, 1); }
@@ -272,7 +276,7 @@ TEST_F(SightTest, EachFrameSetsTheTimerForJustAfterTheNextTenthAndAHiddenClockSt
     MenuShowHide();
     EXPECT_TRUE(main->tmrjikan.Enabled());
     EXPECT_EQ(main->tmrjikan.Interval(), 82u);
-    EXPECT_EQ(main->State.TenthCount, 0);  // the tenths start afresh, as designed
+    EXPECT_EQ(main->State.TenthCount, 6);  // the tenth of the time shown, 0.620 s into its second
     EXPECT_TRUE(TimerTicks());
 }
 
