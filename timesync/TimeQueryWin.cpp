@@ -263,6 +263,12 @@ private:
     }
 
     Exchange Send(const ResolvedAddress& a) {
+        // Once cancelled, not another packet.
+        if (job_.Cancelled()) {
+            Exchange cancelled;
+            cancelled.end = Exchange::End::Cancelled;
+            return cancelled;
+        }
         Exchange ex = AskAddress(job_, a, std::min(TimeQuery::kAddressWaitMs, Left()));
         if (ex.end != Exchange::End::NotSent && ex.end != Exchange::End::Cancelled) ++requests_;
         return ex;

@@ -88,6 +88,8 @@ public:
     }
     // When each request came (monotonic ms); after Stop.
     const std::vector<ULONGLONG>& Arrivals() const { return arrivals_; }
+    // How many came so far, while it runs.
+    LONG Count() const { return ::InterlockedCompareExchange(&count_, 0, 0); }
 
 private:
     void Serve() {
@@ -102,6 +104,7 @@ private:
                                          reinterpret_cast<sockaddr*>(&peer), &peerLength);
                 if (n < 0) break;  // WSAEWOULDBLOCK: all read
                 arrivals_.push_back(Now());
+                ::InterlockedIncrement(&count_);
                 const std::size_t index = std::min(arrivals_.size(), script_.size()) - 1;
                 const Step step = script_[index];
                 if (step.kind == Step::Lose || n < 48) continue;
@@ -143,6 +146,7 @@ private:
     UniqueKernelHandle stop_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     std::string text_;
     std::vector<ULONGLONG> arrivals_;  // the server's thread only, until Stop
+    mutable LONG count_ = 0;
     std::unique_ptr<check::TestThread> thread_;
 };
 
@@ -366,6 +370,30 @@ TEST_F(TimeQueryTest, TheFirstServerToGiveAValidAnswerIsTheOneMeasured) {
             EXPECT_TRUE(o.failures.empty());
         }
     }
+}
+
+// The exit during the exchanges after an answer: the worker stops at once,
+// posts nothing and sends nothing more.
+TEST_F(TimeQueryTest, CancelDuringTheExchangesEndsThemAtOnce) {
+    ScriptedServer server({kGood, Late(3000)});
+    TimeQuery query;
+    ASSERT_EQ(query.Start(window, kMessage, {server.Server()}), TimeQuery::StartResult::Started);
+    // The second request out: its answer is seconds away.
+    const ULONGLONG deadline = Now() + 3000;
+    while (server.Count() < 2 && Now() < deadline)
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    ASSERT_EQ(server.Count(), 2);
+    const ULONGLONG start = Now();
+    query.Cancel(TimeQuery::kExitWaitMs);
+    const ULONGLONG took = Now() - start;
+    // Within the wait the worker ended: whatever it posted is in the queue
+    // by now, and it posted nothing.
+    EXPECT_LT(took, TimeQuery::kExitWaitMs);
+    EXPECT_FALSE(query.Busy());
+    MSG msg;
+    EXPECT_FALSE(::PeekMessageW(&msg, window, kMessage, kMessage, PM_REMOVE));
+    server.Stop();
+    EXPECT_EQ(server.Arrivals().size(), 2u);
 }
 
 // The outcome of the client's query, or null when none came in time.
