@@ -107,6 +107,11 @@ struct ClockState {
     // its value; otherwise only when set).
     bool StayOverFullScreen = false;
     bool FullScreenKeyInFile = false;
+    // Whether a drag by the face leaves the clock where it is ("lock=1" in
+    // [form]), and whether the file held the key (then it is written back
+    // whatever its value; otherwise only when locked).
+    bool PositionLocked = false;
+    bool LockKeyInFile = false;
     // The second hand. TenthStep is its step in tenths of a second (1: every
     // tenth). TenthCount, LastSecond, LastMinute and LastHour are the place
     // the last frame drew (LastSecond is -999 before the first frame and to

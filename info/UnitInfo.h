@@ -16,6 +16,11 @@ public:
     win::Label Label1;
     win::Label Label2;
 
+    // The icon at `size` pixels; LoadIconWithScaleDown where the system has
+    // it (tests may put another call in its place), else LoadImage.
+    static win::UniqueIcon LoadPicture(int size);
+    static inline HRESULT(WINAPI* PictureLoader)(HINSTANCE, PCWSTR, int, int, HICON*) = nullptr;
+
 protected:
     void CreateChildren() override;
 };

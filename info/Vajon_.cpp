@@ -15,9 +15,9 @@ bool ControlHeldAlone() {
     return ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0 && ::GetKeyState(VK_SHIFT) >= 0;
 }
 
-// A multi-line edit driven through the dialog manager posts WM_CLOSE to its
-// parent on Esc, which would hide the window. Esc does nothing in the
-// program's other windows, so the memo does not see it at all.
+// A multi-line edit wants every key, Esc too, so the dialog keys never see
+// it there: the memo closes its window on Esc as the window's other
+// controls' Esc does, and types nothing for it.
 // Ctrl+A selects the whole text: edits do it themselves only on newer
 // Windows 10 builds.
 LRESULT CALLBACK MemoWithoutEscape(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
@@ -27,7 +27,10 @@ LRESULT CALLBACK MemoWithoutEscape(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
                 ::SendMessageW(hwnd, EM_SETSEL, 0, -1);
                 return 0;
             }
-            if (wp == VK_ESCAPE) return 0;
+            if (wp == VK_ESCAPE) {
+                ::PostMessageW(::GetParent(hwnd), WM_CLOSE, 0, 0);
+                return 0;
+            }
             break;
         case WM_KEYUP:
             if (wp == VK_ESCAPE) return 0;
@@ -55,6 +58,7 @@ TFormvajon::TFormvajon() {
     SetColor(clBtnFace);
     SetFont(win::FontSpec{L"ＭＳ Ｐゴシック", -15, false, SHIFTJIS_CHARSET, clWindowText});
     SetClientSize(534, 544);
+    SetClosedByEscape(true);
 }
 
 void TFormvajon::CreateChildren() {

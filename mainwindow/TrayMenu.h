@@ -17,6 +17,7 @@ enum ClockCommand : int {
     kCmdShowHide,
     kCmdVersion,
     kCmdExit,
+    kCmdLock,
 };
 constexpr int SizeCommand(int percent) {
     return kCmdSize * 1000 + percent;

@@ -232,7 +232,7 @@ void Tformmein::OpenMenuAtDiscCentre() {
 void Tformmein::Image1MouseMove(win::ShiftState Shift, int X, int Y) {
     if (!(Shift & win::ssLeft)) return;
     if (X == State.DragStart.x && Y == State.DragStart.y) return;
-    if (!State.DragArmed) return;
+    if (!State.DragArmed || State.PositionLocked) return;
     ::ReleaseCapture();
     // The system's move loop; it returns when the left button is released.
     const auto pos =

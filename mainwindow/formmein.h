@@ -102,10 +102,15 @@ public:
 
     // Menu and tray commands.
     void PopupMenu1Popup();
+    // The menu has closed: the keyboard back to the clock.
+    void PopupMenu1Close();
     void pmTomeiClick();
     void pmSeteiClick();
     void popColorClick();
     void pmHihyojiClick();
+    // Locks the position or lets it go: while locked a drag by the face
+    // leaves the clock where it is.
+    void pmKoteiClick();
     // The size submenu: the face at `percent` of its size at the monitor's
     // DPI, about the disc's centre, kept on screen.
     void SetFaceSize(int percent);

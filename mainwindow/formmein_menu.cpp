@@ -43,6 +43,8 @@ struct Tformmein::MenuParts {
     win::MenuItem* pmHihyoji = nullptr;
     // The size submenu: its items in the order of kOfferedSizes.
     win::MenuItem* pmOokisa = nullptr;
+    // Checked while the position is locked.
+    win::MenuItem* pmKotei = nullptr;
     win::ColorDialog ColorDialog1;
 };
 
@@ -71,11 +73,13 @@ void Tformmein::BuildPopupMenu() {
         item.RadioItem = true;
         item.Command = SizeCommand(percent);
     }
+    m.pmKotei = &AddItem(menu, TextId::MenuLock, -1, kCmdLock, [this] { pmKoteiClick(); });
     m.pmHihyoji = &AddItem(menu, TextId::MenuShowHide, 6, kCmdShowHide, [this] { pmHihyojiClick(); });
     AddItem(menu, TextId::MenuVersion, 2, kCmdVersion, [this] { popHelpClick(); });
     menu.Add(L"-");
     AddItem(menu, TextId::MenuExit, 0, kCmdExit, [this] { Exit1Click(); });
     menu.OnPopup = [this] { PopupMenu1Popup(); };
+    menu.OnClose = [this] { PopupMenu1Close(); };
     PopupMenu1 = &m.Menu;
 }
 
@@ -85,6 +89,27 @@ void Tformmein::PopupMenu1Popup() {
     // The size in use has the mark; a hand-edited size none.
     auto item = menu_->pmOokisa->Items.begin();
     for (const OfferedSize& size : kOfferedSizes) (item++)->Checked = size.percent == State.FaceSize;
+    menu_->pmKotei->Checked = State.PositionLocked;
+}
+
+void Tformmein::PopupMenu1Close() {
+    // The menu's hidden owner took the foreground to show it; left with it,
+    // the keyboard would reach nothing (Shift+F10 and the menu key would
+    // open nothing until the face was clicked). Only while no other
+    // program has it: a click into one has given that one the foreground.
+    HWND front = ::GetForegroundWindow();
+    if (!Visible() || ClockStopped() ||
+        (front && ::GetWindowThreadProcessId(front, nullptr) != ::GetCurrentThreadId()))
+        return;
+    // Allowed: this process was the last to have the foreground.
+    ::SetForegroundWindow(Handle());
+    SetFocus();
+}
+
+void Tformmein::pmKoteiClick() {
+    State.PositionLocked = !State.PositionLocked;
+    // A press that armed a drag before the lock moves nothing after it.
+    State.DragArmed = false;
 }
 
 void Tformmein::pmTomeiClick() {

@@ -87,6 +87,17 @@ void WriteFullScreen(SettingsFile& ini, const ClockState& state) {
         ini.WriteInteger(kForm, "fullscreen", state.StayOverFullScreen ? 0 : 1);
 }
 
+void ReadLock(SettingsFile& ini, ClockState& state) {
+    const std::string text = ini.ReadString(kForm, "lock", kAbsent);
+    state.LockKeyInFile = text != kAbsent;
+    state.PositionLocked = state.LockKeyInFile && ParseInteger(text).value_or(0) != 0;
+}
+
+void WriteLock(SettingsFile& ini, const ClockState& state) {
+    if (state.PositionLocked || state.LockKeyInFile)
+        ini.WriteInteger(kForm, "lock", state.PositionLocked ? 1 : 0);
+}
+
 void ReadTimeSync(SettingsFile& ini, ClockState& state) {
     state.TimeSync.Servers = ini.ReadString(kTime, "server", "");
     const std::string sync = ini.ReadString(kTime, "sync", kAbsent);
@@ -103,6 +114,7 @@ void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window) 
     ReadLayer(ini, state);
     ReadFaceSize(ini, state);
     ReadFullScreen(ini, state);
+    ReadLock(ini, state);
     ReadHandColor(ini, state);
     ReadPosition(ini, window);
     ReadTimeSync(ini, state);
@@ -113,6 +125,7 @@ void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPositi
     WriteHandColor(ini, state);
     WriteFaceSize(ini, state);
     WriteFullScreen(ini, state);
+    WriteLock(ini, state);
     WritePosition(ini, window);
     WriteTimeSync(ini, state);
 }

@@ -45,6 +45,7 @@ TFormSetei::TFormSetei(ClockState& state)
     SetColor(clBtnFace);
     SetFont(win::FontSpec{L"ＭＳ Ｐゴシック", -12, false, SHIFTJIS_CHARSET, clWindowText});
     SetClientSize(287, 259);
+    SetClosedByEscape(true);
 }
 
 TFormSetei::~TFormSetei() {

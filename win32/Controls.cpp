@@ -394,6 +394,21 @@ void StaticImage::Create(Form& form, const Bounds& designed, UniqueIcon icon) {
     CreateWindowIn(form, L"STATIC", L"", SS_OWNERDRAW, 0, designed);
 }
 
+void StaticImage::Create(Form& form, const Bounds& designed, int designedSize, IconLoader load) {
+    load_ = std::move(load);
+    designedSize_ = designedSize;
+    CreateWindowIn(form, L"STATIC", L"", SS_OWNERDRAW, 0, designed);
+    icon_ = load_(form.Scale(designedSize_));
+}
+
+void StaticImage::Rescale() {
+    Control::Rescale();
+    if (!load_ || !Owner()) return;
+    // The old one is kept when the new one cannot be made.
+    if (UniqueIcon icon = load_(Owner()->Scale(designedSize_))) icon_ = std::move(icon);
+    ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 bool StaticImage::OnDrawItem(const DRAWITEMSTRUCT& item) {
     if (!Owner()) return false;
     ::FillRect(item.hDC, &item.rcItem, Owner()->BackgroundBrush());

@@ -199,11 +199,18 @@ private:
 class StaticImage : public Control {
 public:
     void Create(Form& form, const Bounds& designed, UniqueIcon icon);
+    // The icon made by `load` at `designedSize` pixels scaled to the form's
+    // DPI, and made again at each new DPI.
+    using IconLoader = std::function<UniqueIcon(int size)>;
+    void Create(Form& form, const Bounds& designed, int designedSize, IconLoader load);
+    void Rescale() override;
     bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
     HICON Icon() const noexcept { return icon_.get(); }
 
 private:
     UniqueIcon icon_;
+    IconLoader load_;
+    int designedSize_ = 0;
 };
 
 }  // namespace vesper::win

@@ -533,6 +533,13 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             if (ChildControl* c = FindControl(reinterpret_cast<HWND>(lp)))
                 if (c->OnCommand(HIWORD(wp))) return 0;
+            // The dialog keys' Esc: IDCANCEL from no control of the form's
+            // (none has that id: theirs count from 1000).
+            if (closedByEscape_ && LOWORD(wp) == IDCANCEL && HIWORD(wp) == BN_CLICKED &&
+                !FindControl(reinterpret_cast<HWND>(lp))) {
+                Close();
+                return 0;
+            }
             break;
         case WM_NOTIFY: {
             auto* header = reinterpret_cast<NMHDR*>(lp);

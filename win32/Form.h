@@ -149,6 +149,9 @@ public:
     static void SetScreenPlacement(ScreenPlacement placement);
     // Off for a form that keeps its own rule for where it may stand.
     void SetPlacedOnScreen(bool placed) noexcept { placedOnScreen_ = placed; }
+    // Esc closes the form as its title bar's close button does (the dialog
+    // keys' cancel); off by default (the clock window must not end on Esc).
+    void SetClosedByEscape(bool closed) noexcept { closedByEscape_ = closed; }
     // The screen rectangle this form should not cover when it shows (the
     // clock's disc for the settings dialog), or none.
     void SetKeepClear(std::function<std::optional<Rect>()> keepClear) { keepClear_ = std::move(keepClear); }
@@ -253,6 +256,7 @@ private:
     std::map<UINT, MessageHandler> handlers_;
     std::function<std::optional<Rect>()> keepClear_;
     bool placedOnScreen_ = true;
+    bool closedByEscape_ = false;
     BoundWindow window_;  // last: destroyed first
 };
 

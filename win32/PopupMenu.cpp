@@ -140,6 +140,7 @@ void PopupMenu::Popup(int x, int y) {
         menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, owner, nullptr));
     ::PostMessageW(owner, WM_NULL, 0, 0);
     menu.reset();
+    if (OnClose) OnClose();
     // The command runs from the message queue, once whoever opened the menu
     // has finished its own handling of the press.
     if (chosen >= 1 && chosen <= shown_.size())

@@ -74,6 +74,9 @@ public:
     void SetPictures(Pictures how) noexcept { pictureDrawing_ = how; }
 
     std::function<void()> OnPopup;
+    // Runs once the menu has closed, chosen or not, before the chosen
+    // item's OnClick.
+    std::function<void()> OnClose;
 
     // Runs OnPopup, shows the menu with its top-left corner at (x, y) and
     // returns when it has closed; the chosen item's OnClick runs when the

@@ -1,10 +1,13 @@
 #!/bin/bash
 # The program by keyboard alone, at 144 DPI (VESPER_E2E_DPI=N for another):
-# with the clock focused, Shift+F10 opens its menu over the disc; S opens
-# the correction dialog, whose first field takes Up (the date box turns
-# red); Tab reaches the seconds' reset button and Enter presses it (the red
-# goes); Alt+F4 closes the dialog; the menu key and V show the version
-# window, where Ctrl+A selects the text. Screenshots of the menu, the dialog
+# with the clock focused, Shift+F10 opens its menu over the disc; Esc closes
+# it and Shift+F10 opens it again without a click; S opens the correction
+# dialog, whose first field takes Up (the date box turns red); Tab reaches
+# the seconds' reset button and Enter presses it (the red goes); Alt+F4
+# closes the dialog, and Esc closes it too; the menu key and V show the
+# version window, where Ctrl+A selects the text and Esc closes it. Then the
+# lock: L in the menu, and a drag by the face leaves the clock where it is;
+# L again, and the drag moves it. Screenshots of the menu, the dialog
 # and the version window are kept in $VESPER_BUILD_DIR/e2e-keyboard for a
 # look.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -78,6 +81,11 @@ focus_and_shift_f10() {
 }
 check "Shift+F10 opens the menu over the disc's centre" focus_and_shift_f10
 shot 01-menu
+no_menu_over_disc() { ! menu_over_disc; }
+xdotool key Escape
+check "Esc closes the menu" wait_for 5 no_menu_over_disc
+xdotool key shift+F10
+check "and the keyboard is the clock's again: Shift+F10 opens it once more" wait_for 5 menu_over_disc
 
 xdotool key s
 check "S opens the correction dialog" wait_for 5 has_dialog
@@ -99,6 +107,14 @@ check "Enter on the seconds' reset button takes the red away" no_red 05-reset $b
 check "Enter closed nothing" has_dialog
 xdotool key alt+F4
 check "Alt+F4 closes the dialog" wait_for 5 no_dialog
+sleep 0.5
+xdotool key Menu
+check "the menu key opens the menu" wait_for 5 menu_over_disc
+xdotool key s
+check "S opens the dialog again" wait_for 5 has_dialog
+sleep 0.5
+xdotool key Escape
+check "Esc closes the dialog as its close button does" wait_for 5 no_dialog
 
 sleep 0.5
 xdotool key Menu
@@ -110,6 +126,33 @@ xdotool key ctrl+a
 sleep 0.5
 shot 06-version-select-all
 
+version_gone() { ! xdotool search --onlyvisible --name '^Pixlune$' >/dev/null; }
 xdotool key Escape
+check "Esc closes the version window" wait_for 5 version_gone
+
+# A drag by the face, from a point of the disc 60 pixels right and 30 down.
+drag_face() {
+    xdotool mousemove $((cx + cw / 2)) $((cy + cw / 3)) mousedown 1
+    local step
+    for step in 1 2 3; do
+        xdotool mousemove_relative -- 20 10
+        sleep 0.1
+    done
+    xdotool mouseup 1
+    sleep 1
+    xdotool mousemove 5 5
+}
+clock_corner() { eval "$(xdotool getwindowgeometry --shell "$clock")"; echo "$X,$Y"; }
+at_start=$(clock_corner)
+check "L in the menu locks the position" menu_command $((cx + cw / 2)) $((cy + cw / 3)) l
+sleep 0.5
+drag_face
+check "locked, a drag leaves the clock where it is" test "$(clock_corner)" = "$at_start"
+check "L in the menu again lets it go" menu_command $((cx + cw / 2)) $((cy + cw / 3)) l
+sleep 0.5
+drag_face
+moved() { test "$(clock_corner)" != "$at_start"; }
+check "and the drag moves it" wait_for 5 moved
+
 kill "$app_pid" 2>/dev/null
 finish

@@ -171,7 +171,7 @@ menu_command() {
 # commands (mainwindow/TrayMenu.h, ClockCommand; wine_menu_commands_test
 # holds this list to the menu's order). Rows are about 18 pixels high under
 # the menu's 3-pixel frame.
-clock_menu_items=(transparency settings colour size showhide version)
+clock_menu_items=(transparency settings colour size lock showhide version)
 # menu_item_offset NAME: from the menu's top edge to the middle of NAME's row.
 menu_item_offset() {
     local i

@@ -125,6 +125,44 @@ TEST_F(FormSettingsTest, TheFullScreenKeyFromTheFile) {
     }
 }
 
+TEST_F(FormSettingsTest, TheLockKeyFromTheFile) {
+    const struct {
+        const char* line;  // nullptr: no key
+        bool locked;
+        const char* savedUnlocked;  // the line a save with the lock off writes
+    } cases[] = {
+        {nullptr, false, nullptr},    {"lock=1", true, "lock=0"}, {"lock=0", false, "lock=0"},
+        {"lock=2", true, "lock=0"},   {"lock=", false, "lock=0"}, {"lock=yes", false, "lock=0"},
+        {"lock=0x1", true, "lock=0"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(ini_,
+                   c.line ? DefaultFileWithForm(std::string(c.line) + "\r\n") : std::string(kDefaultFile));
+        ClockState state = DefaultState();
+        FakeWindow window(0, 0);
+        LoadSettings(state, window, ini_);
+        const std::string what = c.line ? c.line : "no key";
+        EXPECT_EQ(state.PositionLocked, c.locked) << what;
+        EXPECT_EQ(state.LockKeyInFile, c.line != nullptr) << what;
+
+        state.PositionLocked = false;
+        SaveSettings(state, window, ini_);
+        const std::string saved = ReadBytes(ini_);
+        if (c.savedUnlocked)
+            EXPECT_EQ(saved, DefaultFileWithForm(std::string(c.savedUnlocked) + "\r\n")) << what;
+        else
+            EXPECT_EQ(saved, kDefaultFile) << what;
+    }
+    // Locked without the key in the file: written, after the other [form] keys.
+    ClockState state = DefaultState();
+    state.PositionLocked = true;
+    state.StayOverFullScreen = true;
+    FakeWindow window(0, 0);
+    WriteBytes(ini_, std::string(kDefaultFile));
+    SaveSettings(state, window, ini_);
+    EXPECT_EQ(ReadBytes(ini_), DefaultFileWithForm("fullscreen=0\r\nlock=1\r\n"));
+}
+
 // A colour that is no colour stops the reading before the position; the
 // size and the box, read before it, are kept.
 TEST_F(FormSettingsTest, ABadColourKeepsTheSizeAndTheBox) {

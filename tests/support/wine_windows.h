@@ -218,14 +218,10 @@ protected:
 };
 
 // The clock's popup menu, top to bottom: each item's caption and picture.
-inline const std::pair<const wchar_t*, int> kClockMenuItems[8] = {{L"透明/不透明", 4},
-                                                                  {L"設定(&S)", 3},
-                                                                  {L"文字・針の色(&C)", 1},
-                                                                  {L"大きさ(&Z)", -1},
-                                                                  {L"表示/非表示(&H)", 6},
-                                                                  {L"バージョン＆ヘルプ(&V)", 2},
-                                                                  {L"-", -1},
-                                                                  {L"Vesperdialの終了(&X)", 0}};
+inline const std::pair<const wchar_t*, int> kClockMenuItems[9] = {
+    {L"透明/不透明", 4},         {L"設定(&S)", 3},        {L"文字・針の色(&C)", 1},       {L"大きさ(&Z)", -1},
+    {L"位置を固定(&L)", -1},     {L"表示/非表示(&H)", 6}, {L"バージョン＆ヘルプ(&V)", 2}, {L"-", -1},
+    {L"Vesperdialの終了(&X)", 0}};
 
 inline Application& App() {
     static Application app;

@@ -166,7 +166,13 @@ TEST_F(DpiIconTest, TheIconsThirtyTwoPixelImageIsTrueColourAndTheInformationWind
     win::UniqueBitmap colour(ii.hbmColor), mask(ii.hbmMask);
     BITMAP bm{};
     ::GetObjectW(colour.get(), sizeof bm, &bm);
-    EXPECT_EQ(bm.bmWidth, 32);
+    // At the monitor's size, in its box scaled alike.
+    const int size = check::AtDpi(32, info.Dpi());
+    EXPECT_EQ(bm.bmWidth, size);
+    EXPECT_EQ(bm.bmHeight, size);
+    RECT box{};
+    ::GetClientRect(info.Image1.Handle(), &box);
+    EXPECT_EQ(box.right, check::AtDpi(33, info.Dpi()));
     // Only the 16 classic colours in it.
     win::WindowDc screen(nullptr);
     win::UniqueMemoryDc dc(::CreateCompatibleDC(screen.get()));
@@ -175,12 +181,34 @@ TEST_F(DpiIconTest, TheIconsThirtyTwoPixelImageIsTrueColourAndTheInformationWind
                                   RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
                                   RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
                                   RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
             const COLORREF c = ::GetPixel(dc.get(), x, y);
             ASSERT_NE(std::find(std::begin(palette), std::end(palette), c), std::end(palette))
                 << x << "," << y;
         }
+}
+
+// Without LoadIconWithScaleDown (comctl32 5), or when it fails, the picture
+// comes from LoadImage at the same size.
+TEST_F(DpiIconTest, TheInformationWindowsPictureWithoutTheScalingCall) {
+    static int calls = 0;
+    calls = 0;
+    TFormInfo::PictureLoader = [](HINSTANCE, PCWSTR, int, int, HICON* icon) -> HRESULT {
+        ++calls;
+        *icon = nullptr;
+        return E_FAIL;
+    };
+    TFormInfo info;
+    info.Handle();
+    TFormInfo::PictureLoader = nullptr;
+    EXPECT_EQ(calls, 1);
+    ICONINFO ii{};
+    ASSERT_TRUE(::GetIconInfo(info.Image1.Icon(), &ii));
+    win::UniqueBitmap colour(ii.hbmColor), mask(ii.hbmMask);
+    BITMAP bm{};
+    ::GetObjectW(colour.get(), sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, check::AtDpi(32, info.Dpi()));
 }
 
 }  // namespace

@@ -79,9 +79,10 @@ TEST_F(InfoWindowsTest, VersionWindowIsCentredOnceHiddenOnCloseAndKeepsTypedText
     form.Hide();
 }
 
-TEST_F(InfoWindowsTest, EscapeHidesNoWindow) {
+TEST_F(InfoWindowsTest, EscapeClosesEachWindowAsItsCloseButtonDoes) {
     // Esc goes through the dialog manager as the application's loop sends
-    // it; a multi-line edit there would post WM_CLOSE to its window.
+    // it: from the first control in the tab order (the memo in the version
+    // window, which wants every key), or the window itself when it has none.
     ClockState state;
     TFormvajon version;
     TFormInfo info;
@@ -90,15 +91,42 @@ TEST_F(InfoWindowsTest, EscapeHidesNoWindow) {
         {"version window", &version}, {"information window", &info}, {"correction dialog", &setei}};
     for (const auto& [name, form] : windows) {
         form->Show();
-        // The first control in the tab order (the memo in the version
-        // window), or the window itself when it has none.
         HWND target = ::GetNextDlgTabItem(form->Handle(), nullptr, FALSE);
         if (!target) target = form->Handle();
         ::SetFocus(target);
+        const std::wstring before = WindowText(target);
         PressKeyOn(target, VK_ESCAPE, 0x01);
+        DispatchQueued();
+        EXPECT_FALSE(form->Visible()) << name;
+        EXPECT_EQ(WindowText(target), before) << name << ": Esc typed nothing";
+        // Closed as the close button closes it: hidden, there to show again.
+        EXPECT_TRUE(::IsWindow(form->Handle())) << name;
+        form->Show();
         EXPECT_TRUE(form->Visible()) << name;
         form->Hide();
     }
+}
+
+// The correction dialog shown as the menu shows it, modal: Esc ends it as
+// its close button does, and what was changed in it stays.
+TEST_F(InfoWindowsTest, EscapeEndsTheModalCorrectionDialogKeepingItsChanges) {
+    ClockState state;
+    TFormSetei setei(state);
+    setei.Handle();
+    static TFormSetei* shown = nullptr;
+    shown = &setei;
+    // Once the modal loop runs: Up in the focused field (the seconds'), then
+    // Esc there.
+    ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        if (!shown->Visible()) return;
+        ::KillTimer(nullptr, id);
+        HWND focus = ::GetFocus();
+        PressKeyOn(focus ? focus : shown->Handle(), VK_UP);
+        PressKeyOn(focus ? focus : shown->Handle(), VK_ESCAPE, 0x01);
+    });
+    EXPECT_EQ(setei.ShowModal(), mrCancel);
+    EXPECT_FALSE(setei.Visible());
+    EXPECT_EQ(state.SecOffset, 1) << "the change made before Esc stays";
 }
 
 TEST_F(InfoWindowsTest, InformationWindowLayout) {

@@ -20,11 +20,12 @@
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "info/VersionText.h"
+#include "mainwindow/TrayMenu.h"
 #include "mainwindow/formmein.h"
-#include "texts/Texts.h"
 #include "settings/setei.h"
 #include "tests/support/wine_clock_environment.h"
 #include "tests/support/wine_windows.h"
+#include "texts/Texts.h"
 #include "win32/ErrorReport.h"
 #include "win32/GdiCanvas.h"
 #include "win32/TextConversion.h"
@@ -208,6 +209,33 @@ TEST_F(ClockKeysTest, TheMenuKeyOpensTheMenuAtTheDiscsCentre) {
     ::SetKeyboardState(keys);
     EXPECT_EQ(menu.opened.size(), 2u);
     clock.PopupMenu1 = nullptr;
+}
+
+// Esc closes the menu the keyboard opened; the keyboard is the clock's
+// again, so Shift+F10 or the menu key opens it once more without a click.
+TEST_F(ClockKeysTest, AfterEscClosesTheMenuTheClockHasTheKeyboardAgain) {
+    app->CreateForm(formmein);
+    Tformmein& clock = *formmein;
+    clock.Show();
+    ::SetForegroundWindow(clock.Handle());
+    clock.SetFocus();
+    auto* menu = dynamic_cast<TrayMenu*>(clock.PopupMenu1);
+    ASSERT_NE(menu, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        win::MenuDriver::Arm({VK_ESCAPE});
+        ::SendMessageW(clock.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(clock.Handle()),
+                       MAKELPARAM(-1, -1));
+        ASSERT_TRUE(win::MenuDriver::sight.seen) << round;
+        EXPECT_EQ(::GetForegroundWindow(), clock.Handle()) << round;
+        EXPECT_EQ(::GetFocus(), clock.Handle()) << round;
+    }
+    // Hidden, the clock takes nothing back: the menu's owner keeps it.
+    clock.pmHihyojiClick();
+    ASSERT_FALSE(clock.Visible());
+    win::MenuDriver::Arm({VK_ESCAPE});
+    menu->Popup(100, 100);
+    ASSERT_TRUE(win::MenuDriver::sight.seen);
+    EXPECT_NE(::GetForegroundWindow(), clock.Handle());
 }
 
 TEST_F(ClockKeysTest, AtStartTheClockShowsWithoutTakingTheFocus) {

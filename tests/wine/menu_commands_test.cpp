@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,18 +58,18 @@ protected:
 
 TEST_F(CommandsTest, MenuItemsCaptionsAndPictures) {
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->Count(), 8u);
-    for (std::size_t i = 0; i < 8; ++i) {
+    ASSERT_EQ(menu->Count(), std::size(kClockMenuItems));
+    for (std::size_t i = 0; i < std::size(kClockMenuItems); ++i) {
         EXPECT_EQ(menu->Item(i).Caption, kClockMenuItems[i].first);
         EXPECT_EQ(menu->Item(i).ImageIndex, kClockMenuItems[i].second);
     }
-    EXPECT_TRUE(menu->Item(6).IsSeparator());
+    EXPECT_TRUE(menu->Item(7).IsSeparator());
     // Each command's item, found by its command wherever it stands.
     const std::pair<ClockCommand, const wchar_t*> commands[] = {
-        {kCmdTransparency, L"透明/不透明"},        {kCmdSettings, L"設定(&S)"},
-        {kCmdColour, L"文字・針の色(&C)"},         {kCmdSize, L"大きさ(&Z)"},
-        {kCmdShowHide, L"表示/非表示(&H)"},        {kCmdVersion, L"バージョン＆ヘルプ(&V)"},
-        {kCmdExit, L"Vesperdialの終了(&X)"},
+        {kCmdTransparency, L"透明/不透明"},  {kCmdSettings, L"設定(&S)"},
+        {kCmdColour, L"文字・針の色(&C)"},   {kCmdSize, L"大きさ(&Z)"},
+        {kCmdShowHide, L"表示/非表示(&H)"},  {kCmdVersion, L"バージョン＆ヘルプ(&V)"},
+        {kCmdExit, L"Vesperdialの終了(&X)"}, {kCmdLock, L"位置を固定(&L)"},
     };
     for (const auto& [command, caption] : commands) {
         const MenuItem* item = menu->Find(command);
@@ -102,9 +102,13 @@ TEST_F(CommandsTest, TheEndToEndRowListIsTheMenusOrder) {
     }
     ASSERT_TRUE(line.starts_with("clock_menu_items=(")) << "no row list";
     std::istringstream names(line.substr(line.find('(') + 1, line.find(')') - line.find('(') - 1));
-    const std::map<std::string, int> commands = {
-        {"transparency", kCmdTransparency}, {"settings", kCmdSettings}, {"colour", kCmdColour},
-        {"size", kCmdSize}, {"showhide", kCmdShowHide}, {"version", kCmdVersion}};
+    const std::map<std::string, int> commands = {{"transparency", kCmdTransparency},
+                                                 {"settings", kCmdSettings},
+                                                 {"colour", kCmdColour},
+                                                 {"size", kCmdSize},
+                                                 {"lock", kCmdLock},
+                                                 {"showhide", kCmdShowHide},
+                                                 {"version", kCmdVersion}};
     std::vector<int> listed, shown;
     for (std::string name; names >> name;) listed.push_back(commands.count(name) ? commands.at(name) : -1);
     for (std::size_t i = 0; i < menu->Count() && !menu->Item(i).IsSeparator(); ++i)
@@ -128,6 +132,50 @@ TEST_F(CommandsTest, PopupMenu1PopupPicksPicturesFromTheState) {
         EXPECT_EQ(menu->Find(kCmdTransparency)->ImageIndex, c.tomei);
         EXPECT_EQ(menu->Find(kCmdShowHide)->ImageIndex, c.hihyoji);
     }
+}
+
+// Locked, a drag by the face starts no move loop; the menu still opens at a
+// right press, and the item is checked; unlocked, the drag moves again. The
+// lock is kept in the settings file.
+TEST_F(CommandsTest, LockedPositionIgnoresTheDragOnly) {
+    std::vector<WPARAM> moves;
+    main->SetMessageHandler(WM_SYSCOMMAND, [&](WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        moves.push_back(wp);
+        return 0;
+    });
+    auto drag = [&] {
+        main->Image1MouseDown(MouseButton::Left, ssLeft, 40, 30);
+        main->Image1MouseMove(ssLeft, 45, 35);
+    };
+    ASSERT_FALSE(state->PositionLocked);
+    main->PopupMenu1Popup();
+    EXPECT_FALSE(menu->Find(kCmdLock)->Checked);
+
+    menu->Find(kCmdLock)->OnClick();
+    EXPECT_TRUE(state->PositionLocked);
+    main->PopupMenu1Popup();
+    EXPECT_TRUE(menu->Find(kCmdLock)->Checked);
+    drag();
+    EXPECT_TRUE(moves.empty()) << "a drag while locked";
+
+    // A drag armed before the lock moves nothing after it.
+    menu->Find(kCmdLock)->OnClick();
+    main->Image1MouseDown(MouseButton::Left, ssLeft, 40, 30);
+    menu->Find(kCmdLock)->OnClick();
+    menu->Find(kCmdLock)->OnClick();
+    main->Image1MouseMove(ssLeft, 45, 35);
+    EXPECT_TRUE(moves.empty()) << "armed before the lock";
+
+    EXPECT_FALSE(state->PositionLocked);
+    drag();
+    EXPECT_EQ(moves.size(), 1u) << "unlocked, the drag moves";
+
+    menu->Find(kCmdLock)->OnClick();
+    main->CloseQuery();
+    std::ifstream in(ini, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("lock=1\r\n"), std::string::npos) << text.str();
 }
 
 TEST_F(CommandsTest, TransparencyToggleFromEachMode) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -103,9 +104,12 @@ TEST_F(PopupMenuTest, OwnerDrawnPicturesAreCallbacksOnTheMenuItems) {
     MenuDriver::Arm({VK_ESCAPE});
     menu.Popup(100, 120);
     ASSERT_TRUE(MenuDriver::sight.seen);
-    const std::vector<HBITMAP> expected = {HBMMENU_CALLBACK, HBMMENU_CALLBACK, HBMMENU_CALLBACK,
-                                           nullptr,          HBMMENU_CALLBACK, HBMMENU_CALLBACK,
-                                           nullptr,          HBMMENU_CALLBACK};
+    // A callback for each item with a picture, none for the others.
+    std::vector<HBITMAP> expected;
+    for (const auto& [caption, image] : kClockMenuItems)
+        expected.push_back(image >= 0 ? HBMMENU_CALLBACK : nullptr);
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), nullptr), 3)
+        << "the size, the lock, the separator";
     EXPECT_EQ(MenuDriver::sight.pictures, expected);
     for (int shown : {0, 1, 2, 3, 4, 6})
         EXPECT_TRUE(Contains(MenuDriver::sight.colors, kImageColors[shown])) << shown;
