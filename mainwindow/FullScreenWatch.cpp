@@ -42,8 +42,10 @@ void FullScreenWatch::Start(HWND window, UINT changed, UINT appBar) noexcept {
     // Our own windows too: the clock or its dialog taking the foreground
     // ends a full-screen program's turn in front.
     if (calls_.setWinEventHook)
-        foregroundHook_ = calls_.setWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
-                                                 &OnEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
+        foregroundHook_ =
+            win::UniqueWinEventHook(calls_.setWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND,
+                                                           nullptr, &OnEvent, 0, 0, WINEVENT_OUTOFCONTEXT),
+                                    calls_.unhookWinEvent);
     RegisterAppBar();
 }
 
@@ -66,11 +68,7 @@ void FullScreenWatch::ShellRestarted() noexcept {
 }
 
 void FullScreenWatch::Stop() noexcept {
-    auto unhook = [this](HWINEVENTHOOK& hook) {
-        if (hook && calls_.unhookWinEvent) calls_.unhookWinEvent(hook);
-        hook = nullptr;
-    };
-    unhook(foregroundHook_);
+    foregroundHook_.reset();
     for (Followed& f : followed_) {
         Unfollow(f);
         f.window = nullptr;
@@ -88,10 +86,8 @@ void FullScreenWatch::Stop() noexcept {
 }
 
 void FullScreenWatch::Unfollow(Followed& followed) noexcept {
-    for (HWINEVENTHOOK* hook : {&followed.moves, &followed.end}) {
-        if (*hook && calls_.unhookWinEvent) calls_.unhookWinEvent(*hook);
-        *hook = nullptr;
-    }
+    followed.moves.reset();
+    followed.end.reset();
     followed.thread = 0;
 }
 
@@ -124,7 +120,7 @@ void FullScreenWatch::Follow(HWND foreground, HWND decider) noexcept {
                                                      WINEVENT_OUTOFCONTEXT);
             if (!h && process)
                 h = calls_.setWinEventHook(first, last, nullptr, &OnEvent, process, 0, WINEVENT_OUTOFCONTEXT);
-            return h;
+            return win::UniqueWinEventHook(h, calls_.unhookWinEvent);
         };
         f.moves = hook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE);
         f.end = hook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "mainwindow/FullScreen.h"
+#include "win32/Handles.h"
 #include "win32/SystemLibrary.h"
 
 namespace vesper {
@@ -57,7 +58,7 @@ public:
     void Start(HWND window, UINT changed, UINT appBar) noexcept;
     // Watches no more; call it while the window still exists.
     void Stop() noexcept;
-    bool Watching() const noexcept { return foregroundHook_ != nullptr; }
+    bool Watching() const noexcept { return static_cast<bool>(foregroundHook_); }
 
     // The window's `changed` message came: the next change posts again.
     void Handled() noexcept { posted_ = false; }
@@ -95,8 +96,8 @@ private:
     struct Followed {
         HWND window = nullptr;
         DWORD thread = 0;
-        HWINEVENTHOOK moves = nullptr;
-        HWINEVENTHOOK end = nullptr;
+        win::UniqueWinEventHook moves;
+        win::UniqueWinEventHook end;
     };
     static void CALLBACK OnEvent(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object, LONG child,
                                  DWORD thread, DWORD time);
@@ -113,7 +114,7 @@ private:
     UINT appBar_ = 0;
     bool appBarRegistered_ = false;
     bool posted_ = false;
-    HWINEVENTHOOK foregroundHook_ = nullptr;
+    win::UniqueWinEventHook foregroundHook_;
     // The foreground window and the decider; one set of hooks per thread.
     Followed followed_[2];
 };

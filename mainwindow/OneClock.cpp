@@ -16,13 +16,14 @@ namespace {
 class ProcessUser {
 public:
     ProcessUser() {
-        HANDLE token = nullptr;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+        HANDLE opened = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened)) return;
+        const win::UniqueKernelHandle token(opened);
         DWORD size = 0;
-        ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
         bytes_.resize(size);
-        if (!size || !::GetTokenInformation(token, TokenUser, bytes_.data(), size, &size)) bytes_.clear();
-        ::CloseHandle(token);
+        if (!size || !::GetTokenInformation(token.get(), TokenUser, bytes_.data(), size, &size))
+            bytes_.clear();
     }
     // Null when the token could not be read.
     PSID Sid() const noexcept {

@@ -42,12 +42,12 @@ void ResumeWatch::Start(win::Application& app, std::function<void()> onResume) {
             user32, "UnregisterSuspendResumeNotification");
     }
     if (calls_.registerNotices && calls_.unregisterNotices)
-        registration_ = calls_.registerNotices(app.Handle(), DEVICE_NOTIFY_WINDOW_HANDLE);
+        registration_ = win::UniquePowerNotify(
+            calls_.registerNotices(app.Handle(), DEVICE_NOTIFY_WINDOW_HANDLE), calls_.unregisterNotices);
 }
 
 void ResumeWatch::Stop() noexcept {
-    if (registration_) calls_.unregisterNotices(registration_);
-    registration_ = nullptr;
+    registration_.reset();
     calls_ = Calls{};
     if (app_) app_->SetMessageHandler(WM_POWERBROADCAST, nullptr);
     app_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include "mainwindow/ResumeNotices.h"
 #include "win32/Application.h"
+#include "win32/Handles.h"
 
 namespace vesper {
 
@@ -40,12 +41,12 @@ public:
     // still exists.
     void Stop() noexcept;
 
-    bool Registered() const noexcept { return registration_ != nullptr; }
+    bool Registered() const noexcept { return static_cast<bool>(registration_); }
 
 private:
     win::Application* app_ = nullptr;
     Calls calls_;
-    HPOWERNOTIFY registration_ = nullptr;
+    win::UniquePowerNotify registration_;
     ResumeNotices notices_;
     std::function<void()> onResume_;
 };

@@ -66,7 +66,8 @@ void SightNotifications::Start(HWND window) noexcept {
     // later); the console's display where it does not.
     if (calls_.registerPower) {
         for (const GUID* setting : {&SessionDisplayStatus, &ConsoleDisplayState}) {
-            display_ = calls_.registerPower(window, setting, DEVICE_NOTIFY_WINDOW_HANDLE);
+            display_ = win::UniquePowerNotify(
+                calls_.registerPower(window, setting, DEVICE_NOTIFY_WINDOW_HANDLE), calls_.unregisterPower);
             if (display_) {
                 displaySetting_ = setting;
                 break;
@@ -109,10 +110,7 @@ void SightNotifications::Stop() noexcept {
         if (calls_.unregisterSession) calls_.unregisterSession(sessionWindow_);
         sessionWindow_ = nullptr;
     }
-    if (display_) {
-        if (calls_.unregisterPower) calls_.unregisterPower(display_);
-        display_ = nullptr;
-    }
+    display_.reset();
     displaySetting_ = nullptr;
     calls_ = Calls{};
     wtsapi32_.reset();
@@ -124,13 +122,15 @@ std::optional<bool> SightNotifications::SessionLocked() const noexcept {
     DWORD bytes = 0;
     if (!calls_.querySession(nullptr, kCurrentSession, kSessionInfoEx, &buffer, &bytes) || !buffer)
         return std::nullopt;
+    const win::ScopeExit freeBuffer([&] {
+        if (calls_.freeMemory) calls_.freeMemory(buffer);
+    });
     std::optional<bool> locked;
     if (bytes >= sizeof(SessionInfoExHead)) {
         SessionInfoExHead head{};
         std::memcpy(&head, buffer, sizeof head);
         if (head.Level == 1) locked = SessionLockedFromFlags(head.SessionFlags, calls_.lockFlagsSwapped);
     }
-    if (calls_.freeMemory) calls_.freeMemory(buffer);
     return locked;
 }
 

@@ -59,7 +59,7 @@ public:
     std::optional<bool> SessionLocked() const noexcept;
 
     bool SessionWatched() const noexcept { return sessionWindow_ != nullptr; }
-    bool DisplayWatched() const noexcept { return display_ != nullptr; }
+    bool DisplayWatched() const noexcept { return static_cast<bool>(display_); }
     bool RetryPending() const noexcept { return retryWindow_ != nullptr; }
     // GUID_SESSION_DISPLAY_STATUS or GUID_CONSOLE_DISPLAY_STATE, whichever
     // is watched; null when neither.
@@ -74,7 +74,7 @@ private:
     RegistrationRetry retry_;
     HWND sessionWindow_ = nullptr;
     HWND retryWindow_ = nullptr;
-    HPOWERNOTIFY display_ = nullptr;
+    win::UniquePowerNotify display_;
     const GUID* displaySetting_ = nullptr;
 };
 

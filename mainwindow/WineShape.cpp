@@ -37,18 +37,18 @@ void WineShapeRepair::FrameShown() {
     if (!disc) return;
     const std::int32_t mode = AppliedLayerMode(window_.State.LayerMode);
     if (window_.User32Module && (mode == LayerColorKey || mode == LayerColorKeyAndAlpha)) {
-        if (::SetWindowRgn(hwnd, nullptr, FALSE))
-            window_.RegionHeldByWindow = nullptr;  // the system deleted it
+        window_.RegionHeldByWindow.Set(hwnd, {}, false);  // the system deletes the disc
         ::RedrawWindow(hwnd, nullptr, nullptr,
                        RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
-    if (::SetWindowRgn(hwnd, disc.get(), TRUE)) window_.RegionHeldByWindow = disc.release();
+    window_.RegionHeldByWindow.Set(hwnd, std::move(disc), true);
 }
 
 bool WineShapeRepair::PaintFrame() {
     if (!RepairOn()) return false;
     HWND hwnd = window_.Handle();
-    HDC dc = ::GetWindowDC(hwnd);
+    const win::WindowDc frame(hwnd, win::WindowDc::WholeWindow);
+    const HDC dc = frame.get();
     if (!dc) return true;
     RECT window{}, client{};
     ::GetWindowRect(hwnd, &window);
@@ -59,7 +59,6 @@ bool WineShapeRepair::PaintFrame() {
     ::ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
     win::UniqueBrush key(::CreateSolidBrush(win::ColorToRGB(window_.State.KeyColor)));
     ::FillRect(dc, &window, key.get());
-    ::ReleaseDC(hwnd, dc);
     return true;
 }
 

@@ -133,9 +133,7 @@ FilePath Tformmein::SettingsPath() {
 void Tformmein::waidsinpl() {
     const int size = State.Layout.WindowSize;
     SetSize(size, size);
-    win::UniqueRegion region = DiscRegion();
-    win::Check(::SetWindowRgn(Handle(), region.get(), TRUE), "SetWindowRgn");
-    RegionHeldByWindow = region.release();  // the window owns it now
+    win::Check(RegionHeldByWindow.Set(Handle(), DiscRegion(), true), "SetWindowRgn");
 }
 
 Rect Tformmein::DiscInWindow() {
@@ -158,8 +156,7 @@ void Tformmein::ScaleFace(int monitorDpi, int faceSize, std::optional<Point> cor
     Image1.SetBounds(0, 0, layout.ImageSize, layout.ImageSize);
     const Point placed = corner ? *corner : KeepDiscCentre(cornerBefore, discBefore, DiscInWindow());
     SetBounds(placed.x, placed.y, layout.WindowSize, layout.WindowSize);
-    win::UniqueRegion region = DiscRegion();
-    if (::SetWindowRgn(Handle(), region.get(), TRUE)) RegionHeldByWindow = region.release();
+    RegionHeldByWindow.Set(Handle(), DiscRegion(), true);
     wineShape_.ShapeChanged();
     // A stopped clock (after the close query) stays stopped; a running one
     // shows the new face at once rather than an empty image for a tick. At

@@ -72,9 +72,8 @@ public:
     // layered windows are missing, and after the window is destroyed.
     win::SystemLibrary User32Module;
     LayeredWindowProc LayeredProc = nullptr;
-    // The disc region handed to the window, which owns and deletes it: a
-    // view for comparing, never released here.
-    HRGN RegionHeldByWindow = nullptr;
+    // The disc region handed to the window, which owns and deletes it.
+    win::WindowRegion RegionHeldByWindow;
 
     // The disc region in window coordinates, at the face's scale.
     win::UniqueRegion DiscRegion();

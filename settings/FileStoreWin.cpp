@@ -23,6 +23,7 @@ namespace vesper {
 namespace {
 
 using win::UniqueFileHandle;
+using win::UniqueFind;
 using win::UniqueKernelHandle;
 
 bool IsBusy(DWORD error) {
@@ -352,9 +353,9 @@ std::vector<SavedCopy> CopiesOf(const FilePath& file) {
     std::vector<SavedCopy> found;
     // Names only (no short 8.3 names), each checked in full below.
     WIN32_FIND_DATAW data;
-    HANDLE find =
-        ::FindFirstFileExW((file + L".*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return found;
+    const UniqueFind find(::FindFirstFileExW((file + L".*").c_str(), FindExInfoBasic, &data,
+                                             FindExSearchNameMatch, nullptr, 0));
+    if (!find) return found;
     do {
         FilePath candidate = file.substr(0, FileNameStart(file)) + data.cFileName;
         const std::optional<CopyKind> kind = CopyKindOf(file, candidate);
@@ -362,8 +363,7 @@ std::vector<SavedCopy> CopiesOf(const FilePath& file) {
         const std::int64_t modified = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
                                       data.ftLastWriteTime.dwLowDateTime;
         found.push_back({std::move(candidate), *kind, modified});
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
+    } while (::FindNextFileW(find.get(), &data));
     return found;
 }
 

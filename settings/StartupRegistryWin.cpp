@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "win32/Handles.h"
 #include "win32/TextConversion.h"
 
 namespace vesper::win {
@@ -14,19 +15,7 @@ constexpr wchar_t kApprovedKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
 // The one owner of an open key.
-class Key {
-public:
-    explicit Key(HKEY key) noexcept : key_(key) {}
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    ~Key() {
-        if (key_) ::RegCloseKey(key_);
-    }
-    HKEY get() const noexcept { return key_; }
-
-private:
-    HKEY key_;
-};
+using Key = UniqueRegistryKey;
 
 [[noreturn]] void Fail(LONG code) {
     throw StartupError(code);

@@ -10,6 +10,7 @@
 #  - every DLL loaded at run time comes from System32 through
 #    win32/SystemLibrary.h, the one place that calls LoadLibrary and
 #    GetProcAddress;
+#  - every handle has one owner (win32/Handles.h), which releases it;
 #  - every text the user sees is in the texts table (texts/): no other
 #    source holds one (tests/user_texts_check.py says how it tells);
 #  - the program-wide form pointers are used only by the main block and the
@@ -59,6 +60,13 @@ fi
 only_in "callbacks on a system thread are registered" '("|::)Notify(NetworkConnectivityHintChange|IpInterfaceChange|UnicastIpAddressChange|RouteChange2|AddrChange)\b' \
     timesync/NetworkWatchWin.cpp
 only_in "DLLs are loaded" '::(LoadLibrary|GetProcAddress)' win32/SystemLibrary.h
+# One owner for every handle: the calls that release one are made by the
+# owners in win32/Handles.h; beside them only the image list (its own
+# move-only owner), the settings file's close whose failure counts (a write
+# the disk refused shows there), and the system's words freed by a
+# ScopeExit. A release chosen at run time goes through UniqueRegistration.
+only_in "handles are released" '::(CloseHandle|RegCloseKey|FindClose|DeleteObject|DeleteDC|DestroyIcon|DestroyMenu|FreeLibrary|UnhookWindowsHookEx|UnhookWinEvent|closesocket|ReleaseDC|ImageList_Destroy|LocalFree)\(' \
+    win32/Handles.h win32/ImageList.cpp settings/FileStoreWin.cpp win32/Win32Error.cpp
 
 only_in "the form pointers are used" '\b(formmein|Formvajon|FormInfo|FormSetei) *->' \
     mainwindow/Program.cpp mainwindow/formmein_menu.cpp
@@ -73,5 +81,5 @@ else
     failed=1
 fi
 
-if [ $failed -eq 0 ]; then echo "code rules: 8 passed, 0 failed"; else echo "code rules: FAILED"; fi
+if [ $failed -eq 0 ]; then echo "code rules: 9 passed, 0 failed"; else echo "code rules: FAILED"; fi
 exit $failed

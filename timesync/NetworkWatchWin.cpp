@@ -56,7 +56,7 @@ bool NetworkWatch::Start(HWND window, UINT message) {
             return false;
         }
     }
-    registration_ = MibNotification(handle, calls.cancel);
+    registration_ = UniqueMibNotification(handle, calls.cancel);
     running_ = true;
     return true;
 }

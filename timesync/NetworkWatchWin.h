@@ -17,9 +17,9 @@
 // clang-format on
 
 #include <memory>
-#include <utility>
 
 #include "timesync/Connectivity.h"
+#include "win32/Handles.h"
 #include "win32/SystemLibrary.h"
 
 namespace vesper::win {
@@ -46,39 +46,6 @@ struct NetworkWatchCalls {
     DWORD(WINAPI* notifyInterface)
     (ADDRESS_FAMILY, PIPINTERFACE_CHANGE_CALLBACK, PVOID, BOOLEAN, HANDLE*) = nullptr;
     DWORD(WINAPI* cancel)(HANDLE) = nullptr;
-};
-
-// One registration for change notices, cancelled by its one owner.
-// CancelMibChangeNotify2 waits for a callback that is running, so it is
-// never called from one (the callbacks only post).
-class MibNotification {
-public:
-    MibNotification() noexcept = default;
-    MibNotification(HANDLE handle, DWORD(WINAPI* cancel)(HANDLE)) noexcept
-        : handle_(handle), cancel_(cancel) {}
-    MibNotification(MibNotification&& other) noexcept
-        : handle_(std::exchange(other.handle_, nullptr)), cancel_(other.cancel_) {}
-    MibNotification& operator=(MibNotification&& other) noexcept {
-        if (this != &other) {
-            reset();
-            handle_ = std::exchange(other.handle_, nullptr);
-            cancel_ = other.cancel_;
-        }
-        return *this;
-    }
-    MibNotification(const MibNotification&) = delete;
-    MibNotification& operator=(const MibNotification&) = delete;
-    ~MibNotification() { reset(); }
-
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
-    void reset() noexcept {
-        if (handle_ && cancel_) cancel_(std::exchange(handle_, nullptr));
-        handle_ = nullptr;
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-    DWORD(WINAPI* cancel_)(HANDLE) = nullptr;
 };
 
 class NetworkWatch {
@@ -109,8 +76,8 @@ public:
 
 private:
     SystemLibrary iphlpapi_;
-    std::unique_ptr<Target> target_;  // read by the callbacks until the registration is cancelled
-    MibNotification registration_;    // last: cancelled before the target goes
+    std::unique_ptr<Target> target_;      // read by the callbacks until the registration is cancelled
+    UniqueMibNotification registration_;  // last: cancelled before the target goes
     bool hint_ = false;
     bool running_ = false;
 };

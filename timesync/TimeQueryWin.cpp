@@ -113,13 +113,9 @@ struct Exchange {
 Exchange AskAddress(TimeQuery::Job& job, const ResolvedAddress& address, DWORD waitMs) {
     const Winsock& ws = job.ws;
     Exchange ex;
-    const SOCKET sock = ws.socket(address.family, SOCK_DGRAM, IPPROTO_UDP);
-    if (sock == INVALID_SOCKET) return ex;
-    struct Closer {
-        const Winsock& ws;
-        SOCKET s;
-        ~Closer() { ws.closesocket(s); }
-    } closer{ws, sock};
+    const UniqueSocket owned(ws.socket(address.family, SOCK_DGRAM, IPPROTO_UDP), ws.closesocket);
+    if (!owned) return ex;
+    const SOCKET sock = owned.get();
 
     if (ws.connect(sock, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0) return ex;
     UniqueKernelHandle ready(::CreateEventW(nullptr, FALSE, FALSE, nullptr));

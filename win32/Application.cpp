@@ -238,11 +238,11 @@ SystemModalScope::SystemModalScope() : outer_(innermostScope) {
     innermostScope = this;
     // Without the hook the dialog cannot be closed from outside, but the
     // quit is still passed on when it ends.
-    hook_ = ::SetWindowsHookExW(WH_CBT, &SystemModalScope::CbtProc, nullptr, ::GetCurrentThreadId());
+    hook_.reset(::SetWindowsHookExW(WH_CBT, &SystemModalScope::CbtProc, nullptr, ::GetCurrentThreadId()));
 }
 
 SystemModalScope::~SystemModalScope() {
-    if (hook_) ::UnhookWindowsHookEx(hook_);
+    hook_.reset();
     innermostScope = outer_;
     if (Application* app = Application::Current(); app && app->quitRequested_)
         ::PostQuitMessage(app->exitCode_);

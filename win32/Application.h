@@ -161,7 +161,7 @@ private:
     friend class Application;
     static LRESULT CALLBACK CbtProc(int code, WPARAM wp, LPARAM lp);
 
-    HHOOK hook_ = nullptr;
+    UniqueWindowsHook hook_;
     HWND window_ = nullptr;
     SystemModalScope* outer_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "win32/Dpi.h"
 
+#include "win32/Handles.h"
 #include "win32/SystemLibrary.h"
 
 namespace vesper::win {
@@ -36,9 +37,8 @@ DpiCalls& SystemDpiCalls() noexcept {
 }
 
 int SystemDpi() noexcept {
-    HDC dc = ::GetDC(nullptr);
-    const int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    if (dc) ::ReleaseDC(nullptr, dc);
+    const WindowDc screen(nullptr);
+    const int dpi = screen.get() ? ::GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
     return dpi > 0 ? dpi : 96;
 }
 

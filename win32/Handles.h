@@ -71,6 +71,17 @@ inline void ReleaseModule(HMODULE h) noexcept {
 inline void DestroyIconHandle(HICON h) noexcept {
     ::DestroyIcon(h);
 }
+inline void CloseRegistryKey(HKEY h) noexcept {
+    ::RegCloseKey(h);
+}
+inline void UnhookWindowsHook(HHOOK h) noexcept {
+    ::UnhookWindowsHookEx(h);
+}
+struct FindTraits {
+    using type = HANDLE;
+    static HANDLE invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void close(HANDLE h) noexcept { ::FindClose(h); }
+};
 }  // namespace detail
 
 using UniqueKernelHandle = UniqueHandle<detail::NullTraits<HANDLE, detail::CloseKernelHandle>>;
@@ -80,6 +91,9 @@ using UniqueMenu = UniqueHandle<detail::NullTraits<HMENU, detail::DestroyMenuHan
 using UniqueModule = UniqueHandle<detail::NullTraits<HMODULE, detail::ReleaseModule>>;
 using UniqueIcon = UniqueHandle<detail::NullTraits<HICON, detail::DestroyIconHandle>>;
 using UniqueMemoryDc = UniqueHandle<detail::NullTraits<HDC, detail::DeleteMemoryDc>>;
+using UniqueRegistryKey = UniqueHandle<detail::NullTraits<HKEY, detail::CloseRegistryKey>>;
+using UniqueWindowsHook = UniqueHandle<detail::NullTraits<HHOOK, detail::UnhookWindowsHook>>;
+using UniqueFind = UniqueHandle<detail::FindTraits>;  // FindFirstFileEx: invalid is -1
 
 // A GDI object (pen, brush, font, bitmap, region) that DeleteObject releases.
 template <typename T>
@@ -89,6 +103,102 @@ using UniqueBrush = UniqueGdi<HBRUSH>;
 using UniqueFont = UniqueGdi<HFONT>;
 using UniqueBitmap = UniqueGdi<HBITMAP>;
 using UniqueRegion = UniqueGdi<HRGN>;
+
+// Owns a handle whose release call is chosen at run time: an entry looked up
+// in a system DLL (the call may be missing from an older Windows, and then
+// nothing was registered), or a test's fake. Released once, by its owner.
+template <typename H, typename Result, H Invalid = H{}>
+class UniqueRegistration {
+public:
+    using Release = Result(WINAPI*)(H);
+
+    UniqueRegistration() noexcept = default;
+    UniqueRegistration(H h, Release release) noexcept : h_(h), release_(release) {}
+    UniqueRegistration(UniqueRegistration&& other) noexcept
+        : h_(std::exchange(other.h_, Invalid)), release_(other.release_) {}
+    UniqueRegistration& operator=(UniqueRegistration&& other) noexcept {
+        if (this != &other) {
+            reset();
+            h_ = std::exchange(other.h_, Invalid);
+            release_ = other.release_;
+        }
+        return *this;
+    }
+    UniqueRegistration(const UniqueRegistration&) = delete;
+    UniqueRegistration& operator=(const UniqueRegistration&) = delete;
+    ~UniqueRegistration() { reset(); }
+
+    H get() const noexcept { return h_; }
+    explicit operator bool() const noexcept { return h_ != Invalid; }
+    // The release call's result; a default Result when there was nothing.
+    Result reset() noexcept {
+        const H old = std::exchange(h_, Invalid);
+        if (old != Invalid && release_) return release_(old);
+        return Result{};
+    }
+
+private:
+    H h_ = Invalid;
+    Release release_ = nullptr;
+};
+
+// SetWinEventHook / UnhookWinEvent.
+using UniqueWinEventHook = UniqueRegistration<HWINEVENTHOOK, BOOL>;
+// RegisterPowerSettingNotification / UnregisterPowerSettingNotification,
+// RegisterSuspendResumeNotification / UnregisterSuspendResumeNotification.
+using UniquePowerNotify = UniqueRegistration<HPOWERNOTIFY, BOOL>;
+// NotifyNetworkConnectivityHintChange or NotifyIpInterfaceChange /
+// CancelMibChangeNotify2, which waits for a callback that is running: never
+// released from one.
+using UniqueMibNotification = UniqueRegistration<HANDLE, DWORD>;
+// A Winsock socket (SOCKET is a UINT_PTR, INVALID_SOCKET all ones) /
+// closesocket, from the ws2_32 the caller loaded.
+using UniqueSocket = UniqueRegistration<UINT_PTR, int, ~UINT_PTR{0}>;
+
+// The region a window was given (SetWindowRgn). After a successful call the
+// system owns the region and deletes it when the window gets another or
+// ends: the window keeps its handle only to tell which region it has, never
+// to use or delete it. A region the system refused stays the caller's and
+// is deleted here.
+class WindowRegion {
+public:
+    // Gives `region` (null: none, the whole window) to `window`; false, with
+    // GetLastError as the call left it, when refused.
+    bool Set(HWND window, UniqueRegion region, bool redraw) noexcept {
+        if (!::SetWindowRgn(window, region.get(), redraw ? TRUE : FALSE)) {
+            const DWORD error = ::GetLastError();
+            region.reset();
+            ::SetLastError(error);
+            return false;
+        }
+        held_ = region.release();  // the system's from here on
+        return true;
+    }
+    // The region the window holds now, the system's; null when none.
+    HRGN get() const noexcept { return held_; }
+
+private:
+    HRGN held_ = nullptr;
+};
+
+// Runs a call when the scope ends, unless dismissed: for a cleanup that has
+// no handle of its own (memory a system call handed out, a state to put
+// back).
+template <typename F>
+class ScopeExit {
+public:
+    explicit ScopeExit(F f) noexcept : f_(std::move(f)) {}
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    ~ScopeExit() {
+        if (armed_) f_();
+    }
+    void Dismiss() noexcept { armed_ = false; }
+
+private:
+    F f_;
+    bool armed_ = true;
+};
 
 // Selects an object into a DC and puts the previous one back on scope exit.
 class SelectedObject {
@@ -121,10 +231,13 @@ private:
     HDC dc_ = nullptr;
 };
 
-// GetDC/ReleaseDC pair.
+// GetDC/ReleaseDC pair (the client area), or GetWindowDC/ReleaseDC (the
+// whole window, frame included).
 class WindowDc {
 public:
-    explicit WindowDc(HWND hwnd) noexcept : hwnd_(hwnd), dc_(::GetDC(hwnd)) {}
+    enum Area { Client, WholeWindow };
+    explicit WindowDc(HWND hwnd, Area area = Client) noexcept
+        : hwnd_(hwnd), dc_(area == WholeWindow ? ::GetWindowDC(hwnd) : ::GetDC(hwnd)) {}
     WindowDc(const WindowDc&) = delete;
     WindowDc& operator=(const WindowDc&) = delete;
     ~WindowDc() {

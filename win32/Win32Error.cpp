@@ -1,5 +1,6 @@
 #include "win32/Win32Error.h"
 
+#include "win32/Handles.h"
 #include "win32/TextConversion.h"
 
 namespace vesper::win {
@@ -11,8 +12,10 @@ std::string SystemWords(DWORD code) {
     DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const ScopeExit freeText([text] {
+        if (text) ::LocalFree(text);
+    });
     std::wstring system = n ? std::wstring(text, n) : std::wstring();
-    if (text) ::LocalFree(text);
     while (!system.empty() && (system.back() == L'\r' || system.back() == L'\n' || system.back() == L'.' ||
                                system.back() == L' ' || system.back() == L'\u3002'))
         system.pop_back();
@@ -28,6 +31,7 @@ UserError Describe(const char* call, DWORD code) {
 }
 }  // namespace
 
-Win32Error::Win32Error(const char* call, DWORD code) : UserError(Describe(call, code)), call_(call), code_(code) {}
+Win32Error::Win32Error(const char* call, DWORD code)
+    : UserError(Describe(call, code)), call_(call), code_(code) {}
 
 }  // namespace vesper::win

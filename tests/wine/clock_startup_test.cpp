@@ -89,7 +89,7 @@ TEST_F(ClockStartTest, CreationHandlerAssignsEveryFieldAndStartsTheFrameTimer) {
     EXPECT_EQ(s.KeyColor, 0xFFFFFF);
     EXPECT_NE(clock.User32Module.get(), nullptr);
     EXPECT_NE(clock.LayeredProc, nullptr);
-    EXPECT_NE(clock.RegionHeldByWindow, nullptr);
+    EXPECT_NE(clock.RegionHeldByWindow.get(), nullptr);
     EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_COLORKEY});
     // One frame every 100 ms from creation on.
     EXPECT_EQ(clock.tmrjikan.Interval(), 100u);
@@ -134,7 +134,7 @@ TEST_F(ClockStartTest, WithoutTheWineRepairTheRegionIsSetOnceAndKeptWithTheLayer
     Tformmein::Env().wineShapeRepair = false;
     Tformmein& clock = CreateClock();
     HWND hwnd = clock.Handle();
-    const HRGN region = clock.RegionHeldByWindow;
+    const HRGN region = clock.RegionHeldByWindow.get();
     ASSERT_NE(region, nullptr);
     clock.Show();
     for (int i = 0; i < 3; ++i) {
@@ -146,7 +146,7 @@ TEST_F(ClockStartTest, WithoutTheWineRepairTheRegionIsSetOnceAndKeptWithTheLayer
     clock.pmTomeiClick();  // colour key again
     clock.tmrjikanTimer();
     app->ProcessMessages();
-    EXPECT_EQ(clock.RegionHeldByWindow, region) << "the disc region is set once and kept";
+    EXPECT_EQ(clock.RegionHeldByWindow.get(), region) << "the disc region is set once and kept";
 
     win::UniqueRegion actual(::CreateRectRgn(0, 0, 0, 0));
     ASSERT_EQ(::GetWindowRgn(hwnd, actual.get()), COMPLEXREGION);

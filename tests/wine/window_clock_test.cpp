@@ -171,7 +171,7 @@ TEST_F(ClockWindowTest, RegionIsTheDiscInscribedInFiveToOneHundredFive) {
         EXPECT_EQ(box.top, 5);
         EXPECT_EQ(box.right, 104);  // the ellipse's right and bottom edges are exclusive
         EXPECT_EQ(box.bottom, 104);
-        EXPECT_NE(clock.RegionHeldByWindow, nullptr);
+        EXPECT_NE(clock.RegionHeldByWindow.get(), nullptr);
     }
 }
 
