@@ -100,6 +100,13 @@ Tformmein::Tformmein()
     TaskTrayMini1.OnMouseDown = [this](TTaskTrayMini& sender, TTaskTrayMini::TMouseButton button,
                                        TTaskTrayMini::TShiftState shift, int x,
                                        int y) { TaskTrayMini1MouseDown(sender, button, shift, x, y); };
+    // The time and date the face shows (as of the pointer's move, hidden or
+    // not) before the plain tip, for those who cannot see the face.
+    TaskTrayMini1.TipAtRest = [this] {
+        const FrameReading now = ReadNow();
+        return TrayTipAt(WordsOf(now.shown, State, now.read.utc), now.read.year, now.read.month,
+                         now.read.day);
+    };
 }
 
 Tformmein::~Tformmein() {

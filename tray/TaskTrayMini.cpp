@@ -139,7 +139,10 @@ void TMyCallback::WMTaskTray(std::intptr_t wParam, std::intptr_t lParam) {
         case kTrayMButtonUp:
             raise(tray.OnMMouseUp, tray.EnableMMouseUp, B::mbMiddle, TTaskTrayMini::ssMiddle);
             break;
-        default:  // moves, right press, double clicks
+        case kTrayMouseMove:
+            tray.PointerRests();
+            break;
+        default:  // right press, double clicks
             break;
     }
 }
@@ -217,6 +220,16 @@ void TTaskTrayMini::RetryAdd() {
     if (unit_.Platform().NotifyIcon(NotifyCall::Modify, notifyData_) ||
         unit_.Platform().NotifyIcon(NotifyCall::Add, notifyData_))
         retriesLeft_ = 0;
+}
+
+void TTaskTrayMini::PointerRests() {
+    if (!TipAtRest || !added_) return;
+    std::string tip = CutTipToCp932(TipAtRest());
+    // Moves come many a second; the words change once a minute.
+    if (tip == notifyData_.szTip) return;
+    const std::string before = std::move(notifyData_.szTip);
+    notifyData_.szTip = std::move(tip);
+    if (!unit_.Platform().NotifyIcon(NotifyCall::Modify, notifyData_)) notifyData_.szTip = before;
 }
 
 bool TTaskTrayMini::TaskbarCreated() {

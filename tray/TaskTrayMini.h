@@ -38,6 +38,7 @@ inline constexpr std::size_t kTrayTipBytes = 63;
 
 // The mouse messages the shell passes in LParam (the values of windows.h's
 // WM_LBUTTONDOWN and so on).
+inline constexpr std::intptr_t kTrayMouseMove = 0x0200;
 inline constexpr std::intptr_t kTrayLButtonDown = 0x0201;
 inline constexpr std::intptr_t kTrayLButtonUp = 0x0202;
 inline constexpr std::intptr_t kTrayRButtonUp = 0x0205;
@@ -179,6 +180,10 @@ public:
     bool EnableMouseDown = true;
     bool EnableMMouseUp = true;
     bool EnableMMouseDown = true;
+    // The tip while the pointer rests on the icon (UTF-8, cut to the tip's
+    // bytes), asked at each move over it: the shell is told only when it
+    // differs from the tip it has. Empty: the tip stays as set.
+    std::function<std::string()> TipAtRest;
 
     std::int32_t IconID() const noexcept { return iconId_; }
     PopupMenuTarget* PopupMenuR() const noexcept { return popupMenuR_.get(); }
@@ -211,6 +216,8 @@ private:
     // One retry: the shell may have taken the icon after all although it
     // answered late (a modify then succeeds); else add it again.
     void RetryAdd();
+    // The pointer moved over the icon: the tip at rest, when it changed.
+    void PointerRests();
 
     TrayUnit& unit_;
     std::function<NativeWindow()> owner_;

@@ -18,9 +18,9 @@ static_assert(static_cast<DWORD>(NotifyCall::Add) == NIM_ADD &&
               static_cast<DWORD>(NotifyCall::Modify) == NIM_MODIFY &&
               static_cast<DWORD>(NotifyCall::Delete) == NIM_DELETE);
 static_assert(WM_TASKTRAY == WM_USER + 101);
-static_assert(kTrayLButtonDown == WM_LBUTTONDOWN && kTrayLButtonUp == WM_LBUTTONUP &&
-              kTrayRButtonUp == WM_RBUTTONUP && kTrayMButtonDown == WM_MBUTTONDOWN &&
-              kTrayMButtonUp == WM_MBUTTONUP);
+static_assert(kTrayMouseMove == WM_MOUSEMOVE && kTrayLButtonDown == WM_LBUTTONDOWN &&
+              kTrayLButtonUp == WM_LBUTTONUP && kTrayRButtonUp == WM_RBUTTONUP &&
+              kTrayMButtonDown == WM_MBUTTONDOWN && kTrayMButtonUp == WM_MBUTTONUP);
 
 namespace {
 

@@ -478,3 +478,68 @@ TEST(TrayTip, CutsAtACharacterBoundaryWithin63Cp932Bytes) {
 
 }  // namespace
 }  // namespace vesper
+
+namespace vesper {
+namespace {
+
+// --- the tip at rest -----------------------------------------------------------
+
+// A move over the icon asks for the tip at rest; the shell hears of it only
+// when it differs from the tip it has, and only for an added icon.
+TEST_F(TrayFixture, TheTipAtRestIsSentWhenItChanges) {
+    Tray t(kOwner, unit);
+    std::string rest = "10:08";
+    int asked = 0;
+    t.TipAtRest = [&] {
+        ++asked;
+        return rest;
+    };
+    Send(1, kTrayMouseMove);
+    EXPECT_EQ(asked, 0) << "no icon yet";
+    ASSERT_TRUE(t.SetIcon(0, kIcon, "plain"));
+    shell.log.clear();
+    shell.records.clear();
+
+    const struct {
+        const char* rest;
+        bool sent;
+    } moves[] = {{"10:08", true}, {"10:08", false}, {"10:08", false}, {"10:09", true}, {"10:09", false}};
+    for (const auto& m : moves) {
+        rest = m.rest;
+        const std::size_t before = shell.records.size();
+        Send(1, kTrayMouseMove);
+        EXPECT_EQ(shell.records.size() - before, m.sent ? 1u : 0u) << m.rest;
+        if (m.sent) {
+            EXPECT_EQ(shell.log.back(), "modify 1");
+            EXPECT_EQ(shell.records.back().szTip, m.rest);
+            EXPECT_EQ(shell.records.back().uFlags & NotifyIconRecord::kFlagTip, NotifyIconRecord::kFlagTip);
+        }
+    }
+    EXPECT_EQ(t.NotifyData().szTip, "10:09");
+    // Other messages ask nothing.
+    asked = 0;
+    Send(1, kTrayLButtonUp);
+    Send(1, 0x0204);
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(TrayFixture, TheTipAtRestIsCutAndARefusedOneIsAskedAgain) {
+    Tray t(kOwner, unit);
+    const std::string kanji = "\xE6\x99\x82";  // 時: two bytes of CP932
+    std::string rest;
+    for (int i = 0; i < 40; ++i) rest += kanji;
+    t.TipAtRest = [&] { return rest; };
+    ASSERT_TRUE(t.SetIcon(0, kIcon, "plain"));
+    shell.accept = false;
+    Send(1, kTrayMouseMove);
+    EXPECT_EQ(t.NotifyData().szTip, "plain") << "refused: the shell keeps the old tip";
+    shell.accept = true;
+    const std::size_t before = shell.records.size();
+    Send(1, kTrayMouseMove);
+    ASSERT_EQ(shell.records.size(), before + 1) << "asked again at the next move";
+    EXPECT_EQ(Cp932Length(shell.records.back().szTip), 62u);
+    EXPECT_EQ(shell.records.back().szTip, CutTipToCp932(rest));
+}
+
+}  // namespace
+}  // namespace vesper
