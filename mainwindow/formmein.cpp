@@ -302,7 +302,7 @@ void Tformmein::NewFaceBitmap() {
     State.DialCenter = layout.DialCenter;
 }
 
-void Tformmein::ReadSettingsAtStart() {
+void Tformmein::ReadSettings() {
     try {
         LoadSettings(State, *position_, SettingsPath());
     } catch (const ColorConversionError&) {
@@ -333,12 +333,48 @@ void Tformmein::KeepOnScreen() {
     if (!(placed == stored)) SetBounds(placed.x, placed.y, Width(), Height());
 }
 
-// The numbers are the steps of the start as docs/recipes.md lists them
+// The start, in the order docs/recipes.md lists these steps by name
 // ("The start, step by step").
 void Tformmein::FormCreate() {
     frameLog_ = FrameLog::FromEnvironment();
-    Image1.SetHint(std::string(Utf8Text(TextId::TrayTip)));    // 1
-    State.SecOffset = State.MinOffset = State.HourOffset = 0;  // 2
+    SetTrayHint();
+    ClearCorrections();
+    LayOutAtWindowDpi();
+    waidsinpl();
+    NewFaceBitmap();
+    ResetSecondHand();
+    TakeDefaults();
+    ReadSettings();
+    PlaceOnMonitor();
+    ChooseTransparency();
+    // The tray icon: once the first frame is on screen (AddTrayIcon, in
+    // FinishStart).
+    BindLayeredWindows();
+    RequireLayeredWindows();
+    SetColours();
+    toumei(State.Alpha, State.KeyColor);
+    // The rest once the loop runs; with a full queue, now.
+    if (!::PostMessageW(Handle(), kFinishStartMessage, 0, 0)) FinishStart();
+}
+
+void Tformmein::FinishStart() {
+    started_ = true;
+    ShowFirstFrame();
+    AddTrayIcon();
+    WatchSight();
+    WatchFullScreen();
+    if (OnStarted) OnStarted();
+}
+
+void Tformmein::SetTrayHint() {
+    Image1.SetHint(std::string(Utf8Text(TextId::TrayTip)));
+}
+
+void Tformmein::ClearCorrections() {
+    State.SecOffset = State.MinOffset = State.HourOffset = 0;
+}
+
+void Tformmein::LayOutAtWindowDpi() {
     // The face at the window's DPI and the designed size until the settings
     // say otherwise.
     SetFaceScale(State, win::WindowDpi(Handle()), DesignSize);
@@ -347,16 +383,22 @@ void Tformmein::FormCreate() {
         Panel1.SetBounds(0, 0, image, image);
         Image1.SetBounds(0, 0, image, image);
     }
-    waidsinpl();          // 3
-    NewFaceBitmap();      // 4
-    State.TenthStep = 1;  // 5
+}
+
+void Tformmein::ResetSecondHand() {
+    State.TenthStep = 1;
     State.TenthCount = 0;
     State.LastSecond = -999;
-    State.IsTransparent = true;  // 6
+}
+
+void Tformmein::TakeDefaults() {
+    State.IsTransparent = true;
     State.LayerMode = LayerColorKey;
     State.FaceSize = DesignSize;
     State.StayOverFullScreen = false;
-    ReadSettingsAtStart();  // 7
+}
+
+void Tformmein::PlaceOnMonitor() {
     // The DPI was read where the window was made, on the primary monitor;
     // the stored place may lie on a monitor of another; and the stored size
     // may not be 100 %. The stored corner stays where it is.
@@ -367,39 +409,49 @@ void Tformmein::FormCreate() {
     } else {
         State.MonitorDpi = placed;
     }
-    State.IsTransparent = AppliedLayerMode(State.LayerMode) == LayerColorKey;  // 8
-    // 9, the tray icon: once the first frame is on screen (FinishStart).
-    BindLayeredWindows();  // 10
-    if (!User32Module) {   // 11
-        win::ShowMessage(WideText(TextId::NoLayeredWindows));
-        if (win::Application* app = win::Application::Current()) app->Terminate();
-    }
-    State.FaceColor = 0xFFFFFF;  // 12
-    State.OffsetDateColor = clRed;
-    State.KeyColor = State.FaceColor;
-    toumei(State.Alpha, State.KeyColor);  // 13
-    // The rest once the loop runs; with a full queue, now.
-    if (!::PostMessageW(Handle(), kFinishStartMessage, 0, 0)) FinishStart();
 }
 
-void Tformmein::FinishStart() {
-    started_ = true;
+void Tformmein::ChooseTransparency() {
+    State.IsTransparent = AppliedLayerMode(State.LayerMode) == LayerColorKey;
+}
+
+void Tformmein::RequireLayeredWindows() {
+    if (User32Module) return;
+    win::ShowMessage(WideText(TextId::NoLayeredWindows));
+    if (win::Application* app = win::Application::Current()) app->Terminate();
+}
+
+void Tformmein::SetColours() {
+    State.FaceColor = 0xFFFFFF;
+    State.OffsetDateColor = clRed;
+    State.KeyColor = State.FaceColor;
+}
+
+void Tformmein::ShowFirstFrame() {
     // The face at once, rather than a timer interval after the window was
     // made, and painted before anything else can hold up the thread.
     tmrjikanTimer();  // draws nothing once a close query has run
     ::UpdateWindow(Panel1.Handle());
+}
+
+void Tformmein::AddTrayIcon() {
     // Adding the icon waits on the shell, for long while Explorer is still
     // starting at log-on: the face need not wait with it.
     TaskTrayMini1.SetIcon(0, AppIcon(), Utf8Text(TextId::TrayTip));
+}
+
+void Tformmein::WatchSight() {
     // Told when the session locks or the display goes off, the clock rests;
     // and a program started (or restarted) behind the lock screen rests at once.
     sightNotifications_.Start(Handle());
     SessionLockedNow();
+}
+
+void Tformmein::WatchFullScreen() {
     // A full-screen program may be in front already (a start at log-on
     // behind a game, a restart during a slide show).
     fullScreenWatch_.Start(Handle(), kFullScreenMessage, kAppBarMessage);
     CheckFullScreen();
-    if (OnStarted) OnStarted();
 }
 
 void Tformmein::CheckFullScreen() {

@@ -178,9 +178,24 @@ private:
     void BuildPopupMenu();
     void FormMouseWheel() {}
     void BindLayeredWindows();
-    // The rest of the start, run by the first turn of the message loop.
+    // The steps of the start (FormCreate), in order.
+    void SetTrayHint();
+    void ClearCorrections();
+    void LayOutAtWindowDpi();
+    void ResetSecondHand();
+    void TakeDefaults();
+    void ReadSettings();
+    void PlaceOnMonitor();
+    void ChooseTransparency();
+    void RequireLayeredWindows();
+    void SetColours();
+    // The rest of the start, run by the first turn of the message loop, and
+    // its steps.
     void FinishStart();
-    void ReadSettingsAtStart();
+    void ShowFirstFrame();
+    void AddTrayIcon();
+    void WatchSight();
+    void WatchFullScreen();
     void KeepOnScreen();
     void RestartClock();
     // Stops the frame timer when nobody can see the clock; draws the
