@@ -85,8 +85,9 @@ struct ClockState {
     Color OffsetDateColor = 0;
     Color KeyColor = 0;
     std::int32_t Alpha = 0;
-    std::int32_t LayerMode = 0;  // as stored; AppliedLayerMode gives the mode in force
-    bool IsTransparent = false;
+    // As stored; AppliedLayerMode gives the mode in force, IsTransparent
+    // (WindowLayers.h) whether the face is see-through.
+    std::int32_t LayerMode = 0;
     std::unique_ptr<Bitmap> FaceBitmap;  // 210x210, null once released
     Rect FaceRect{};
     Point DialCenter{};

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "clockface/WindowLayers.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "mainwindow/OneClock.h"
@@ -32,7 +33,7 @@ void CreateProgramForms(win::Application& app) {
 void HideFromTaskbar(win::Application& app) {
     HWND hwnd = app.Handle();
     LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
-    ::SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_TOOLWINDOW);
+    ::SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | static_cast<LONG_PTR>(kApplicationWindowExStyle));
 }
 
 void ConnectTray(win::Application& app) {

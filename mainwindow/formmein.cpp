@@ -6,6 +6,7 @@
 #include <string>
 
 #include "clockface/DialGeometry.h"
+#include "clockface/WindowLayers.h"
 #include "mainwindow/FrameLog.h"
 #include "mainwindow/FramePace.h"
 #include "mainwindow/PlacementWin.h"
@@ -21,6 +22,9 @@
 #include "win32/Win32Error.h"
 
 namespace vesper {
+
+static_assert(kExToolWindow == WS_EX_TOOLWINDOW && kExLayered == WS_EX_LAYERED &&
+              kLayeredColorKey == LWA_COLORKEY && kLayeredAlpha == LWA_ALPHA);
 
 namespace {
 // Posted by the creation handler: the message loop is running and has shown
@@ -119,9 +123,9 @@ void Tformmein::CreateParams(win::CreateParamsData& params) {
     // No caption, system menu or frame: the window is the disc alone. The
     // dialog border's extended styles stay and give the 3-pixel frame.
     params.Style = WS_POPUP;
-    // As desktop clocks are: not in Alt+Tab, Task View or the taskbar, and
-    // shown on every virtual desktop.
-    params.ExStyle |= WS_EX_TOOLWINDOW;
+    // The layering rule's styles; layered only once the layered-window call
+    // is bound (BindLayeredWindows).
+    params.ExStyle |= ClockWindowLayers(State.LayerMode, false, State.Alpha).exStyle;
 }
 
 void Tformmein::CreateChildren() {
@@ -198,7 +202,9 @@ void Tformmein::BindLayeredWindows() {
     if (User32Module) {
         HWND hwnd = Handle();
         LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
-        ::SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+        ::SetWindowLongPtrW(
+            hwnd, GWL_EXSTYLE,
+            ex | static_cast<LONG_PTR>(ClockWindowLayers(State.LayerMode, true, State.Alpha).exStyle));
     }
 }
 
@@ -207,16 +213,8 @@ void Tformmein::toumei(std::int32_t alpha, Color colour) {
     SetColor(colour);
     COLORREF rgb = win::ColorToRGB(colour);
     if (!User32Module) return;
-    DWORD flags = LWA_COLORKEY;  // LayerColorKey
-    switch (AppliedLayerMode(State.LayerMode)) {
-        case LayerAlpha:
-            flags = LWA_ALPHA;
-            break;
-        case LayerColorKeyAndAlpha:
-            flags = LWA_COLORKEY | LWA_ALPHA;
-            break;
-    }
-    LayeredProc(Handle(), rgb, LayeredAlpha(alpha), flags);
+    const WindowLayers layers = ClockWindowLayers(State.LayerMode, true, alpha);
+    LayeredProc(Handle(), rgb, layers.alpha, layers.layeredFlags);
 }
 
 void Tformmein::Image1MouseDown(win::MouseButton, win::ShiftState Shift, int X, int Y) {
@@ -346,7 +344,7 @@ void Tformmein::FormCreate() {
     TakeDefaults();
     ReadSettings();
     PlaceOnMonitor();
-    ChooseTransparency();
+    // See-through or not follows from the mode read (IsTransparent).
     // The tray icon: once the first frame is on screen (AddTrayIcon, in
     // FinishStart).
     BindLayeredWindows();
@@ -392,8 +390,7 @@ void Tformmein::ResetSecondHand() {
 }
 
 void Tformmein::TakeDefaults() {
-    State.IsTransparent = true;
-    State.LayerMode = LayerColorKey;
+    State.LayerMode = LayerColorKey;  // see-through (IsTransparent)
     State.FaceSize = DesignSize;
     State.StayOverFullScreen = false;
 }
@@ -409,10 +406,6 @@ void Tformmein::PlaceOnMonitor() {
     } else {
         State.MonitorDpi = placed;
     }
-}
-
-void Tformmein::ChooseTransparency() {
-    State.IsTransparent = AppliedLayerMode(State.LayerMode) == LayerColorKey;
 }
 
 void Tformmein::RequireLayeredWindows() {

@@ -186,7 +186,6 @@ private:
     void TakeDefaults();
     void ReadSettings();
     void PlaceOnMonitor();
-    void ChooseTransparency();
     void RequireLayeredWindows();
     void SetColours();
     // The rest of the start, run by the first turn of the message loop, and

@@ -1,6 +1,7 @@
 // The clock's popup menu and its commands, and the tray icon's left press.
 #include <windows.h>
 
+#include "clockface/WindowLayers.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "mainwindow/TrayMenu.h"
@@ -84,7 +85,7 @@ void Tformmein::BuildPopupMenu() {
 }
 
 void Tformmein::PopupMenu1Popup() {
-    menu_->pmTomei->ImageIndex = State.IsTransparent ? 5 : 4;
+    menu_->pmTomei->ImageIndex = IsTransparent(State) ? 5 : 4;
     menu_->pmHihyoji->ImageIndex = Visible() ? 6 : 7;
     // The size in use has the mark; a hand-edited size none.
     auto item = menu_->pmOokisa->Items.begin();
@@ -113,8 +114,7 @@ void Tformmein::pmKoteiClick() {
 }
 
 void Tformmein::pmTomeiClick() {
-    State.IsTransparent = !State.IsTransparent;
-    State.LayerMode = State.IsTransparent ? LayerColorKey : LayerAlpha;
+    State.LayerMode = IsTransparent(State) ? LayerAlpha : LayerColorKey;
     toumei(State.Alpha, State.KeyColor);
 }
 

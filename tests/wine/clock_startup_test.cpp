@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "clockface/WindowLayers.h"
 #include "mainwindow/TrayMenu.h"
 #include "mainwindow/formmein.h"
 #include "tests/support/wine_clock_environment.h"
@@ -39,7 +40,6 @@ protected:
         s.KeyColor = clLime;
         s.Alpha = 3;
         s.LayerMode = 2;
-        s.IsTransparent = false;
         s.FaceRect = {1, 2, 3, 4};
         s.DialCenter = {9, 9};
         s.TenthStep = 4;
@@ -81,7 +81,7 @@ TEST_F(ClockStartTest, CreationHandlerAssignsEveryFieldAndStartsTheFrameTimer) {
     EXPECT_EQ(s.LastSecond, -999);
     // No settings file: the defaults.
     EXPECT_EQ(s.LayerMode, 1);
-    EXPECT_TRUE(s.IsTransparent);
+    EXPECT_TRUE(IsTransparent(s));
     EXPECT_EQ(s.Alpha, 255);
     EXPECT_EQ(s.HandColor, clBlack);
     EXPECT_EQ(s.FaceColor, 0xFFFFFF);
@@ -102,7 +102,7 @@ TEST_F(ClockStartTest, BothLayeredModesFromTheFileStartOpaqueInTheMenuAndToggleT
     Tformmein& clock = CreateClock();
     ClockState& s = clock.State;
     EXPECT_EQ(s.LayerMode, 3);
-    EXPECT_FALSE(s.IsTransparent);
+    EXPECT_FALSE(IsTransparent(s));
     EXPECT_EQ(s.Alpha, 200);
     EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_COLORKEY | LWA_ALPHA});
 
@@ -114,14 +114,14 @@ TEST_F(ClockStartTest, BothLayeredModesFromTheFileStartOpaqueInTheMenuAndToggleT
 
     clock.pmTomeiClick();
     EXPECT_EQ(s.LayerMode, 1);
-    EXPECT_TRUE(s.IsTransparent);
+    EXPECT_TRUE(IsTransparent(s));
     EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_COLORKEY});
     clock.PopupMenu1Popup();
     EXPECT_EQ(menu->Find(kCmdTransparency)->ImageIndex, 5);
 
     clock.pmTomeiClick();
     EXPECT_EQ(s.LayerMode, 2);
-    EXPECT_FALSE(s.IsTransparent);
+    EXPECT_FALSE(IsTransparent(s));
     EXPECT_EQ(LayeredFlags(clock.Handle()), DWORD{LWA_ALPHA});
     clock.PopupMenu1Popup();
     EXPECT_EQ(menu->Find(kCmdTransparency)->ImageIndex, 4);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "clockface/WindowLayers.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "mainwindow/TrayMenu.h"
@@ -123,7 +124,7 @@ TEST_F(CommandsTest, PopupMenu1PopupPicksPicturesFromTheState) {
     };
     for (const Case& c : {Case{true, true, 5, 6}, Case{false, true, 4, 6}, Case{true, false, 5, 7},
                           Case{false, false, 4, 7}}) {
-        state->IsTransparent = c.transparent;
+        state->LayerMode = c.transparent ? LayerColorKey : LayerAlpha;
         if (c.visible)
             main->Show();
         else
@@ -192,11 +193,10 @@ TEST_F(CommandsTest, TransparencyToggleFromEachMode) {
     };
     for (const Case& c : {Case{1, {2, 1, 2}}, Case{2, {1, 2, 1}}, Case{3, {1, 2, 1}}}) {
         state->LayerMode = c.startMode;
-        state->IsTransparent = c.startMode == 1;
         for (int mode : c.modes) {
             main->pmTomeiClick();
             EXPECT_EQ(state->LayerMode, mode) << "from " << c.startMode;
-            EXPECT_EQ(state->IsTransparent, mode == 1);
+            EXPECT_EQ(IsTransparent(*state), mode == 1);
             EXPECT_EQ(flags(), mode == 1 ? DWORD{LWA_COLORKEY} : DWORD{LWA_ALPHA});
         }
     }

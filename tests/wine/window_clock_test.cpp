@@ -14,14 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "clockface/WindowLayers.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "mainwindow/Program.h"
-#include "texts/Texts.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
 #include "tests/support/settings_files.h"
 #include "tests/support/wine_clock_environment.h"
+#include "texts/Texts.h"
 #include "tray/TaskTrayMiniWin.h"
 #include "win32/Application.h"
 #include "win32/ErrorReport.h"
@@ -217,7 +218,7 @@ TEST_F(ClockWindowTest, AModeOutsideOneToThreeIsTheColourKeyAndStaysInTheFile) {
         WriteFile(ini, file);
         Tformmein& clock = CreateStartedClock();
         EXPECT_EQ(State().LayerMode, std::stoi(mode));
-        EXPECT_TRUE(State().IsTransparent);
+        EXPECT_TRUE(IsTransparent(State()));
         COLORREF key = 0;
         BYTE alpha = 0;
         DWORD flags = 0;
@@ -234,7 +235,7 @@ TEST_F(ClockWindowTest, AModeOutsideOneToThreeIsTheColourKeyAndStaysInTheFile) {
         Tformmein& again = CreateStartedClock();
         again.pmTomeiClick();
         EXPECT_EQ(State().LayerMode, LayerAlpha);
-        EXPECT_FALSE(State().IsTransparent);
+        EXPECT_FALSE(IsTransparent(State()));
         ASSERT_TRUE(::GetLayeredWindowAttributes(again.Handle(), &key, &alpha, &flags));
         EXPECT_EQ(flags, DWORD{LWA_ALPHA});
         EXPECT_EQ(alpha, 128);
@@ -371,7 +372,7 @@ TEST_F(ClockWindowTest, StartUpCreatesTheFourFormsInOrderWithTheClockAsMainForm)
     EXPECT_EQ(State().OffsetDateColor, clRed);
     EXPECT_EQ(State().DialCenter, (Point{51, 51}));
     EXPECT_EQ(State().LastSecond, -999);
-    EXPECT_TRUE(State().IsTransparent);
+    EXPECT_TRUE(IsTransparent(State()));
     EXPECT_EQ(State().Alpha, 255);
     EXPECT_EQ(tray.Count(NotifyCall::Add), 0) << "the icon waits for the message loop";
     app->ProcessMessages();
@@ -452,7 +453,7 @@ TEST_F(ClockWindowTest, AColourThatIsNoColourIsReportedAndStartUpFinishesNormall
     EXPECT_EQ(clock.Left(), 44);
     EXPECT_EQ(State().Alpha, 200);
     EXPECT_EQ(State().LayerMode, 2);
-    EXPECT_FALSE(State().IsTransparent);
+    EXPECT_FALSE(IsTransparent(State()));
     EXPECT_EQ(tray.Count(NotifyCall::Add), 1);
     EXPECT_NE(clock.User32Module.get(), nullptr);
     COLORREF key = 0;
