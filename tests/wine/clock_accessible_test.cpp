@@ -71,6 +71,17 @@ class AccessibleTest : public ProgramFormsTest {
 protected:
     void SetUp() override { StartProgram(L"vesper_accessible", clock, Forms::ClockOnly); }
 
+    // The clock window's object as a client holds it (null on failure).
+    IAccessible* HoldObject() {
+        if (!oleacc) oleacc = SystemLibrary(L"oleacc.dll");
+        auto fromWindow = oleacc.Find<FromWindowFn>("AccessibleObjectFromWindow");
+        IAccessible* object = nullptr;
+        if (!fromWindow || FAILED(fromWindow(main->Handle(), static_cast<DWORD>(OBJID_CLIENT),
+                                             __uuidof(IAccessible), reinterpret_cast<void**>(&object))))
+            return nullptr;
+        return object;
+    }
+
     // What a screen reader reads for the clock window.
     std::wstring ReadName(LONG* role = nullptr) {
         if (!oleacc) oleacc = SystemLibrary(L"oleacc.dll");
@@ -159,6 +170,31 @@ TEST_F(AccessibleTest, NameChangeIsAnnouncedOncePerMinuteAfterAClientAsked) {
     main->State.SecOffset = 5;
     main->tmrjikanTimer();
     EXPECT_EQ(changes.Count(), 2) << "a new correction";
+}
+
+// A client may hold the object past the window's end: it answers from then
+// on as a window's standard object does (here: the window is gone), and
+// letting it go is safe.
+TEST_F(AccessibleTest, AnObjectHeldPastTheWindowsEndIsSafe) {
+    IAccessible* object = HoldObject();
+    ASSERT_NE(object, nullptr);
+    App().DestroyForms();
+    formmein = nullptr;
+    main = nullptr;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    const HRESULT hr = object->get_accName(self, &name);
+    if (SUCCEEDED(hr) && name) {
+        EXPECT_EQ(std::wstring(name).find(L"時"), std::wstring::npos) << "no clock's name once it is gone";
+        oleaut32 = SystemLibrary(L"oleaut32.dll");
+        if (auto freeString = oleaut32.Find<FreeStringFn>("SysFreeString")) freeString(name);
+    }
+    VARIANT role{};
+    EXPECT_EQ(object->get_accRole(self, &role), S_OK) << "still a clock";
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_CLOCK);
+    EXPECT_EQ(object->Release(), 0u) << "the client's was the last reference";
 }
 
 // oleacc's calls as a test gives them: each outcome the two can have.
