@@ -16,7 +16,12 @@
 #  - the program-wide form pointers are used only by the main block and the
 #    menu's commands, and the clock window's test seam (Tformmein::Env) is
 #    read only by the clock window's files and written by tests alone
-#    (docs/recipes.md, "Who may reach what").
+#    (docs/recipes.md, "Who may reach what");
+#  - the folders are the layers: nothing includes or links upwards
+#    (tests/layers_check.py);
+#  - docs/code-map.md names every source file and folder, and only what
+#    exists (tests/code_map_check.py says what counts as a source file);
+#    docs/recipes.md lists the clock's start steps as the code calls them.
 # Adding a worker or a loader means adding it here, after reading why.
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -81,5 +86,26 @@ else
     failed=1
 fi
 
-if [ $failed -eq 0 ]; then echo "code rules: 9 passed, 0 failed"; else echo "code rules: FAILED"; fi
+if python3 tests/layers_check.py "$root"; then
+    echo "ok: every include and every target's link goes to a layer below"
+else
+    echo "FAIL: a dependency upwards (above; tests/layers_check.py has the layers)"
+    failed=1
+fi
+
+if python3 tests/code_map_check.py "$root"; then
+    echo "ok: docs/code-map.md names every source file and folder, and nothing gone"
+else
+    echo "FAIL: docs/code-map.md and the tree differ (above)"
+    failed=1
+fi
+
+if python3 tests/start_steps_check.py "$root"; then
+    echo "ok: docs/recipes.md lists the clock's start steps as the code calls them"
+else
+    echo "FAIL: the start's steps in docs/recipes.md and formmein.cpp differ (above)"
+    failed=1
+fi
+
+if [ $failed -eq 0 ]; then echo "code rules: 12 passed, 0 failed"; else echo "code rules: FAILED"; fi
 exit $failed
