@@ -32,7 +32,9 @@ itself: the PC's time minus the shown time, modulo a second):
                     500 ppm.
 
 Reported:
-  - shown seconds that did not get exactly ten frames, tenths 0 to 9;
+  - shown seconds that did not get exactly ten frames, tenths 0 to 9 (a
+    frame that draws just what the frame before drew, a hand held while
+    the shown clock catches up, is counted apart);
   - the delay of each frame after the tenth it draws: the true (or PC's)
     time at the frame's start minus the shown time;
   - frames that drew an earlier time than the frame before (a hand moving
@@ -133,9 +135,15 @@ def main():
         print("frame-starts: no frames in the window")
         return 1
 
-    # The shown seconds: the first and the last may be cut by the window.
+    # The shown seconds: the first and the last may be cut by the window. A
+    # frame that draws what the frame before drew is a held hand (the shown
+    # clock moved back a little): counted apart, not against the second.
     per = {}
-    for _, shown in frames:
+    held = 0
+    for i, (_, shown) in enumerate(frames):
+        if i > 0 and shown == frames[i - 1][1]:
+            held += 1
+            continue
         per.setdefault(shown // 1000, []).append(shown % 1000 // 100)
     whole = sorted(per)[1:-1]
     bad = {s: len(per[s]) for s in whole if sorted(per[s]) != list(range(10))}
@@ -182,7 +190,8 @@ def main():
     print(f"against {against}: {within20:.1f} % of frames within 20 ms after their tenth (goal 95 %); "
           f"delay median {median} ms, min {min(delays)} ms, max {max(delays)} ms")
     print(f"hand moving back: {back_small} frames by under a second (worst {worst_back} ms), "
-          f"{back_big} steps of a second or more; seconds shown twice: {twice}")
+          f"{back_big} steps of a second or more; seconds shown twice: {twice}; "
+          f"frames that held the hand: {held}")
     ok = not bad and within20 >= 95.0 and back_small == 0
     if true_of is not None:
         within30 = 100.0 * sum(0 <= d < 30 for d in delays) / len(delays)
