@@ -222,11 +222,16 @@ void TFormSetei::ShowStatusText(const std::string& text) {
     const int extra = (std::max(kMinLines, lblJikoku.Lines()) - kMinLines) * kLine;
     if (extra == statusExtra_) return;
     statusExtra_ = extra;
-    lblJikoku.SetDesignedBounds({8, 160, 271, kMinLines * kLine + extra});
-    cbJikoku.SetDesignedBounds({8, 194 + extra, 271, 17});
-    cbKidou.SetDesignedBounds({8, 215 + extra, 271, 17});
-    cbZengamen.SetDesignedBounds({8, 236 + extra, 271, 17});
+    // Room first, then the boxes from the bottom up, then the label, so
+    // nothing is drawn over what has not moved yet; then all of it afresh,
+    // as a moved control leaves its old picture where the dialog does not
+    // paint over it.
     SetClientSize(287, 259 + extra);
+    cbZengamen.SetDesignedBounds({8, 236 + extra, 271, 17});
+    cbKidou.SetDesignedBounds({8, 215 + extra, 271, 17});
+    cbJikoku.SetDesignedBounds({8, 194 + extra, 271, 17});
+    lblJikoku.SetDesignedBounds({8, 160, 271, kMinLines * kLine + extra});
+    ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 LRESULT TFormSetei::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
