@@ -21,7 +21,9 @@
 #    (tests/layers_check.py);
 #  - docs/code-map.md names every source file and folder, and only what
 #    exists (tests/code_map_check.py says what counts as a source file);
-#    docs/recipes.md lists the clock's start steps as the code calls them.
+#    docs/recipes.md lists the clock's start steps as the code calls them;
+#  - the clock window's layered-window flags come from the one layering
+#    rule (clockface/WindowLayers.h).
 # Adding a worker or a loader means adding it here, after reading why.
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -78,6 +80,11 @@ only_in "the form pointers are used" '\b(formmein|Formvajon|FormInfo|FormSetei) 
 only_in "the clock window's test seam is read" 'Env\(\)' \
     mainwindow/formmein.h mainwindow/formmein.cpp mainwindow/WineShape.cpp
 only_in "the clock window's test seam is written" 'Env\(\)\.[A-Za-z]+ *=[^=]'
+# The clock window's layering has one rule (clockface/WindowLayers.h): the
+# layered-window flags are named there and where windows.h checks them, and
+# nowhere else chooses them.
+only_in "the layered-window flags are chosen" '\bLWA_(COLORKEY|ALPHA)\b' \
+    clockface/WindowLayers.h mainwindow/formmein.cpp
 
 if python3 tests/user_texts_check.py "$root" "${folders[@]}"; then
     echo "ok: user texts only in texts/"
@@ -107,5 +114,5 @@ else
     failed=1
 fi
 
-if [ $failed -eq 0 ]; then echo "code rules: 12 passed, 0 failed"; else echo "code rules: FAILED"; fi
+if [ $failed -eq 0 ]; then echo "code rules: 13 passed, 0 failed"; else echo "code rules: FAILED"; fi
 exit $failed
