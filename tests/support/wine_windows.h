@@ -160,14 +160,19 @@ struct MenuDriver {
 };
 
 // A chosen menu command arrives as a posted message: dispatch what is
-// queued, leaving a quit request where it is.
-inline void DispatchQueued() {
+// queued, leaving a quit request where it is. The ticks of the timer whose
+// messages go to `droppedTimer`, when given, are taken out unrun: a test
+// that draws the frames itself at a set time keeps the real timer from
+// drawing one more (on a busy machine it ticks between a command and the
+// checks after it).
+inline void DispatchQueued(HWND droppedTimer = nullptr) {
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {  // PeekMessage hands it out whatever the filter
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             return;
         }
+        if (droppedTimer && msg.message == WM_TIMER && msg.hwnd == droppedTimer) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }

@@ -70,12 +70,14 @@ protected:
         main->State.TenthCount = 5;
     }
 
-    // The show/hide item chosen from the clock's own menu with its access key.
+    // The show/hide item chosen from the clock's own menu with its access
+    // key. The frames after it are the test's own: a tick of the real timer
+    // meanwhile is dropped, not drawn.
     void MenuShowHide() {
         MenuDriver::Arm({'H'});
         main->PopupMenu1->Popup(300, 300);
         ASSERT_TRUE(MenuDriver::sight.seen);
-        DispatchQueued();
+        DispatchQueued(main->tmrjikan.Handle());
     }
 
     // Whether a tick of the frame timer arrives within about a third of a
