@@ -21,6 +21,12 @@ namespace {
 struct Script {
     enum class Async { Never, Later, AtOnce, Refuse } async = Async::Never;
     bool cancelWorks = true;
+    // 0: the cancel completes the lookup before it returns; otherwise the
+    // system completes it this much later, on a thread of its own, as
+    // Windows does (20 to 50 ms were seen).
+    DWORD cancelLagMs = 0;
+    ULONGLONG cancelledAt = 0;  // GetTickCount64 as the cancel came
+    ULONGLONG reportedAt = 0;   // and once the late completion was signalled
     std::vector<std::wstring> names;
     std::vector<DWORD> timeouts;  // ms, as passed
     int cancels = 0;
@@ -30,6 +36,8 @@ struct Script {
     INT completion = 0;
     HANDLE plainRelease = nullptr;  // the plain lookup returns once set
 } script;
+// The system's thread that completes a cancelled lookup late.
+std::unique_ptr<check::TestThread> lateCompletion;
 
 // One IPv4 address, 127.0.0.1:123, in the lists the fakes give.
 sockaddr_in loopback() {
@@ -79,6 +87,18 @@ INT WSAAPI FakeCancel(LPHANDLE handle) {
     ++script.cancels;
     EXPECT_EQ(*handle, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x77)));
     if (!script.cancelWorks) return WSA_INVALID_HANDLE;
+    if (script.cancelLagMs) {
+        const HANDLE done = script.overlapped->hEvent;
+        const DWORD lag = script.cancelLagMs;
+        script.cancelledAt = ::GetTickCount64();
+        lateCompletion = std::make_unique<check::TestThread>([done, lag] {
+            ::Sleep(lag);
+            script.completion = WSA_E_CANCELLED;
+            ::SetEvent(done);
+            script.reportedAt = ::GetTickCount64();
+        });
+        return 0;
+    }
     script.completion = WSA_E_CANCELLED;
     ::SetEvent(script.overlapped->hEvent);
     return 0;
@@ -123,6 +143,7 @@ protected:
         cancel.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
         ASSERT_TRUE(cancel);
     }
+    void TearDown() override { lateCompletion.reset(); }
     UniqueKernelHandle cancel;
 };
 
@@ -147,10 +168,35 @@ TEST_F(NameLookupTest, ALookupThatNeverReturnsIsCancelledWhenItsTimeIsUp) {
         // The system is told the same limit; the wait ends there either way.
         ASSERT_EQ(script.timeouts.size(), 1u);
         EXPECT_EQ(script.timeouts[0], 400u);
-        EXPECT_GE(took, 390u);
+        // A cancel never reported is waited for all the same, as long as a
+        // late report may take.
+        EXPECT_GE(took, 390u + (c.abandoned ? kLookupCancelWaitMs : 0u));
         EXPECT_LT(took, 400u + kLookupCancelWaitMs + 300u);
         EXPECT_EQ(script.plainCalls, 0);
     }
+}
+
+// Windows reports a cancelled lookup some 20 to 50 ms after the cancel, from
+// a thread of its own: that report is waited for, so the lookup's state is
+// freed and ws2_32 may be cleaned up, instead of both being left to the
+// process's end. A run is judged only when the system's thread reported
+// within 60 ms of the cancel (on a busy machine it may come later, and the
+// lookup is then rightly given up): the wait is judged, not the load.
+TEST_F(NameLookupTest, ACancelReportedLaterOnTheSystemsThreadIsWaitedFor) {
+    constexpr ULONGLONG kOnTime = 60;
+    for (int run = 0; run < 50; ++run) {
+        script = Script{};
+        script.cancelLagMs = 20;
+        const LookupResult r = LookUp(Fakes(true), L"hang.example", L"123", cancel.get(), 100);
+        lateCompletion.reset();  // the system's thread has reported
+        ASSERT_EQ(script.cancels, 1);
+        if (script.reportedAt - script.cancelledAt > kOnTime) continue;
+        EXPECT_EQ(r.error, WSAETIMEDOUT);
+        EXPECT_FALSE(r.abandoned) << "reported " << script.reportedAt - script.cancelledAt
+                                  << " ms after the cancel";
+        return;
+    }
+    FAIL() << "the system's thread never reported within " << kOnTime << " ms of the cancel";
 }
 
 TEST_F(NameLookupTest, TheCancelEventEndsALookupAtOnce) {
