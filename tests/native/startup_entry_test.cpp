@@ -119,6 +119,9 @@ std::vector<Row> Rows() {
     const StartupRegistry::Value spacedWithSwitch{L"Vesperdial-0BADF00F",
                                                   L"C:\\Program Files\\Vesperdial\\Vesperdial.exe /x"};
     const StartupRegistry::Value noExtension{L"Vesperdial-0BADF010", L"D:\\Apps\\Vesperdial\\Vesperdial /x"};
+    // A tab ends the program's path as a space does.
+    const StartupRegistry::Value tabbedSwitch{L"Vesperdial-0BADF012",
+                                              L"D:\\Apps\\Vesperdial\\Vesperdial.exe\t/x"};
     // ... while one whose file is gone is a place the program moved from.
     const StartupRegistry::Value movedWithSwitch{L"Vesperdial-0BADF011", L"E:\\Old place\\Vesperdial.exe /x"};
     return {
@@ -155,11 +158,11 @@ std::vector<Row> Rows() {
          {withSwitch, ours, backup},
          {withSwitch, backup}},
         {"unquoted values of the name scheme with an argument",
-         {copyWithSwitch, spacedWithSwitch, noExtension, movedWithSwitch},
+         {copyWithSwitch, spacedWithSwitch, noExtension, tabbedSwitch, movedWithSwitch},
          {{movedWithSwitch.name, kOff}},
          false,
-         {copyWithSwitch, spacedWithSwitch, noExtension, ours},
-         {copyWithSwitch, spacedWithSwitch, noExtension, movedWithSwitch}},
+         {copyWithSwitch, spacedWithSwitch, noExtension, tabbedSwitch, ours},
+         {copyWithSwitch, spacedWithSwitch, noExtension, tabbedSwitch, movedWithSwitch}},
     };
 }
 
