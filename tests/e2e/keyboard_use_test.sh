@@ -38,9 +38,9 @@ menu_inside() {
             $1 > 40 && $2 > 40 && $3 >= x0 && $3 <= x1 && $4 >= y0 && $4 <= y1 { found = 1 }
             END { exit !found }'
 }
-# Pixels of exactly RRGGBB in the screenshot's rectangle W H X Y.
+# Pixels of exactly RRGGBB in the rectangle W H X Y of the picture PNG.
 count_colour() {
-    convert "$shots/$1.png" -crop "$3x$4+$5+$6" +repage -format %c histogram:info:- |
+    convert "$1" -crop "$3x$4+$5+$6" +repage -format %c histogram:info:- |
         awk -v want="#$2" 'toupper($3) == toupper(want) { n += $1 } END { print n + 0 }'
 }
 red_at_least() { test "$(count_colour "$1" FF0000 "${@:3}")" -ge "$2"; }
@@ -89,21 +89,19 @@ check "and the keyboard is the clock's again: Shift+F10 opens it once more" wait
 
 xdotool key s
 check "S opens the correction dialog" wait_for 5 has_dialog
-sleep 1
+# Keys typed before the dialog has the keyboard would be lost.
+check "the dialog has the keyboard" wait_for 10 has_keyboard 'Vesperdial 設定'
 shot 02-dialog
-check "no correction: no red on the face" no_red 02-dialog $band
+check "no correction: no red on the face" no_red "$shots/02-dialog.png" $band
 xdotool key Up Up Up
-sleep 0.6
-shot 03-seconds-up
-check "Up in the seconds field turns the date box red" red_at_least 03-seconds-up 20 $band
+shot_when 03-seconds-up red_at_least 20 $band
+check "Up in the seconds field turns the date box red" red_at_least "$shots/03-seconds-up.png" 20 $band
 # Edit2, BitBtn2, BitBtn3, Edit3, BitBtn1.
 xdotool key Tab Tab Tab Tab Tab
-sleep 0.3
 shot 04-on-reset-button
 xdotool key Return
-sleep 0.6
-shot 05-reset
-check "Enter on the seconds' reset button takes the red away" no_red 05-reset $band
+shot_when 05-reset no_red $band
+check "Enter on the seconds' reset button takes the red away" no_red "$shots/05-reset.png" $band
 check "Enter closed nothing" has_dialog
 xdotool key alt+F4
 check "Alt+F4 closes the dialog" wait_for 5 no_dialog
@@ -116,14 +114,15 @@ sleep 0.5
 xdotool key Escape
 check "Esc closes the dialog as its close button does" wait_for 5 no_dialog
 
-sleep 0.5
+# The clock has the keyboard again only once the dialog has gone and the
+# clock is active once more: a key before that reaches no window.
+check "the clock has the keyboard again" wait_for 10 has_keyboard Vesper
 xdotool key Menu
-check "the menu key opens the menu too" wait_for 5 menu_over_disc
+check "the menu key opens the menu too" wait_for 10 menu_over_disc
 xdotool key v
 check "V shows the version window" wait_for 5 bash -c "xdotool search --onlyvisible --name '^Pixlune\$' >/dev/null"
-sleep 1
+wait_for 10 has_keyboard Pixlune
 xdotool key ctrl+a
-sleep 0.5
 shot 06-version-select-all
 
 version_gone() { ! xdotool search --onlyvisible --name '^Pixlune$' >/dev/null; }

@@ -22,8 +22,7 @@ check "the clock shows" wait_for 60 clock_visible
 # The whole disc inside the screen: window left 1024 - 105, top as stored.
 check "a sliver at left=1018 comes back onto the screen" test "$(clock_position)" = "919 300"
 read -r left top <<<"$(clock_position)"
-sleep 2
-shot 01-white-hands
+shot_when 01-white-hands face "$left" "$top" count-at-least 400 $nearwhite 8 8 100 100
 s=$shots/01-white-hands.png
 check "no white pixel of the face is drawn (keyed out)" face "$s" "$left" "$top" none-of $white -3 -3 122 122
 check "numerals, ticks and hands show one step off white" \
@@ -33,16 +32,11 @@ check "tick 0 in place" face "$s" "$left" "$top" colour-at 51 4 $nearwhite
 # A right press on a numeral's near-white pixels opens the clock's menu;
 # exit from it. At the screen's right edge the menu opens to the left of
 # the press, so any menu of the program counts.
-menu_shown() {
-    xwininfo -root -tree | grep '(has no name): ("vesperdial.exe"' |
-        grep -qE ' ([4-9][0-9]|[1-9][0-9]{2,})x([4-9][0-9]|[1-9][0-9]{2,})\+'
-}
-press_opens_menu() { press_until_menu "$1" "$2" menu_shown; }
+press_opens_menu() { press_until_menu "$1" "$2" program_menu_shown; }
 n=$(numeral_pixel "$s" "$left" "$top" $nearwhite)
 check "a block of the numeral 12 is drawn" test -n "$n"
 read -r nx ny <<<"$n"
-no_menu() { ! menu_shown; }
-check "no menu before the press" no_menu
+check "no menu before the press" no_program_menu
 check "a press on the numeral opens the clock's menu" press_opens_menu $((left + 3 + nx)) $((top + 3 + ny))
 shot 02-menu
 xdotool key x

@@ -76,7 +76,11 @@ has_every_key() {
 }
 
 failures=0
-check() {  # check "what" command...
+# check "what" command...: the first check that fails ends the script. Its
+# clock goes with it at once (the EXIT trap ends the program and its
+# wineserver): a script that went on would wait out every later wait_for,
+# and a `wineserver -w` behind a clock that never closed waits for ever.
+check() {
     local what=$1
     shift
     if "$@"; then
@@ -84,10 +88,15 @@ check() {  # check "what" command...
     else
         echo "FAIL - $what"
         failures=$((failures + 1))
+        # The screen as the check found it, for a look.
+        [ -n "${shots:-}" ] && shot zz-at-failure
+        echo "screenshots: ${shots:-none}"
+        echo "the first failed check ends the test"
+        exit 1
     fi
 }
 finish() {
-    echo "screenshots: $shots"
+    echo "screenshots: ${shots:-none}"
     [ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
     echo "all checks passed"
 }
@@ -103,6 +112,16 @@ wait_for() {  # wait_for seconds command...
 }
 
 shot() { import -window root "$shots/$1.png"; }
+# shot_when NAME CHECK...: screenshots NAME until CHECK, given the picture's
+# path first, holds (10 s at most), and keeps that picture: a window just
+# shown, moved or changed is drawn a repaint or two later, later still on a
+# busy machine. Fails when the picture never shows it.
+shot_when() {
+    local name=$1
+    shift
+    wait_for 10 shot_shows "$name" "$@"
+}
+shot_shows() { shot "$1" && "$2" "$shots/$1.png" "${@:3}" >/dev/null; }
 
 # Visible windows with exactly this name, one id a line.
 visible_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
@@ -143,20 +162,29 @@ menu_rect() {
                 if (dx <= 0 && dx >= -4 && dy <= 0 && dy >= -4) { print $3, $4, $1, $2; exit } }'
 }
 menu_near() { [ -n "$(menu_rect "$1" "$2")" ]; }
+# Whether any popup menu of the program shows.
+program_menu_shown() {
+    xwininfo -root -tree | grep '(has no name): ("vesperdial.exe"' |
+        grep -qE ' ([4-9][0-9]|[1-9][0-9]{2,})x([4-9][0-9]|[1-9][0-9]{2,})\+'
+}
+no_program_menu() { ! program_menu_shown; }
 # press_until_menu X Y COMMAND...: right press at X,Y until COMMAND says a
-# menu shows (the first press may come before the window takes input).
+# menu shows (the first press may come before the window takes input). A
+# menu may take seconds to open on a busy machine: each press waits 10 s for
+# it, and a press again comes only once no menu of the program shows, so it
+# never lands on a menu that was on its way.
 press_until_menu() {
     local x=$1 y=$2 i
     shift 2
     for i in 1 2 3; do
         xdotool mousemove "$x" "$y" mousedown 3
-        if wait_for 3 "$@"; then
+        if wait_for 10 "$@"; then
             xdotool mouseup 3
             return 0
         fi
         xdotool mouseup 3
         xdotool key Escape
-        sleep 0.5
+        wait_for 5 no_program_menu
     done
     return 1
 }
@@ -202,6 +230,8 @@ face() {
 numeral_pixel() {
     face "$1" "$2" "$3" disc-pixel "$4" 2 40 7 60 24 | tail -1
 }
+# has_numeral PNG LEFT TOP COLOUR: whether the numeral 12 is drawn so.
+has_numeral() { test -n "$(numeral_pixel "$@")"; }
 
 # The icon's "x y" in Wine's own small tray window, shown only with icons.
 tray_icon() {
@@ -225,6 +255,17 @@ shell_events() {
         -lshell32 -luser32 || { echo "cannot build the shell helper"; exit 1; }
     wine "$exe" "$@" </dev/null >/dev/null 2>&1
 }
+
+# keyboard_window: the title of the top-level window that has the keyboard
+# focus (keyboard_window.c), built on the first call; has_keyboard TITLE:
+# whether that is TITLE. Keys typed before the window has it are lost.
+keyboard_window() {
+    local exe=$work/keyboard_window.exe
+    [ -f "$exe" ] || x86_64-w64-mingw32-gcc -O1 -o "$exe" "$VESPER_SOURCE_DIR/tests/e2e/keyboard_window.c" ||
+        { echo "cannot build keyboard_window"; exit 1; }
+    wine "$exe" </dev/null 2>/dev/null | tr -d '\r'
+}
+has_keyboard() { test "$(keyboard_window)" = "$1"; }
 
 # dialog_fields: the correction dialog's fields as another process reads
 # them (dialog_texts.c): "sec=", "min=", "hour=" and "status=" lines; field

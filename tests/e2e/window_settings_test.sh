@@ -21,20 +21,26 @@ white=FFFFFF
 error_box() { visible_named Vesperdial | head -1; }
 box_shown() { [ -n "$(error_box)" ]; }
 box_gone() { ! box_shown; }
-# Presses the box's default button.
+# Presses the box's default button, once the box has the keyboard.
 dismiss_box() {
     local box
     box=$(error_box)
     [ -n "$box" ] || return 1
     xdotool windowfocus "$box" 2>/dev/null
+    wait_for 10 has_keyboard Vesperdial || return 1
     xdotool key Return
     wait_for 5 box_gone
 }
-# Closes the clock through its menu: right press on a numeral, then X.
+# close_clock NAME COLOUR: closes the clock through its menu: right press on
+# a numeral drawn in COLOUR (once the face shows it), then X. Wine's tray
+# window covers the top-left corner, a clock at 0,0 included, once the icon
+# is there (seconds after the clock on a busy machine): the numeral's pixel
+# is picked from a screenshot with the tray shown, so it is one in sight.
 close_clock() {
     local left top n
     read -r left top <<<"$(clock_position)"
-    shot "$1"
+    wait_for 30 has_tray_icon || return 1
+    shot_when "$1" has_numeral "$left" "$top" "$2" || return 1
     n=$(numeral_pixel "$shots/$1.png" "$left" "$top" "$2")
     [ -n "$n" ] || return 1
     read -r nx ny <<<"$n"
@@ -47,7 +53,6 @@ mkdir -p "$dir"
 start_clock "$dir"
 check "the clock shows" wait_for 60 clock_visible
 check "at the default place" test "$(clock_position)" = "0 0"
-sleep 1
 check "closing through the menu" close_clock 01-defaults $black
 check "ends the program" wait_for 15 app_ended
 clock_settings clBlack 0 0 >"$work/expected.ini"
@@ -58,13 +63,11 @@ dir=$work/badcolour
 write_clock_settings "$dir" Black 400 300
 start_clock "$dir"
 check "the error box shows" wait_for 60 box_shown
-sleep 1
 shot 02-colour-error
 check "dismissing it" dismiss_box
 check "then the clock shows" wait_for 10 clock_visible
 check "at its stored place" test "$(clock_position)" = "400 300"
-sleep 1
-shot 03-after-colour-error
+shot_when 03-after-colour-error face 400 300 count-at-least 400 $black 8 8 100 100
 check "a normal clock: the white is keyed out" face "$shots/03-after-colour-error.png" 400 300 none-of $white -3 -3 122 122
 check "the background shows through the disc" \
     face "$shots/03-after-colour-error.png" 400 300 count-at-least 3000 $desk 8 8 100 100
@@ -85,8 +88,7 @@ xdotool mousemove $((screen_w - 5)) $((screen_h - 5))
 start_clock "$dir"
 check "a clock with mode 99 shows" wait_for 60 clock_visible
 check "at its stored place" test "$(clock_position)" = "400 300"
-sleep 1
-shot 05-mode-99
+shot_when 05-mode-99 face 400 300 count-at-least 400 $black 8 8 100 100
 check "drawn: black numerals, ticks and hands" \
     face "$shots/05-mode-99.png" 400 300 count-at-least 400 $black 8 8 100 100
 check "keyed out: the white is not drawn" face "$shots/05-mode-99.png" 400 300 none-of $white -3 -3 122 122
@@ -107,8 +109,7 @@ xdotool mousemove $((screen_w - 5)) $((screen_h - 5))
 start_clock "$dir"
 check "a clock from a CR-only file shows" wait_for 60 clock_visible
 check "at its stored place" test "$(clock_position)" = "400 300"
-sleep 1
-shot 07-cr-file
+shot_when 07-cr-file face 400 300 count-at-least 400 FF0000 8 8 100 100
 check "in the stored colour: red numerals, ticks and hands" \
     face "$shots/07-cr-file.png" 400 300 count-at-least 400 FF0000 8 8 100 100
 check "transparent, as stored" face "$shots/07-cr-file.png" 400 300 none-of $white -3 -3 122 122
@@ -122,10 +123,8 @@ dir=$work/unwritable
 mkdir -p "$dir/Vesperdial.ini"
 start_clock "$dir"
 check "the clock shows" wait_for 60 clock_visible
-sleep 1
 check "closing through the menu" close_clock 09-unwritable $black
 check "the error box shows" wait_for 10 box_shown
-sleep 1
 shot 10-write-error
 check "dismissing it" dismiss_box
 check "the program still ends" wait_for 15 app_ended
