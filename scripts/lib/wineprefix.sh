@@ -17,6 +17,8 @@
 # A copy hard-links the template's loadable binaries (DLLs, programs, drivers,
 # code page tables: 675 of its 695 MB) and copies everything else (registry,
 # ini files, the user's folders), so a test run does not write gigabytes.
+# On another file system than the template (a tmpfs /tmp), where no hard
+# link reaches, a copy is a full one.
 # Only Wine's own update of a prefix rewrites those binaries, in place, and
 # so through the links into the template and every other copy: Wine runs it
 # when the prefix's stamp differs from its wine.inf's time, as it does under
@@ -81,11 +83,19 @@ if [ "$keep" = keep ]; then
 fi
 rm -rf "$copy"
 mkdir -p "$copy" || exit 1
-cp -a --link "$template/." "$copy/" || exit 1
-(cd "$template" && find . -type f ! \( -name '*.dll' -o -name '*.exe' -o -name '*.drv' -o -name '*.sys' \
-    -o -name '*.ocx' -o -name '*.cpl' -o -name '*.acm' -o -name '*.ax' -o -name '*.tlb' -o -name '*.ds' \
-    -o -name '*.nls' -o -name '*.msstyles' \) -print0 |
-    xargs -0 -r cp -a --parents --remove-destination -t "$copy/") || exit 1
+# A hard link cannot leave its file system (EXDEV): a copy in a /tmp of its
+# own (a tmpfs, as Debian 13 has by default) gets the whole template copied
+# instead, shared block by block where the file system can (reflink).
+if ln "$template/.vesper-ready" "$copy/.vesper-link-probe" 2>/dev/null; then
+    rm -f "$copy/.vesper-link-probe"
+    cp -a --link "$template/." "$copy/" || exit 1
+    (cd "$template" && find . -type f ! \( -name '*.dll' -o -name '*.exe' -o -name '*.drv' -o -name '*.sys' \
+        -o -name '*.ocx' -o -name '*.cpl' -o -name '*.acm' -o -name '*.ax' -o -name '*.tlb' -o -name '*.ds' \
+        -o -name '*.nls' -o -name '*.msstyles' \) -print0 |
+        xargs -0 -r cp -a --parents --remove-destination -t "$copy/") || exit 1
+else
+    cp -a --reflink=auto "$template/." "$copy/" || exit 1
+fi
 rm -f "$copy/.vesper-ready" "$copy/.update-timestamp"
 printf disable >"$copy/.update-timestamp"
 printf %s "$made_from" >"$copy/.vesper-made-from"
