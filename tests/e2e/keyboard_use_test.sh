@@ -84,8 +84,9 @@ shot 01-menu
 no_menu_over_disc() { ! menu_over_disc; }
 xdotool key Escape
 check "Esc closes the menu" wait_for 5 no_menu_over_disc
+check "the clock has the keyboard" wait_for 10 has_keyboard Vesper
 xdotool key shift+F10
-check "and the keyboard is the clock's again: Shift+F10 opens it once more" wait_for 5 menu_over_disc
+check "and the keyboard is the clock's again: Shift+F10 opens it once more" wait_for 10 menu_over_disc
 
 xdotool key s
 check "S opens the correction dialog" wait_for 5 has_dialog
@@ -105,18 +106,18 @@ check "Enter on the seconds' reset button takes the red away" no_red "$shots/05-
 check "Enter closed nothing" has_dialog
 xdotool key alt+F4
 check "Alt+F4 closes the dialog" wait_for 5 no_dialog
-sleep 0.5
-xdotool key Menu
-check "the menu key opens the menu" wait_for 5 menu_over_disc
-xdotool key s
-check "S opens the dialog again" wait_for 5 has_dialog
-sleep 0.5
-xdotool key Escape
-check "Esc closes the dialog as its close button does" wait_for 5 no_dialog
-
 # The clock has the keyboard again only once the dialog has gone and the
 # clock is active once more: a key before that reaches no window.
 check "the clock has the keyboard again" wait_for 10 has_keyboard Vesper
+xdotool key Menu
+check "the menu key opens the menu" wait_for 10 menu_over_disc
+xdotool key s
+check "S opens the dialog again" wait_for 5 has_dialog
+check "the dialog has the keyboard again" wait_for 10 has_keyboard 'Vesperdial 設定'
+xdotool key Escape
+check "Esc closes the dialog as its close button does" wait_for 5 no_dialog
+
+check "and then the clock" wait_for 10 has_keyboard Vesper
 xdotool key Menu
 check "the menu key opens the menu too" wait_for 10 menu_over_disc
 xdotool key v
@@ -143,12 +144,13 @@ drag_face() {
 }
 clock_corner() { eval "$(xdotool getwindowgeometry --shell "$clock")"; echo "$X,$Y"; }
 at_start=$(clock_corner)
+# The command runs once the menu has gone, before any later input.
 check "L in the menu locks the position" menu_command $((cx + cw / 2)) $((cy + cw / 3)) l
-sleep 0.5
+wait_for 5 no_program_menu
 drag_face
 check "locked, a drag leaves the clock where it is" test "$(clock_corner)" = "$at_start"
 check "L in the menu again lets it go" menu_command $((cx + cw / 2)) $((cy + cw / 3)) l
-sleep 0.5
+wait_for 5 no_program_menu
 drag_face
 moved() { test "$(clock_corner)" != "$at_start"; }
 check "and the drag moves it" wait_for 5 moved

@@ -42,7 +42,8 @@ clock_menu() {
     xdotool mousemove 1200 900
     sleep 0.5
     read -r left top <<<"$(clock_position)"
-    shot "$name"
+    wait_for 20 second_hand_off_twelve || return 1
+    shot_when "$name" has_numeral "$left" "$top" "$colour" || return 1
     n=$(numeral_pixel "$shots/$name.png" "$left" "$top" "$colour")
     [ -n "$n" ] || return 1
     read -r nx ny <<<"$n"

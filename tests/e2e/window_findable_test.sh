@@ -22,6 +22,8 @@ check "the clock shows" wait_for 60 clock_visible
 # The whole disc inside the screen: window left 1024 - 105, top as stored.
 check "a sliver at left=1018 comes back onto the screen" test "$(clock_position)" = "919 300"
 read -r left top <<<"$(clock_position)"
+# The numeral pressed below is picked from this screenshot.
+wait_for 20 second_hand_off_twelve
 shot_when 01-white-hands face "$left" "$top" count-at-least 400 $nearwhite 8 8 100 100
 s=$shots/01-white-hands.png
 check "no white pixel of the face is drawn (keyed out)" face "$s" "$left" "$top" none-of $white -3 -3 122 122

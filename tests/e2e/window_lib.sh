@@ -232,6 +232,16 @@ numeral_pixel() {
 }
 # has_numeral PNG LEFT TOP COLOUR: whether the numeral 12 is drawn so.
 has_numeral() { test -n "$(numeral_pixel "$@")"; }
+# Whether the second hand of a clock on the PC's time is away from the
+# numeral 12 now and for 13 s more: a pixel picked there from a screenshot
+# between 58 and 2 s past the minute may be the hand's, keyed out by the time
+# of the press, which then reaches the desktop instead. Wait for it
+# (wait_for 20) before a screenshot that picks a numeral's pixel to press.
+second_hand_off_twelve() {
+    local s
+    s=$(date +%-S)
+    [ "$s" -ge 5 ] && [ "$s" -le 45 ]
+}
 
 # The icon's "x y" in Wine's own small tray window, shown only with icons.
 tray_icon() {

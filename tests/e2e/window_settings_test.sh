@@ -35,11 +35,13 @@ dismiss_box() {
 # a numeral drawn in COLOUR (once the face shows it), then X. Wine's tray
 # window covers the top-left corner, a clock at 0,0 included, once the icon
 # is there (seconds after the clock on a busy machine): the numeral's pixel
-# is picked from a screenshot with the tray shown, so it is one in sight.
+# is picked from a screenshot with the tray shown, so it is one in sight,
+# and with the second hand elsewhere.
 close_clock() {
     local left top n
     read -r left top <<<"$(clock_position)"
     wait_for 30 has_tray_icon || return 1
+    wait_for 20 second_hand_off_twelve || return 1
     shot_when "$1" has_numeral "$left" "$top" "$2" || return 1
     n=$(numeral_pixel "$shots/$1.png" "$left" "$top" "$2")
     [ -n "$n" ] || return 1
