@@ -128,9 +128,17 @@ public:
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
         return standard_->get_accParent(parent);
     }
-    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* n) override { return standard_->get_accChildCount(n); }
-    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
-        return standard_->get_accChild(child, out);
+    // The clock is one thing: the face's panel, whose object is this one,
+    // is no child of it (a tree walker would go round in a circle).
+    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* n) override {
+        if (!n) return E_POINTER;
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT, IDispatch** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        return E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
         return standard_->get_accValue(child, value);
@@ -164,10 +172,23 @@ public:
         return standard_->accLocation(x, y, w, h, child);
     }
     HRESULT STDMETHODCALLTYPE accNavigate(LONG dir, VARIANT start, VARIANT* end) override {
+        if (!end) return E_POINTER;
+        if (dir == NAVDIR_FIRSTCHILD || dir == NAVDIR_LASTCHILD) {
+            end->vt = VT_EMPTY;
+            return S_FALSE;
+        }
         return standard_->accNavigate(dir, start, end);
     }
     HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) override {
-        return standard_->accHitTest(x, y, child);
+        if (!child) return E_POINTER;
+        const HRESULT hr = standard_->accHitTest(x, y, child);
+        // Over the face (the panel's window): the clock itself.
+        if (hr == S_OK && child->vt == VT_DISPATCH) {
+            if (child->pdispVal) child->pdispVal->Release();
+            child->vt = VT_I4;
+            child->lVal = CHILDID_SELF;
+        }
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
         return standard_->accDoDefaultAction(child);

@@ -92,6 +92,9 @@ Tformmein::Tformmein()
     Panel1.Add(Image1);
 
     tmrjikan.OnTimer = [this] { tmrjikanTimer(); };
+    // The face fills the window: a reader that finds it under the pointer
+    // reads the clock.
+    Panel1.OnGetObject = [this](WPARAM wp, LPARAM lp) { return accessible_.GetObject(Handle(), wp, lp); };
 
     if (!Env().clock) systemClock_ = std::make_unique<win::SystemClock>();
 

@@ -156,6 +156,12 @@ void Panel::RelayToTooltip(UINT msg, WPARAM wp, LPARAM lp) const noexcept {
 LRESULT Panel::HandleMessage(HWND, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_MOUSEMOVE || (msg >= WM_LBUTTONDOWN && msg <= WM_MBUTTONUP)) RelayToTooltip(msg, wp, lp);
     switch (msg) {
+        case WM_GETOBJECT:
+            if (OnGetObject) {
+                auto answer = OnGetObject;  // the handler may replace itself
+                if (std::optional<LRESULT> object = answer(wp, lp)) return *object;
+            }
+            return ::DefWindowProcW(window_.Handle(), msg, wp, lp);
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT covers everything
         case WM_SYSCOLORCHANGE:

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "clockface/Color.h"
@@ -37,6 +39,8 @@ public:
     // Re-reads the images' hints into the tooltip.
     void UpdateHints();
     HWND Tooltip() const noexcept { return tooltip_.get(); }
+    // WM_GETOBJECT's answer, when it gives one; otherwise the system's.
+    std::function<std::optional<LRESULT>(WPARAM, LPARAM)> OnGetObject;
 
 private:
     friend class ImageControl;

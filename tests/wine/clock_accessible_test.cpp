@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "clockface/RectMath.h"
 #include "mainwindow/ClockAccessible.h"
 #include "tests/support/wine_program_forms.h"
 #include "win32/SystemLibrary.h"
@@ -82,8 +83,8 @@ protected:
         return object;
     }
 
-    // What a screen reader reads for the clock window.
-    std::wstring ReadName(LONG* role = nullptr) {
+    // What a screen reader reads for the clock window (or `window`).
+    std::wstring ReadName(LONG* role = nullptr, HWND window = nullptr) {
         if (!oleacc) oleacc = SystemLibrary(L"oleacc.dll");
         if (!oleaut32) oleaut32 = SystemLibrary(L"oleaut32.dll");
         auto fromWindow = oleacc.Find<FromWindowFn>("AccessibleObjectFromWindow");
@@ -93,8 +94,8 @@ protected:
             return {};
         }
         IAccessible* object = nullptr;
-        const HRESULT hr = fromWindow(main->Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                      reinterpret_cast<void**>(&object));
+        const HRESULT hr = fromWindow(window ? window : main->Handle(), static_cast<DWORD>(OBJID_CLIENT),
+                                      __uuidof(IAccessible), reinterpret_cast<void**>(&object));
         if (FAILED(hr) || !object) {
             ADD_FAILURE() << "AccessibleObjectFromWindow: " << std::hex << hr;
             return {};
@@ -139,6 +140,33 @@ TEST_F(AccessibleTest, NameIsTheShownTimeWithItsCorrection) {
     main->State.SecOffset = -41;
     EXPECT_EQ(ReadName(), L"10時08分 (-1分41秒 補正)");
     EXPECT_EQ(WindowText(main->Handle()), L"Vesper") << "the caption stays";
+}
+
+// The face's panel fills the window: its object is the clock's, which is
+// one thing (no children to walk into) and answers a hit test over the face
+// itself, so a reader that finds the face under the pointer reads the time.
+TEST_F(AccessibleTest, TheFaceUnderThePointerIsTheClock) {
+    main->SetBounds(200, 150, 125, 125);
+    main->Show();
+    EXPECT_EQ(ReadName(nullptr, main->Panel1.Handle()), L"10時10分");
+    IAccessible* object = HoldObject();
+    ASSERT_NE(object, nullptr);
+    LONG children = -1;
+    EXPECT_EQ(object->get_accChildCount(&children), S_OK);
+    EXPECT_EQ(children, 0);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT first{};
+    EXPECT_EQ(object->accNavigate(NAVDIR_FIRSTCHILD, self, &first), S_FALSE);
+    EXPECT_EQ(first.vt, VT_EMPTY);
+    const Rect disc = Offset(main->DiscInWindow(), {main->Left(), main->Top()});
+    const Point centre = CentreOf(disc);
+    VARIANT hit{};
+    EXPECT_EQ(object->accHitTest(centre.x, centre.y, &hit), S_OK);
+    EXPECT_EQ(hit.vt, VT_I4);
+    EXPECT_EQ(hit.lVal, CHILDID_SELF);
+    object->Release();
 }
 
 TEST_F(AccessibleTest, NameIsReadWhileTheClockIsHidden) {
