@@ -231,6 +231,8 @@ void TFormSetei::ShowStatusText(const std::string& text) {
     cbKidou.SetDesignedBounds({8, 215 + extra, 271, 17});
     cbJikoku.SetDesignedBounds({8, 194 + extra, 271, 17});
     lblJikoku.SetDesignedBounds({8, 160, 271, kMinLines * kLine + extra});
+    // Grown while shown near the bottom of the screen: still wholly on it.
+    if (Visible()) PlaceOnScreen();
     ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 

@@ -216,13 +216,14 @@ protected:
     // client size, font and controls there; a form that draws at its own
     // scale overrides this and calls it first.
     virtual void ApplyDpi(int dpi, const RECT* suggested);
+    // Through the program's ScreenPlacement, before each showing, and by a
+    // form that grows while shown.
+    void PlaceOnScreen();
 
 private:
     void CreateHandle();
     void ShowWindowAs(bool activate);
     void ApplyTopmost();
-    // Through the program's ScreenPlacement, before each showing.
-    void PlaceOnScreen();
     void PaintBackground(HDC dc);
     void FillClient(HDC dc);
     void SystemColorsChanged();

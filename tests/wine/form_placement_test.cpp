@@ -1,15 +1,19 @@
 // The program's placement of a form as it shows, in-process under Wine:
 // every showing asks it, with the rectangle the form keeps clear of; a form
 // made smaller lays out its controls again, so the version window's memo
-// fills the smaller client area and scrolls.
+// fills the smaller client area and scrolls; a dialog that grows while shown
+// is placed again.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "info/Vajon_.h"
+#include "settings/setei.h"
 #include "tests/support/wine_windows.h"
+#include "timesync/TimeSync.h"
 
 namespace vesper::win {
 namespace {
@@ -84,6 +88,39 @@ TEST_F(FormPlacementTest, WithoutAPlacementAFormStaysWhereItIs) {
     ::GetWindowRect(form.Handle(), &r);
     EXPECT_EQ(r.top, -200);
     form.Hide();
+}
+
+}  // namespace
+}  // namespace vesper::win
+
+namespace vesper::win {
+namespace {
+
+// The correction dialog grows while shown when its status needs more lines
+// (a long server name): placed again, it stays inside the work area the
+// placement keeps it to, here 600 pixels tall with the dialog at its foot.
+TEST_F(FormPlacementTest, TheCorrectionDialogGrownWhileShownStaysOnScreen) {
+    constexpr int kBottom = 600;
+    Form::SetScreenPlacement([](const Rect& window, const Rect*) {
+        const int top = std::min<int>(window.top, kBottom - window.Height());
+        return Rect{window.left, top, window.right, top + window.Height()};
+    });
+    ClockState state;
+    TFormSetei dialog(state);
+    dialog.Show();
+    RECT before{};
+    ::GetWindowRect(dialog.Handle(), &before);
+    dialog.SetBounds(before.left, kBottom - (before.bottom - before.top), before.right - before.left,
+                     before.bottom - before.top);
+    timesync::QueryOutcome o;
+    o.failures.push_back({"time-server-for-the-whole-north-east-region.corporate-net.example.jp:65535",
+                          timesync::Failure::NameNotFound, "", 0});
+    dialog.ShowStatusText(timesync::OutcomeText(o));
+    RECT after{};
+    ::GetWindowRect(dialog.Handle(), &after);
+    EXPECT_GT(after.bottom - after.top, before.bottom - before.top) << "the dialog grew";
+    EXPECT_LE(after.bottom, kBottom) << "and stayed on screen";
+    dialog.Hide();
 }
 
 }  // namespace
