@@ -4,6 +4,7 @@
 
 #include "info/VersionText.h"
 #include "texts/Texts.h"
+#include "win32/DialogFont.h"
 #include "win32/Application.h"
 #include "win32/SystemLibrary.h"
 #include "win32/TextConversion.h"
@@ -19,11 +20,11 @@ TFormInfo::TFormInfo() {
     SetFormStyle(win::FormStyle::StayOnTop);
     SetPosition(win::FormPosition::ScreenCenter);
     SetColor(clBtnFace);
-    SetFont(win::FontSpec{L"ＭＳ Ｐゴシック", -12, false, SHIFTJIS_CHARSET, clWindowText});
+    SetFont(win::DialogFont(-12, false, clWindowText));
     SetClientSize(231, 88);
     SetClosedByEscape(true);
-    Label1.SetFont(win::FontSpec{L"ＭＳ Ｐゴシック", -19, true, SHIFTJIS_CHARSET, clNavy});
-    Label2.SetFont(win::FontSpec{L"ＭＳ Ｐゴシック", -16, true, SHIFTJIS_CHARSET, clNavy});
+    Label1.SetFont(win::DialogFont(-19, true, clNavy));
+    Label2.SetFont(win::DialogFont(-16, true, clNavy));
 }
 
 namespace {

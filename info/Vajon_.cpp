@@ -4,6 +4,7 @@
 
 #include "info/VersionText.h"
 #include "texts/Texts.h"
+#include "win32/DialogFont.h"
 
 namespace vesper {
 
@@ -56,7 +57,7 @@ TFormvajon::TFormvajon() {
     SetFormStyle(win::FormStyle::Normal);
     SetPosition(win::FormPosition::ScreenCenter);
     SetColor(clBtnFace);
-    SetFont(win::FontSpec{L"ＭＳ Ｐゴシック", -15, false, SHIFTJIS_CHARSET, clWindowText});
+    SetFont(win::DialogFont(-15, false, clWindowText));
     SetClientSize(534, 544);
     SetClosedByEscape(true);
 }

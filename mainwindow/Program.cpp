@@ -10,6 +10,8 @@
 #include "mainwindow/ResumeWatch.h"
 #include "mainwindow/formmein.h"
 #include "settings/setei.h"
+#include "settings/inifile_.h"
+#include "texts/Language.h"
 #include "texts/Texts.h"
 #include "timesync/TimeServiceWin.h"
 #include "tray/TaskTrayMiniWin.h"
@@ -146,12 +148,21 @@ int RunProgram(HINSTANCE instance) {
     // One clock per settings file: a second start of this copy shows the
     // running clock and ends here, before it has read or written anything;
     // if that clock was closing, this start waits for it and runs instead.
-    OneClock one(ThisSettingsPath());
+    const std::wstring settingsPath = ThisSettingsPath();
+    OneClock one(settingsPath);
     if (one.HeldByAnotherUser()) {
+        // Told in the display language: this start reads nothing of that
+        // clock's file.
+        UseLanguage(ChooseLanguage(std::nullopt, ::GetUserDefaultUILanguage()));
         TellClockRunsForAnotherUser();
         return 0;
     }
     if (one.Taken() && one.CallRunningClock()) return 0;
+
+    // The language before the first text is read: a hand-edited [form] lang,
+    // else Windows' display language.
+    UseLanguage(ChooseLanguage(settingsPath.empty() ? std::nullopt : ReadLanguage(settingsPath),
+                               ::GetUserDefaultUILanguage()));
 
     // The manifest makes the process DPI-aware (per monitor where the system
     // knows it) before any window exists: the system must never stretch the

@@ -110,6 +110,10 @@ void WriteTimeSync(SettingsFile& ini, const ClockState& state) {
         ini.WriteInteger(kTime, "sync", state.TimeSync.SyncAtStart ? 1 : 0);
 }
 
+std::optional<Language> ReadLanguage(SettingsFile& ini) {
+    return LanguageNamed(ini.ReadString(kForm, "lang", ""));
+}
+
 void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window) {
     ReadLayer(ini, state);
     ReadFaceSize(ini, state);

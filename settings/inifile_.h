@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "clockface/ClockState.h"
 #include "clockface/Color.h"
 #include "settings/FileStore.h"
+#include "texts/Language.h"
 #include "texts/Texts.h"
 
 namespace vesper {
@@ -91,6 +93,11 @@ void WriteFullScreen(SettingsFile& ini, const ClockState& state);
 // file held it, so a file the clock creates keeps its five keys alone.
 void ReadTimeSync(SettingsFile& ini, ClockState& state);
 void WriteTimeSync(SettingsFile& ini, const ClockState& state);
+// form/lang: "ja" or "en" chooses the language over Windows' display
+// language; absent or any other text chooses nothing. Read before the
+// first window, never written (only a hand-edited file has it, and the
+// rewrite of the other keys keeps it).
+std::optional<Language> ReadLanguage(SettingsFile& ini);
 
 // Layer, face size and full-screen rule, hand colour, position, time
 // server, in that order; a colour error stops before the position and
@@ -106,6 +113,8 @@ void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPositi
 // these live in the Windows layer.
 void LoadSettings(ClockState& state, WindowPosition& window, const FilePath& ini);
 void SaveSettings(const ClockState& state, const WindowPosition& window, const FilePath& ini);
+// form/lang of the file at `ini`; none when the file cannot be read.
+std::optional<Language> ReadLanguage(const FilePath& ini) noexcept;
 
 // The settings file's path for an executable path (UTF-8): the text from the
 // last "." after the last "\" or ":" is replaced by ".ini", or ".ini" is

@@ -14,4 +14,13 @@ void SaveSettings(const ClockState& state, const WindowPosition& window, const F
     SaveSettings(file, state, window);
 }
 
+std::optional<Language> ReadLanguage(const FilePath& ini) noexcept {
+    try {
+        IniDocument file(ini, PlatformFileStore());
+        return ReadLanguage(file);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace vesper

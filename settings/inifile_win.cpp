@@ -36,6 +36,16 @@ void SaveSettings(const ClockState& state, const WindowPosition& window, const F
     SaveSettings(file, state, window);
 }
 
+std::optional<Language> ReadLanguage(const FilePath& ini) noexcept {
+    try {
+        IniDocument file(ini, PlatformFileStore());
+        return ReadLanguage(file);
+    } catch (...) {
+        // The start reads the file again and reports what is wrong with it.
+        return std::nullopt;
+    }
+}
+
 namespace win {
 
 FilePath RunningSettingsPath() {

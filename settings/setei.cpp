@@ -5,6 +5,7 @@
 #include "resources/dialog_resources.h"
 #include "settings/StartupRegistryWin.h"
 #include "texts/Texts.h"
+#include "win32/DialogFont.h"
 #include "timesync/TimeSync.h"
 #include "win32/ErrorReport.h"
 #include "win32/TextConversion.h"
@@ -43,7 +44,7 @@ TFormSetei::TFormSetei(ClockState& state)
     SetFormStyle(win::FormStyle::StayOnTop);
     SetPosition(win::FormPosition::ScreenCenter);
     SetColor(clBtnFace);
-    SetFont(win::FontSpec{L"ＭＳ Ｐゴシック", -12, false, SHIFTJIS_CHARSET, clWindowText});
+    SetFont(win::DialogFont(-12, false, clWindowText));
     SetClientSize(287, 259);
     SetClosedByEscape(true);
 }

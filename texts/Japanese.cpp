@@ -9,10 +9,10 @@ using texts::Entry;
 using enum TextId;
 
 constexpr Entry kJapanese[] = {
-    {ApplicationTitle, "Vesperdial"},
-    {ClockWindowText, "Vesper"},
-    {InfoCaption, "Vesper"},
-    {VersionCaption, "Pixlune"},
+    {ApplicationTitle, "Vesperdial", texts::kName},
+    {ClockWindowText, "Vesper", texts::kName},
+    {InfoCaption, "Vesper", texts::kName},
+    {VersionCaption, "Pixlune", texts::kName},
     {TrayTip, "Vesperdial　(C) 2026 Vesperdial開発"},
     // Short enough for the information window's 16-pixel bold line.
     {Author, "(C) 2026 Vesperdial開発"},

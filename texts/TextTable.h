@@ -11,9 +11,16 @@
 
 namespace vesper::texts {
 
+// A name (the product's, the maker's, a window's) is the same in every
+// language: marked so, it is never translated (texts_table_test holds every
+// table to it).
+enum class Kind : bool { Words, Name };
+inline constexpr Kind kName = Kind::Name;
+
 struct Entry {
     TextId id;
     std::string_view utf8;
+    Kind kind = Kind::Words;
 };
 
 // Every TextId once, in order, none empty. Fails to compile otherwise.
@@ -68,6 +75,7 @@ struct Columns {
     std::array<std::string_view, kTextCount> utf8{};
     std::array<TextUnit, Units> utf16{};
     std::array<std::uint16_t, kTextCount + 1> starts{};
+    std::array<bool, kTextCount> names{};
 };
 
 template <std::size_t Units, std::size_t N>
@@ -77,6 +85,7 @@ constexpr Columns<Units> MakeColumns(const Entry (&entries)[N]) {
     std::size_t at = 0;
     for (std::size_t t = 0; t < N; ++t) {
         c.utf8[t] = entries[t].utf8;
+        c.names[t] = entries[t].kind == Kind::Name;
         c.starts[t] = static_cast<std::uint16_t>(at);
         const std::string_view s = entries[t].utf8;
         for (std::size_t i = 0; i < s.size();) {
@@ -96,7 +105,7 @@ constexpr Columns<Units> MakeColumns(const Entry (&entries)[N]) {
 
 template <std::size_t Units>
 constexpr TextTable TableOf(const Columns<Units>& c) {
-    return TextTable{c.utf8.data(), c.utf16.data(), c.starts.data()};
+    return TextTable{c.utf8.data(), c.utf16.data(), c.starts.data(), c.names.data()};
 }
 
 }  // namespace vesper::texts

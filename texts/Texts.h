@@ -1,6 +1,6 @@
 // Every text the user sees, looked up by name: captions, menu items,
 // messages, status lines, the version text and error reports. The words
-// themselves live in one table per language (Japanese.cpp, the only one),
+// themselves live in one table per language (Japanese.cpp, English.cpp),
 // UTF-8, each with its UTF-16 form made by the compiler, so a lookup costs
 // an index and nothing is read or converted at start.
 //
@@ -159,10 +159,13 @@ struct TextTable {
     const std::string_view* utf8;
     const TextUnit* utf16;
     const std::uint16_t* utf16Starts;  // kTextCount + 1 offsets into utf16
+    const bool* names = nullptr;       // by TextId: a name, never translated
 };
 
-// The table the program speaks from; Japanese until UseTexts chooses another.
+// The table the program speaks from; Japanese until UseTexts chooses another
+// (UseLanguage in texts/Language.h chooses a whole language pack).
 const TextTable& JapaneseTexts();
+const TextTable& EnglishTexts();
 void UseTexts(const TextTable& table) noexcept;
 
 // A text in the chosen language.

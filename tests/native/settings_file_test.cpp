@@ -507,5 +507,37 @@ TEST_F(SettingsFileTest, OversizedFileIsNeitherReadNorReplaced) {
     EXPECT_EQ(fs::file_size(ini_), kMaxSettingsFileSize + 1);
 }
 
+TEST_F(SettingsFileTest, LanguageKeyChoosesOnlyWhenItNamesOne) {
+    const struct {
+        const char* file;
+        std::optional<Language> named;
+    } cases[] = {
+        {"[form]\nlang=en\n", Language::English},
+        {"[form]\nlang=ja\n", Language::Japanese},
+        {"[Form]\n Lang = EN \n", Language::English},
+        {"[form]\nlang=fr\n", std::nullopt},
+        {"[form]\nlang=\n", std::nullopt},
+        {"[form]\ntome=255\n", std::nullopt},
+        {"[mainform]\nlang=en\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteBytes(ini_, c.file);
+        EXPECT_EQ(ReadLanguage(ini_), c.named);
+    }
+    fs::remove(ini_);
+    EXPECT_EQ(ReadLanguage(ini_), std::nullopt);
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(SettingsFileTest, LanguageKeyIsNeverWrittenButKept) {
+    SaveSettings(DefaultState(), FakeWindow(0, 0), ini_);
+    EXPECT_EQ(ReadBytes(ini_).find("lang"), std::string::npos);
+    WriteBytes(ini_, "[form]\nlang=en\n");
+    SaveSettings(DefaultState(), FakeWindow(0, 0), ini_);
+    EXPECT_NE(ReadBytes(ini_).find("lang=en\n"), std::string::npos);
+    EXPECT_EQ(ReadLanguage(ini_), Language::English);
+}
+
 }  // namespace
 }  // namespace vesper
