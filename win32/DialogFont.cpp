@@ -58,7 +58,8 @@ FontSpec MessageFont(const MessageFontCalls& calls, int dpi, int designedHeight,
 FontSpec DialogFont(int designedHeight, bool bold, Color color) {
     const DialogFace& face = ChosenPack().dialogFont;
     if (!face.face.empty())
-        return FontSpec{std::wstring(face.face.begin(), face.face.end()), designedHeight, bold, face.charSet, color};
+        return FontSpec{std::wstring(face.face.begin(), face.face.end()), designedHeight, bold, face.charSet,
+                        color};
     // Read once, at the screen's DPI, for every form and label: the height
     // comes back at 96 DPI, so a form on any monitor scales it alike.
     static const FontSpec text = MessageFont(SystemCalls(), Form::ScreenDpi(), kDesignedText, false, color);

@@ -19,7 +19,8 @@ std::string_view Text(const TextTable& t, std::size_t i) {
 }
 
 std::basic_string_view<TextUnit> Units(const TextTable& t, std::size_t i) {
-    return {t.utf16 + t.utf16Starts[i], static_cast<std::size_t>(t.utf16Starts[i + 1] - t.utf16Starts[i] - 1)};
+    return {t.utf16 + t.utf16Starts[i],
+            static_cast<std::size_t>(t.utf16Starts[i + 1] - t.utf16Starts[i] - 1)};
 }
 
 std::u32string CodePoints(std::string_view utf8) {
@@ -33,9 +34,9 @@ std::u32string CodePoints(std::string_view utf8) {
     out.resize(out.size() - dstLeft);
     std::u32string cps;
     for (std::size_t i = 0; i + 3 < out.size(); i += 4)
-        cps += static_cast<char32_t>(static_cast<unsigned char>(out[i]) | static_cast<unsigned char>(out[i + 1]) << 8 |
-                                     static_cast<unsigned char>(out[i + 2]) << 16 |
-                                     static_cast<unsigned char>(out[i + 3]) << 24);
+        cps += static_cast<char32_t>(
+            static_cast<unsigned char>(out[i]) | static_cast<unsigned char>(out[i + 1]) << 8 |
+            static_cast<unsigned char>(out[i + 2]) << 16 | static_cast<unsigned char>(out[i + 3]) << 24);
     return cps;
 }
 
@@ -115,15 +116,16 @@ TEST(EnglishTexts, HoldNoJapaneseAndKeepTheDesignsAccessLetters) {
     const TextTable& english = EnglishTexts();
     for (std::size_t i = 0; i < kTextCount; ++i)
         for (char32_t c : CodePoints(Text(english, i)))
-            EXPECT_FALSE(IsJapaneseScript(c)) << Text(english, i) << " U+" << std::hex << static_cast<unsigned>(c);
+            EXPECT_FALSE(IsJapaneseScript(c))
+                << Text(english, i) << " U+" << std::hex << static_cast<unsigned>(c);
     const struct {
         TextId id;
         char letter;
     } letters[] = {
-        {TextId::MenuSettings, 's'},     {TextId::MenuColour, 'c'},       {TextId::MenuSize, 'z'},
-        {TextId::MenuShowHide, 'h'},     {TextId::MenuVersion, 'v'},      {TextId::MenuExit, 'x'},
-        {TextId::AskTimeServer, 'n'},    {TextId::AskAutomatically, 'a'}, {TextId::StartWithWindows, 'w'},
-        {TextId::StayOutOfFullScreen, 'g'}, {TextId::ResetSeconds, 'b'}, {TextId::ResetMinutes, 'f'},
+        {TextId::MenuSettings, 's'},        {TextId::MenuColour, 'c'},       {TextId::MenuSize, 'z'},
+        {TextId::MenuShowHide, 'h'},        {TextId::MenuVersion, 'v'},      {TextId::MenuExit, 'x'},
+        {TextId::AskTimeServer, 'n'},       {TextId::AskAutomatically, 'a'}, {TextId::StartWithWindows, 'w'},
+        {TextId::StayOutOfFullScreen, 'g'}, {TextId::ResetSeconds, 'b'},     {TextId::ResetMinutes, 'f'},
         {TextId::ResetHours, 'j'},
     };
     for (const auto& l : letters)
@@ -146,8 +148,7 @@ TEST(LanguageChoice, DisplayLanguageChoosesUnlessTheFileNamesOne) {
         {std::nullopt, 0x0407, Language::English},   // de-DE
         {std::nullopt, 0x0000, Language::English},   // LANG_NEUTRAL
         {std::nullopt, 0x0C11, Language::Japanese},  // a sublanguage Windows does not define: still Japanese
-        {Language::English, 0x0411, Language::English},
-        {Language::Japanese, 0x0409, Language::Japanese},
+        {Language::English, 0x0411, Language::English}, {Language::Japanese, 0x0409, Language::Japanese},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.display);
