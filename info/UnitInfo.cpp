@@ -3,9 +3,10 @@
 #include <string>
 
 #include "info/VersionText.h"
+#include "texts/Language.h"
 #include "texts/Texts.h"
-#include "win32/DialogFont.h"
 #include "win32/Application.h"
+#include "win32/DialogFont.h"
 #include "win32/SystemLibrary.h"
 #include "win32/TextConversion.h"
 #include "win32/Win32Error.h"
@@ -21,7 +22,8 @@ TFormInfo::TFormInfo() {
     SetPosition(win::FormPosition::ScreenCenter);
     SetColor(clBtnFace);
     SetFont(win::DialogFont(-12, false, clWindowText));
-    SetClientSize(231, 88);
+    // The maker's line in Latin letters is wider than in Japanese.
+    SetClientSize(ChosenPack().language == Language::English ? 260 : 231, 88);
     SetClosedByEscape(true);
     Label1.SetFont(win::DialogFont(-19, true, clNavy));
     Label2.SetFont(win::DialogFont(-16, true, clNavy));

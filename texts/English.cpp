@@ -58,8 +58,8 @@ constexpr Entry kEnglish[] = {
     {MenuExit, "E&xit Vesperdial"},
 
     {SettingsCaption, "Vesperdial settings"},
-    {SecondsCorrection, "Seconds"},
-    {MinutesCorrection, "Minutes"},
+    {SecondsCorrection, "Sec."},
+    {MinutesCorrection, "Min."},
     {HoursCorrection, "Hours"},
     {SecondsUnit, "s"},
     {MinutesUnit, "min"},

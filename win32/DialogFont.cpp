@@ -27,7 +27,7 @@ std::optional<LOGFONTW> ReadMessageFont(const MessageFontCalls& calls, int dpi, 
     return std::nullopt;
 }
 
-MessageFontCalls SystemCalls() {
+MessageFontCalls SystemCalls() noexcept {
     HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
     MessageFontCalls calls;
     calls.forDpi = SystemLibrary::Entry<MessageFontCalls::ForDpiFn>(user32, "SystemParametersInfoForDpi");
@@ -55,19 +55,20 @@ FontSpec MessageFont(const MessageFontCalls& calls, int dpi, int designedHeight,
     return spec;
 }
 
+MessageFontCalls& DialogFontCalls() noexcept {
+    static MessageFontCalls calls = SystemCalls();
+    return calls;
+}
+
 FontSpec DialogFont(int designedHeight, bool bold, Color color) {
     const DialogFace& face = ChosenPack().dialogFont;
     if (!face.face.empty())
         return FontSpec{std::wstring(face.face.begin(), face.face.end()), designedHeight, bold, face.charSet,
                         color};
-    // Read once, at the screen's DPI, for every form and label: the height
-    // comes back at 96 DPI, so a form on any monitor scales it alike.
-    static const FontSpec text = MessageFont(SystemCalls(), Form::ScreenDpi(), kDesignedText, false, color);
-    FontSpec spec = text;
-    spec.Height = ::MulDiv(designedHeight, text.Height, kDesignedText);
-    spec.Bold = bold;
-    spec.FontColor = color;
-    return spec;
+    // At the screen's DPI: the height comes back at 96 DPI, so a form on any
+    // monitor scales it alike. A form asks when it is made, so a font the
+    // user changes counts from the next start.
+    return MessageFont(DialogFontCalls(), Form::ScreenDpi(), designedHeight, bold, color);
 }
 
 }  // namespace vesper::win

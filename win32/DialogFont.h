@@ -27,5 +27,8 @@ struct MessageFontCalls {
     int systemDpi = 96;
 };
 FontSpec MessageFont(const MessageFontCalls& calls, int dpi, int designedHeight, bool bold, Color color);
+// The calls DialogFont reads the message font through: the system's, found
+// at the first use; tests replace them to play another system's font.
+MessageFontCalls& DialogFontCalls() noexcept;
 
 }  // namespace vesper::win
