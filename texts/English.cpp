@@ -92,6 +92,9 @@ constexpr Entry kEnglish[] = {
     {AlreadyRight, "%1: the time is right (off %2, error ±%3 ms)"},
     {Answered, "From %1: %2 (round trip %3 ms, error ±%4 ms)"},
     {TooFar, "%1: an offset of %2 cannot be corrected"},
+    {AlreadyRightAt, "%1: the time is right (off %2, answer at %3, error ±%4 ms)"},
+    {AnsweredAt, "From %1: %2 (answer at %3, error ±%4 ms)"},
+    {AnswerTime, "%1:%2"},
     {FarOffset, "%1%2 d %3 h"},
 
     {ColourNotInteger, "'%1' is not an integer"},

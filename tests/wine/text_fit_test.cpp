@@ -185,6 +185,10 @@ TEST_P(TextFitTest, SettingsDialog) {
                 "1234", "617"}),
           Fill(TextId::AlreadyRight,
                {"time.windows.com", "+" + Fill(TextId::OffsetSeconds, {"0", "012"}), "17"}),
+          Fill(TextId::AnsweredAt,
+               {"time.windows.com",
+                "+" + Fill(TextId::OffsetMinutes, {"59"}) + Fill(TextId::OffsetSeconds, {"59", "999"}),
+                Fill(TextId::AnswerTime, {"23", "59"}), "617"}),
           Fill(TextId::ServerSays, {"time.windows.com", Fill(TextId::WaitSeconds, {"86400"})})}) {
         SCOPED_TRACE(status);
         form.lblJikoku.SetText(status);
