@@ -44,6 +44,7 @@ constexpr Entry kEnglish[] = {
      "2026/11/08 V1.2 Added corrections of the seconds, minutes and hours.\n"
      "2026/12/13 V1.3 Added transparent/opaque and show/hide."},
     {NoLayeredWindows, "This system has no see-through windows!"},
+    {ClockRunsForAnotherUser, "The Vesperdial of this folder is already running for another user."},
 
     {MenuTransparency, "Transparent/opaque"},
     {MenuSettings, "&Settings"},
