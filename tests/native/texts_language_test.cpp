@@ -51,6 +51,17 @@ bool CanShowInCp932(std::string_view utf8) {
     return rc != static_cast<size_t>(-1) && srcLeft == 0;
 }
 
+std::size_t Cp932Bytes(std::string_view utf8) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    std::string in(utf8), out(in.size() * 4 + 4, '\0');
+    char* src = in.data();
+    char* dst = out.data();
+    size_t srcLeft = in.size(), dstLeft = out.size();
+    iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    return out.size() - dstLeft;
+}
+
 // The letter after the first lone "&", lower case; 0 for none.
 char AccessLetter(std::string_view text) {
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
@@ -186,6 +197,21 @@ TEST_F(ChosenPackTest, APackIsItsTextsAndItsDialogFont) {
     EXPECT_EQ(Utf8Text(TextId::MenuExit), "Vesperdialの終了(&X)");
     EXPECT_EQ(ChosenPack().dialogFont.face, u"ＭＳ Ｐゴシック");
     EXPECT_EQ(ChosenPack().dialogFont.charSet, 128);  // SHIFTJIS_CHARSET
+}
+
+TEST_F(ChosenPackTest, TheLongestTrayTipHoldsInATipsBytesInEachLanguage) {
+    for (Language language : {Language::Japanese, Language::English}) {
+        UseLanguage(language);
+        for (TextId weekday :
+             {TextId::WeekdaySunday, TextId::WeekdayMonday, TextId::WeekdayTuesday, TextId::WeekdayWednesday,
+              TextId::WeekdayThursday, TextId::WeekdayFriday, TextId::WeekdaySaturday}) {
+            const std::string tip =
+                Fill(TextId::TrayTipNow,
+                     {Fill(TextId::ClockNameTime, {"23", "59"}),
+                      Fill(TextId::TrayTipDate, {"12", "31", Utf8Text(weekday)}), Utf8Text(TextId::TrayTip)});
+            EXPECT_LE(Cp932Bytes(tip), 63u) << tip;  // a tray tip's 64 bytes, its NUL one of them
+        }
+    }
 }
 
 }  // namespace
