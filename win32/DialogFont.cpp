@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "texts/Language.h"
+#include "win32/Dpi.h"
 #include "win32/SystemLibrary.h"
 
 namespace vesper::win {
@@ -32,10 +33,7 @@ MessageFontCalls SystemCalls() noexcept {
     MessageFontCalls calls;
     calls.forDpi = SystemLibrary::Entry<MessageFontCalls::ForDpiFn>(user32, "SystemParametersInfoForDpi");
     calls.plain = &::SystemParametersInfoW;
-    HDC dc = ::GetDC(nullptr);
-    const int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    if (dc) ::ReleaseDC(nullptr, dc);
-    calls.systemDpi = dpi > 0 ? dpi : 96;
+    calls.systemDpi = SystemDpi();
     return calls;
 }
 }  // namespace

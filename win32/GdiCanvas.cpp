@@ -112,12 +112,17 @@ bool IsInstalled(HDC dc, const std::wstring& face) {
 }
 
 // The face font, the dialogs' font and the faces that stand in for each,
-// in the order tried.
-const std::array<const wchar_t*, 4> GothicFallbacks = {
+// in the order tried. Where no Japanese Gothic is installed (an English
+// Windows has the Japanese fonts only on demand), the numerals still get a
+// monospaced face: the face asks by cell height, which these fill alike,
+// while the font mapper would choose a proportional one.
+const std::array<const wchar_t*, 6> GothicFallbacks = {
     L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF",  // ＭＳ ゴシック
     L"MS Gothic",
     L"IPAGothic",
     L"Noto Sans Mono CJK JP",
+    L"Consolas",
+    L"Courier New",
 };
 const std::array<const wchar_t*, 4> PGothicFallbacks = {
     L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF",  // ＭＳ Ｐゴシック
@@ -127,23 +132,29 @@ const std::array<const wchar_t*, 4> PGothicFallbacks = {
 };
 
 template <std::size_t N>
-std::optional<std::wstring> FindIn(HDC dc, const std::array<const wchar_t*, N>& faces,
+std::optional<std::wstring> FindIn(const FaceInstalled& installed, const std::array<const wchar_t*, N>& faces,
                                    const std::wstring& requested) {
     if (std::find(faces.begin(), faces.end(), requested) == faces.end()) return std::nullopt;
     for (const wchar_t* face : faces)
-        if (IsInstalled(dc, face)) return std::wstring(face);
+        if (installed(face)) return std::wstring(face);
     return std::nullopt;
 }
 
 std::wstring FindFace(const std::wstring& requested) {
     WindowDc screen(nullptr);
-    if (IsInstalled(screen.get(), requested)) return requested;
-    if (auto face = FindIn(screen.get(), GothicFallbacks, requested)) return *face;
-    if (auto face = FindIn(screen.get(), PGothicFallbacks, requested)) return *face;
-    return requested;  // let the font mapper choose
+    return ResolveFontFaceAmong(requested,
+                                [&](const std::wstring& face) { return IsInstalled(screen.get(), face); });
 }
 
 }  // namespace
+
+std::wstring ResolveFontFaceAmong(std::wstring_view requested, const FaceInstalled& installed) {
+    const std::wstring name(requested);
+    if (installed(name)) return name;
+    if (auto face = FindIn(installed, GothicFallbacks, name)) return *face;
+    if (auto face = FindIn(installed, PGothicFallbacks, name)) return *face;
+    return name;  // let the font mapper choose
+}
 
 long LiveGdiObjects() noexcept {
     return g_liveObjects.load();

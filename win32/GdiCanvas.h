@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,6 +28,12 @@ long LiveGdiObjects() noexcept;
 // "MS PGothic" and then to other proportional ones; the answer is found once
 // per name.
 std::wstring ResolveFontFace(std::wstring_view requested);
+// The same choice among the faces `installed` says are there, not cached:
+// a test plays a system without the Japanese fonts through it. Where no
+// Japanese Gothic is installed, "ＭＳ ゴシック" falls to Consolas, then to
+// Courier New, so the face's digits never fall to a proportional face.
+using FaceInstalled = std::function<bool(const std::wstring& face)>;
+std::wstring ResolveFontFaceAmong(std::wstring_view requested, const FaceInstalled& installed);
 
 // Draws on a device context it does not own. Pens, brushes and fonts are made
 // when a setting asks for one not seen before and then kept in a small cache,

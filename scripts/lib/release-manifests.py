@@ -4,8 +4,10 @@
     release-manifests.py --zip DIST/Vesperdial-<version>-win64.zip --out DIST
                          --url-prefix URL --homepage URL
 
-DIST/vesperdial.json is the Scoop manifest; DIST/winget/ holds the three
-winget files (version, installer, default locale ja-JP). Both name the zip
+DIST/vesperdial.json is the Scoop manifest; DIST/winget/ holds the four
+winget files (version, installer, the default locale en-US and the ja-JP
+locale: the program speaks Japanese on a Japanese Windows and English on
+every other, so English is what most of winget's users read). Both name the zip
 by URL-PREFIX followed by the zip's name and give its SHA-256, so they must
 be written after the last change to the zip (after signing).
 
@@ -29,17 +31,31 @@ SETTINGS = "Vesperdial.ini"
 WINGET_MANIFEST_VERSION = "1.6.0"
 
 # The texts the package managers show. Scoop's bucket is read in English;
-# the winget default locale is the program's own language.
+# winget's default locale is English, with the Japanese beside it.
 SCOOP_DESCRIPTION = ("A small analog clock that floats on the desktop; its shown time "
                      "can be corrected, also from a time server, without changing the system clock")
-PUBLISHER = "Vesperdial開発"
 PACKAGE_NAME = "Vesperdial"
 LICENSE = "MIT"
-SHORT_DESCRIPTION = "デスクトップに浮かぶ、直径100ピクセルの小さなアナログ時計"
-DESCRIPTION = ("背景が透けて、数字・目盛り・針・日付だけがデスクトップの上に出ます。"
-               "パソコンの時計を変更できない標準ユーザーでも、表示する時刻を秒・分・時の単位で、"
-               "または時刻サーバーに合わせて補正できます。")
-TAGS = ["clock", "analog-clock", "desktop", "時計"]
+LOCALES = {
+    "en-US": {
+        "Publisher": "Vesperdial Dev.",
+        "ShortDescription": "A small analog clock, 100 pixels across, that floats on the desktop",
+        "Description": ("Its background is see-through: only the numerals, ticks, hands and date show "
+                        "over the desktop. Standard users who may not change the PC's clock can correct "
+                        "the shown time by seconds, minutes and hours, or set it from a time server. "
+                        "English, or Japanese on a Japanese Windows."),
+        "Tags": ["clock", "analog-clock", "desktop"],
+    },
+    "ja-JP": {
+        "Publisher": "Vesperdial開発",
+        "ShortDescription": "デスクトップに浮かぶ、直径100ピクセルの小さなアナログ時計",
+        "Description": ("背景が透けて、数字・目盛り・針・日付だけがデスクトップの上に出ます。"
+                        "パソコンの時計を変更できない標準ユーザーでも、表示する時刻を秒・分・時の単位で、"
+                        "または時刻サーバーに合わせて補正できます。"),
+        "Tags": ["clock", "analog-clock", "desktop", "時計"],
+    },
+}
+DEFAULT_LOCALE = "en-US"
 
 
 def sha256_of(path):
@@ -128,12 +144,36 @@ def yaml_text(schema, fields):
     return "\n".join(lines) + "\n"
 
 
+def locale_manifest(common, tail, locale):
+    """The default locale's file (with the moniker, which only it may have)
+    or another locale's."""
+    texts = LOCALES[locale]
+    default = locale == DEFAULT_LOCALE
+    fields = {
+        **common,
+        "PackageLocale": locale,
+        "Publisher": texts["Publisher"],
+        "PackageName": PACKAGE_NAME,
+        "PackageUrl": common["_homepage"],
+        "License": LICENSE,
+        "ShortDescription": texts["ShortDescription"],
+        "Description": texts["Description"],
+    }
+    if default:
+        fields["Moniker"] = "vesperdial"
+    fields["Tags"] = texts["Tags"]
+    fields["ManifestType"] = "defaultLocale" if default else "locale"
+    fields = {k: v for k, v in fields.items() if k != "_homepage"}
+    return yaml_text("defaultLocale" if default else "locale", {**fields, **tail})
+
+
 def winget_manifests(version, url, zip_hash, homepage):
     common = {"PackageIdentifier": PACKAGE_ID, "PackageVersion": version}
     tail = {"ManifestVersion": WINGET_MANIFEST_VERSION}
+    with_home = {**common, "_homepage": homepage}
     return {
         f"{PACKAGE_ID}.yaml": yaml_text("version", {
-            **common, "DefaultLocale": "ja-JP", "ManifestType": "version", **tail}),
+            **common, "DefaultLocale": DEFAULT_LOCALE, "ManifestType": "version", **tail}),
         f"{PACKAGE_ID}.installer.yaml": yaml_text("installer", {
             **common,
             "MinimumOSVersion": "10.0.0.0",
@@ -144,18 +184,8 @@ def winget_manifests(version, url, zip_hash, homepage):
             "Installers": [{"Architecture": "x64", "InstallerUrl": url,
                             "InstallerSha256": zip_hash.upper()}],
             "ManifestType": "installer", **tail}),
-        f"{PACKAGE_ID}.locale.ja-JP.yaml": yaml_text("defaultLocale", {
-            **common,
-            "PackageLocale": "ja-JP",
-            "Publisher": PUBLISHER,
-            "PackageName": PACKAGE_NAME,
-            "PackageUrl": homepage,
-            "License": LICENSE,
-            "ShortDescription": SHORT_DESCRIPTION,
-            "Description": DESCRIPTION,
-            "Moniker": "vesperdial",
-            "Tags": TAGS,
-            "ManifestType": "defaultLocale", **tail}),
+        **{f"{PACKAGE_ID}.locale.{locale}.yaml": locale_manifest(with_home, tail, locale)
+           for locale in LOCALES},
     }
 
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the download: Vesperdial.exe, README-ja.txt and LICENSE in one zip.
+"""Writes the download: Vesperdial.exe, README-en.txt, README-ja.txt and LICENSE in one zip.
 
     release-zip.py --source DIR --exe FILE --zip OUT.zip
 
@@ -7,7 +7,7 @@ The same inputs give the same bytes: entries in a fixed order, each dated
 SOURCE_DATE_EPOCH (else the time of the source folder's last commit, else
 1980-01-01) in UTC, with fixed permissions. The texts are kept in the
 repository as plain UTF-8 with LF; Notepad on older Windows wants CR LF,
-and a byte order mark to read Japanese as UTF-8, so they get them here. Other Vesperdial-*-win64.zip files beside
+and a byte order mark to read UTF-8 (the read-mes have more than ASCII), so they get them here. Other Vesperdial-*-win64.zip files beside
 OUT are removed, so the folder holds exactly the current one.
 """
 import argparse
@@ -48,6 +48,7 @@ def main():
     stamp = time.gmtime(max(source_epoch(args.source), FIRST_DOS_TIME))[:6]
     entries = [
         ("Vesperdial.exe", pathlib.Path(args.exe).read_bytes()),
+        ("README-en.txt", windows_text(os.path.join(args.source, "resources", "README-en.txt"), bom=True)),
         ("README-ja.txt", windows_text(os.path.join(args.source, "resources", "README-ja.txt"), bom=True)),
         ("LICENSE", windows_text(os.path.join(args.source, "LICENSE"), bom=False)),
     ]

@@ -70,6 +70,10 @@ WINGET_KEYS = {
         "InstallationNotes", "Documentations", "Icons", "ManifestType", "ManifestVersion",
     },
 }
+# Another locale's file: the default locale's names but the moniker.
+WINGET_REQUIRED["locale"] = ["PackageIdentifier", "PackageVersion", "PackageLocale", "ManifestType",
+                             "ManifestVersion"]
+WINGET_KEYS["locale"] = WINGET_KEYS["defaultLocale"] - {"Moniker"}
 # Lengths the defaultLocale schema sets on its required texts.
 WINGET_LENGTHS = {"Publisher": (2, 256), "PackageName": (2, 256), "License": (3, 512),
                   "ShortDescription": (3, 256)}
@@ -137,6 +141,7 @@ def main():
     found = sorted(str(p.relative_to(dist)) for p in dist.rglob("*"))
     expected = sorted([name, "SHA256SUMS", "vesperdial.json", "winget",
                        f"winget/{PACKAGE_ID}.yaml", f"winget/{PACKAGE_ID}.installer.yaml",
+                       f"winget/{PACKAGE_ID}.locale.en-US.yaml",
                        f"winget/{PACKAGE_ID}.locale.ja-JP.yaml"])
     check(f"the folder holds the zip, SHA256SUMS, vesperdial.json and winget/ only (has {found})",
           found == expected)
@@ -198,7 +203,8 @@ def main():
     docs = {}
     for kind, file_name in (("version", f"{PACKAGE_ID}.yaml"),
                             ("installer", f"{PACKAGE_ID}.installer.yaml"),
-                            ("defaultLocale", f"{PACKAGE_ID}.locale.ja-JP.yaml")):
+                            ("defaultLocale", f"{PACKAGE_ID}.locale.en-US.yaml"),
+                            ("locale", f"{PACKAGE_ID}.locale.ja-JP.yaml")):
         try:
             text = (dist / "winget" / file_name).read_text(encoding="utf-8")
             doc = yaml.load(text, Loader=StrictLoader)
@@ -217,7 +223,7 @@ def main():
         check(f"winget {kind}: manifest version 1.6 or later", mv is not None and mv >= (1, 6, 0))
         check(f"winget {kind}: the package's identifier and the zip's version",
               doc.get("PackageIdentifier") == PACKAGE_ID and doc.get("PackageVersion") == version)
-    check("winget: one manifest version in all three files",
+    check("winget: one manifest version in all four files",
           len({d.get("ManifestVersion") for d in docs.values()}) == 1)
     check("winget: the identifier has the schema's form",
           re.match(r"^[^.\s\\/:*?\"<>|\x01-\x1f]{1,32}(\.[^.\s\\/:*?\"<>|\x01-\x1f]{1,32}){1,7}$",
@@ -245,13 +251,22 @@ def main():
           and nested[0].get("RelativeFilePath") == "Vesperdial.exe" and "Vesperdial.exe" in entries)
 
     loc = docs["defaultLocale"]
-    check("winget: the default locale is ja-JP in both files",
-          docs["version"].get("DefaultLocale") == "ja-JP" and loc.get("PackageLocale") == "ja-JP")
-    for key, (low, high) in WINGET_LENGTHS.items():
-        value = loc.get(key)
-        check(f"winget defaultLocale: {key} of {low} to {high} characters",
-              isinstance(value, str) and low <= len(value) <= high)
-    check("winget defaultLocale: licence MIT", loc.get("License") == "MIT")
+    ja = docs["locale"]
+    check("winget: the default locale is en-US in both files",
+          docs["version"].get("DefaultLocale") == "en-US" and loc.get("PackageLocale") == "en-US")
+    check("winget: the Japanese beside it is ja-JP", ja.get("PackageLocale") == "ja-JP")
+    japanese = re.compile("[\u3000-\u9fff\uff00-\uffef]")
+    check("winget: the en-US texts are free of Japanese",
+          not any(japanese.search(str(v)) for v in loc.values()))
+    check("winget: the ja-JP texts are Japanese",
+          all(japanese.search(str(ja.get(k, ""))) for k in ("ShortDescription", "Description")))
+    for kind, doc in (("defaultLocale", loc), ("locale", ja)):
+        for key, (low, high) in WINGET_LENGTHS.items():
+            value = doc.get(key)
+            check(f"winget {kind}: {key} of {low} to {high} characters",
+                  isinstance(value, str) and low <= len(value) <= high)
+        check(f"winget {kind}: licence MIT", doc.get("License") == "MIT")
+    check("winget: one package name in both locales", loc.get("PackageName") == ja.get("PackageName"))
     return 1 if failures else 0
 
 

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The download as a user gets it: the build's zip holds exactly the exe these
-# tests run, a Japanese read-me that Notepad shows (UTF-8 with a byte order
+# tests run, an English and a Japanese read-me that Notepad shows (UTF-8 with a byte order
 # mark, CR LF) and the licence. Unpacked into a folder whose name has
 # Japanese characters and a space, the clock starts from there, ends through
 # its menu and leaves its settings file beside the exe.
@@ -22,7 +22,7 @@ z = zipfile.ZipFile(sys.argv[1])
 exe, question = sys.argv[2], sys.argv[3]
 names = [i.filename for i in z.infolist()]
 if question == "names":
-    ok = names == ["Vesperdial.exe", "README-ja.txt", "LICENSE"]
+    ok = names == ["Vesperdial.exe", "README-en.txt", "README-ja.txt", "LICENSE"]
 elif question == "exe":
     ok = z.read("Vesperdial.exe") == open(exe, "rb").read()
 elif question == "readme":
@@ -34,6 +34,15 @@ elif question == "readme":
           # how to start with Windows, and to untick that before removing the folder
           and "「Windows の起動時に開く」にチェックを付けます" in text
           and "先に「設定」でチェックを外してください" in text)
+elif question == "readme-en":
+    data = z.read("README-en.txt")
+    text = data[3:].decode("utf-8")
+    ok = (data.startswith(b"\xef\xbb\xbf") and b"\n" not in data.replace(b"\r\n", b"")
+          and data.endswith(b"\r\n")
+          and all(w in text for w in ("Vesperdial.ini", "shell:startup", "lang=en", "lang=ja"))
+          and '"Open when Windows starts"' in text
+          # no Japanese: an English reader gets it all
+          and not any(0x3000 <= ord(c) <= 0x9FFF or 0xFF00 <= ord(c) <= 0xFFEF for c in text))
 elif question == "licence":
     data = z.read("LICENSE")
     ok = data.startswith(b"MIT License\r\n") and b"the Vesperdial project" in data
@@ -44,10 +53,12 @@ if not ok:
 sys.exit(0 if ok else 1)
 PY
 }
-check "entries: Vesperdial.exe, README-ja.txt, LICENSE" zip_question names
+check "entries: Vesperdial.exe, README-en.txt, README-ja.txt, LICENSE" zip_question names
 check "its exe is the one the tests run, byte for byte" zip_question exe
 check "the read-me is UTF-8 with a byte order mark and CR LF, and names the settings file and shell:startup" \
     zip_question readme
+check "the English read-me is UTF-8 with a byte order mark and CR LF, names the settings file, the language key and shell:startup, and has no Japanese" \
+    zip_question readme-en
 check "the licence is MIT" zip_question licence
 # The size budget: a tiny clock stays a small download.
 check "its exe is at most 1 MiB" test "$(stat -c %s "$VESPER_EXE")" -le 1048576

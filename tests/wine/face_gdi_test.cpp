@@ -202,6 +202,39 @@ int Count(const GdiBitmap& b, Rect r, Color c) {
     return n;
 }
 
+// A system without the Japanese fonts (an English Windows installs them only
+// on demand): the face's numerals take Consolas, then Courier New, never
+// the proportional face the font mapper would pick; the dialogs' font has
+// no monospaced stand-in.
+TEST(FaceFont, WithoutAJapaneseGothicTheNumeralsTakeAMonospacedFace) {
+    const std::wstring gothic = L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
+    const std::wstring pgothic = L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";
+    const struct {
+        std::wstring requested;
+        std::set<std::wstring> installed;
+        std::wstring chosen;
+    } cases[] = {
+        {gothic, {gothic, L"Consolas"}, gothic},
+        {gothic, {L"IPAGothic", L"Consolas", L"Courier New"}, L"IPAGothic"},
+        {gothic, {L"Consolas", L"Courier New", L"Segoe UI", L"Arial"}, L"Consolas"},
+        {gothic, {L"Courier New", L"Segoe UI", L"Arial"}, L"Courier New"},
+        {gothic, {L"Segoe UI", L"Arial"}, gothic},  // nothing better: the font mapper's choice
+        {pgothic, {L"Consolas", L"Courier New", L"Segoe UI"}, pgothic},
+        {pgothic, {L"IPAPGothic", L"Consolas"}, L"IPAPGothic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win::Narrow(c.requested) + " -> " + win::Narrow(c.chosen));
+        int asked = 0;
+        EXPECT_EQ(win::ResolveFontFaceAmong(c.requested,
+                                            [&](const std::wstring& face) {
+                                                ++asked;
+                                                return c.installed.count(face) > 0;
+                                            }),
+                  c.chosen);
+        EXPECT_GT(asked, 0);
+    }
+}
+
 TEST(GdiSurface, FillRectAndEllipseLeaveRightAndBottomOut) {
     GdiBitmap b(20, 20);
     Canvas& c = b.GetCanvas();

@@ -128,9 +128,10 @@ void ExpectAllFit(HWND form, int dpi) {
             RECT both{};
             // An up-down sits against its field by design.
             const bool pair = ClassOf(c.hwnd) == UPDOWN_CLASSW || ClassOf(controls[j].hwnd) == UPDOWN_CLASSW;
-            if (!pair)
+            if (!pair) {
                 EXPECT_FALSE(::IntersectRect(&both, &c.bounds, &controls[j].bounds))
                     << Narrow(controls[j].text);
+            }
         }
     }
     EXPECT_GT(texts, 0);
