@@ -98,8 +98,11 @@ bool DrawFrame(ClockState& state, WallClock& clock, FrameReading* reading) {
 
     const LocalDateTime now = clock.Now();
     // A time server's shift moves the clock before the corrections do, so
-    // the second, the tenths and the pacing all follow the server.
-    const LocalDateTime shifted = ShiftLocalTime(now, ShiftAt(state.Shift, now.utc));
+    // the second, the tenths and the pacing all follow the server. A reading
+    // without its UTC time (a clock that does not know it) takes the offset
+    // alone: the rate's part needs the time it has run since the reference.
+    const std::int64_t shift = now.utc != 0 ? ShiftAt(state.Shift, now.utc) : state.Shift.Offset;
+    const LocalDateTime shifted = ShiftLocalTime(now, shift);
     const CorrectedTime shown =
         AdvanceTenths(state, CorrectTime(shifted.hour, shifted.minute, shifted.second, state),
                       shifted.millisecond, now.utc);

@@ -12,7 +12,8 @@ struct LocalDateTime {
     int year = 0, month = 0, day = 0;
     int hour = 0, minute = 0, second = 0, millisecond = 0;
     // The PC's UTC time of the reading, 100 ns ticks since 1601: the time
-    // the face's shift is taken at. Zero where a test does not care.
+    // the face's shift is taken at. 0: not known (a test's clock); the
+    // shift then takes its offset alone.
     std::int64_t utc = 0;
 };
 

@@ -306,6 +306,15 @@ TEST(FaceShift, TakenAtTheReadingsPcTime) {
     EXPECT_EQ(r.shifted.minute, 59);
     EXPECT_EQ(r.shifted.second, 55);
     EXPECT_EQ(r.shifted.millisecond, 577);
+
+    // A reading that does not know its UTC time takes the offset alone,
+    // not a rate times the whole time since 1601.
+    testing::FixedClock fixed;
+    fixed.now = {2026, 12, 5, 5, 0, 5, 0};
+    ASSERT_TRUE(DrawFrame(face.State(), fixed, &r));
+    EXPECT_EQ(r.shifted.minute, 0);
+    EXPECT_EQ(r.shifted.second, 4);
+    EXPECT_EQ(r.shifted.millisecond, 580);
 }
 
 // A learned rate moves the shown clock by a fraction of a millisecond a
