@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
+#include "settings/setei.h"
 #include "tests/support/wine_test_thread.h"
 #include "tests/support/wine_windows.h"
-#include "settings/setei.h"
 #include "timesync/Sntp.h"
 #include "timesync/TimeQueryWin.h"
 #include "timesync/TimeServiceWin.h"
@@ -63,6 +63,11 @@ DWORD WINAPI FakeCancel(HANDLE handle) {
 std::int64_t fakeNow = 1'000'000;
 std::int64_t FakeMonotonic() {
     return fakeNow;
+}
+// The PC's clock as the status reads it: the real one moved on by the test.
+timesync::Ticks pcAhead = 0;
+timesync::Ticks FakePcTime() {
+    return PreciseSystemTime() + pcAhead;
 }
 
 class TimeServiceTest : public ApplicationTest {
@@ -326,6 +331,33 @@ TEST_F(TimeServiceTest, TheDialogGivesTheFaceTheFieldsAndTheWholeLine) {
         c.reference += 640'000'000;
         c.offset -= 32'000;
     }
+    dialog.reset();
+}
+
+// While the dialog shows, its line follows the ± as it grows (a timer of the
+// dialog's own); hidden, the dialog has no timer.
+TEST_F(TimeServiceTest, TheDialogsLineFollowsTheTimeOnlyWhileShown) {
+    TestServer server(10 * timesync::kTicksPerSecond);
+    service.SetServers(server.Name());
+    ClockState state;
+    auto dialog = std::make_unique<TFormSetei>(state);
+    dialog->SetTimeService(&service);
+    service.OnCorrection = [&](const TimeService::Correction& c) { dialog->ApplyCorrection(c); };
+    service.OnStatusChanged = [&] { dialog->ShowTimeSyncStatus(); };
+    pcAhead = 0;
+    clocks.pcTime = FakePcTime;
+    service.Started();
+    service.Ask();
+    ASSERT_TRUE(PumpUntil([&] { return !service.Busy(); }));
+    dialog->Show();
+    const std::string answered = dialog->TimeSyncStatus();
+    ASSERT_NE(answered.find(" から +10."), std::string::npos) << answered;
+    // An hour on, with one answer: 15 ppm of it, 54 ms more.
+    pcAhead = 3600 * timesync::kTicksPerSecond;
+    ASSERT_TRUE(PumpUntil([&] { return dialog->TimeSyncStatus() != answered; }));
+    EXPECT_EQ(dialog->TimeSyncStatus(), service.StatusNow());
+    dialog->Hide();
+    EXPECT_FALSE(::KillTimer(dialog->Handle(), 1)) << "no timer while hidden";
     dialog.reset();
 }
 
