@@ -22,7 +22,7 @@ os.environ["TZ"] = "Asia/Tokyo"
 time.tzset()
 
 LAUNCHED = 1_799_118_130.25  # 2027-01-05 12:42:10.25 in Tokyo
-SPEC = "-37.3s x1.0005"
+FAKETIME = "-37.3s x1.0005"
 OFFSET, RATE = -37.3, 1.0005
 
 
@@ -51,7 +51,7 @@ def judge(rows, *extra):
             f.write(f"{pc} {shown}\n")
         name = f.name
     try:
-        args = ["--between", str(LAUNCHED + 6), str(LAUNCHED + 304), "--faketime", SPEC,
+        args = ["--between", str(LAUNCHED + 6), str(LAUNCHED + 304), "--faketime", FAKETIME,
                 "--launched", str(LAUNCHED), *extra]
         r = subprocess.run([sys.executable, SCRIPT, name, *args], capture_output=True, text=True,
                            env=dict(os.environ))

@@ -5,7 +5,7 @@ since midnight) and reports the pace against the clock the face shows, and
 with a known PC clock the shown time against the true time.
 
   frame-starts.py FILE (--from S --to S | --between T1 T2)
-                  [--offset SECONDS | --faketime SPEC --launched T]
+                  [--offset SECONDS | --faketime FT --launched T]
                   [--check]
 
 Which frames count:
@@ -18,16 +18,17 @@ Only the shown seconds that lie wholly inside them are counted for the pace.
 What the PC's clock was (without either, the shown clock is judged against
 itself: the PC's time minus the shown time, modulo a second):
   --offset SECONDS  the true time is the PC's plus SECONDS (a fixed error);
-  --faketime SPEC   libfaketime's FAKETIME the clock ran under: an offset in
-                    seconds (suffix s, m, h, d allowed) and optionally a rate,
-                    e.g. '-37.3s x1.0005': the PC's clock started SPEC's offset
-                    off the true time when the program was launched and ran
-                    at the rate from then on. The true time of each frame is
-                    worked out from the real clock: launch time plus the PC
-                    time run since, divided by the rate.
+  --faketime FT     libfaketime's FAKETIME that the clock ran under: an
+                    offset in seconds (suffix s, m, h, d allowed) and
+                    optionally a rate, e.g. '-37.3s x1.0005': the PC's clock
+                    started that far off the true time when the program was
+                    launched and ran at the rate from then on. The true time
+                    of each frame is worked out from the real clock: the
+                    launch time plus the PC's time run since, divided by the
+                    rate.
   --launched T      the Unix time (real clock) at which the program was
-                    started (under libfaketime, with --faketime; alone or
-                    with --offset the PC's clock ran at the true rate). A second's error in it moves
+                    started; alone or with --offset, the PC's clock is taken
+                    to run at the true rate. A second's error in it moves
                     the true time by a second times (rate - 1): 0.5 ms at
                     500 ppm.
 
@@ -56,11 +57,11 @@ DAY_MS = 86_400_000
 UNITS = {"": 1, "s": 1, "m": 60, "h": 3600, "d": 86400}
 
 
-def parse_faketime(spec):
+def parse_faketime(text):
     """libfaketime's relative form: '[+-]N[smhd] [xR]' -> (offset s, rate)."""
-    m = re.fullmatch(r"\s*([+-]\d+(?:\.\d+)?)([smhd]?)(?:\s+x(\d+(?:[.,]\d+)?))?\s*", spec)
+    m = re.fullmatch(r"\s*([+-]\d+(?:\.\d+)?)([smhd]?)(?:\s+x(\d+(?:[.,]\d+)?))?\s*", text)
     if not m:
-        raise SystemExit(f"frame-starts: cannot read FAKETIME {spec!r} (want e.g. '-37.3s x1.0005')")
+        raise SystemExit(f"frame-starts: cannot read FAKETIME {text!r} (want e.g. '-37.3s x1.0005')")
     offset = float(m.group(1)) * UNITS[m.group(2)]
     rate = float(m.group(3).replace(",", ".")) if m.group(3) else 1.0
     return offset, rate
