@@ -1,13 +1,14 @@
 // A simulated day of the time service per case: a PC clock off by a rate, a
 // path with delay, jitter, asymmetry and loss, a server that falls silent;
-// the schedule asks (best of four exchanges per query), the model learns,
-// and the shown time (the PC's plus the model's offset) is compared with
-// the true time every second, over four days of random numbers (or as many
-// as the first argument says). Prints the true error's median, p99 and
-// maximum against the path's limit (half its asymmetry: no client can know
-// it), how far beyond that limit the shown time ever was once a second
-// answer came (the goal: 10 ms), how often the ± shown failed to cover
-// the true error from then on, and the queries and exchanges per day.
+// the schedule asks (best of up to three exchanges, 2 s apart, per query),
+// the model learns, and the shown time (the PC's plus the model's offset)
+// is compared with the true time every second, over four days of random
+// numbers (or as many as the first argument says). Prints the true error's
+// median, p99 and maximum against the path's limit (half its asymmetry: no
+// client can know it), how far beyond that limit the shown time ever was
+// once a second answer came (the goal: 10 ms), how often the ± shown failed
+// to cover the true error from then on, and the queries and exchanges per
+// day.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

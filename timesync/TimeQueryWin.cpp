@@ -9,6 +9,7 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "timesync/NameLookupWin.h"
@@ -74,6 +75,22 @@ std::uint64_t RandomNonce() {
     }
 }
 
+// The performance counter: it only goes forward, no change of the system
+// time moves it, and it is finer than the tick count, whose 10-16 ms steps
+// could let a request go a step short of the spacing. It cannot fail on
+// Windows XP and later.
+LONGLONG Counter() {
+    LARGE_INTEGER counter{};
+    ::QueryPerformanceCounter(&counter);
+    return counter.QuadPart;
+}
+
+LONGLONG CounterFrequency() {
+    LARGE_INTEGER frequency{};
+    ::QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart > 0 ? frequency.QuadPart : 1;
+}
+
 }  // namespace
 
 struct TimeQuery::Job {
@@ -99,11 +116,13 @@ void Release(TimeQuery::Job* job) {
 
 struct Exchange {
     // NotSent: no request left (no socket for the address's family, no route
-    // to it): asking again in this query would not change that.
-    enum class End { Answer, NoAnswer, OnlyIgnored, NotSent, Cancelled } end = End::NotSent;
+    // to it): asking again in this query would not change that. NoTime: the
+    // address's next turn comes after the query's budget; nothing was sent.
+    enum class End { Answer, NoAnswer, OnlyIgnored, NotSent, NoTime, Cancelled } end = End::NotSent;
     Answer answer;
     Ticks sent = 0;
     Ticks received = 0;
+    LONGLONG sentAt = 0;  // Counter() just after the request went out
 };
 
 // One request to one address on a socket of its own connected to it (so
@@ -127,6 +146,7 @@ Exchange AskAddress(TimeQuery::Job& job, const ResolvedAddress& address, DWORD w
     if (ws.send(sock, reinterpret_cast<const char*>(request.data()), static_cast<int>(request.size()), 0) !=
         static_cast<int>(request.size()))
         return ex;
+    ex.sentAt = Counter();
 
     const ULONGLONG deadline = ::GetTickCount64() + waitMs;
     bool ignored = false;
@@ -183,7 +203,8 @@ Failure KissFailure(const Answer& answer) {
 // trip kept (the least room for a lopsided path). A request that got no
 // answer is sent again, to the same address, once every other address had
 // its turn. At most kMaxRequests requests, one at a time, all within
-// kQueryBudgetMs.
+// kQueryBudgetMs, and none to an address sooner than kAddressSpacingMs
+// after the previous one to it (another address may be asked at once).
 class QueryRun {
 public:
     QueryRun(TimeQuery::Job& job, QueryOutcome& outcome) : job_(job), outcome_(outcome) {}
@@ -203,9 +224,12 @@ public:
                 if (turn == Turn::Found) return Refine(i, a);
                 if (turn == Turn::ServerDone) break;
                 if (turn == Turn::Lost) again_.push_back({i, a});
+                // Turn::Later: an address already asked (a name listed
+                // twice); it is in again_ when it lost its request.
             }
         }
-        // The addresses that lost their request, again in the order asked.
+        // The addresses that lost their request, again in the order asked
+        // (so the first one's turn comes first: each waits for its own).
         for (std::size_t next = 0; next < again_.size(); ++next) {
             if (Left() == 0 || requests_ == TimeQuery::kMaxRequests) break;
             const Candidate c = again_[next];
@@ -220,7 +244,8 @@ public:
     }
 
 private:
-    enum class Turn { Found, Lost, AddressDone, ServerDone, Cancelled };
+    // Later: not asked, its turn comes after the budget.
+    enum class Turn { Found, Lost, AddressDone, ServerDone, Later, Cancelled };
     struct Result {
         ServerResult result;
         bool done = false;  // it has spoken for all its addresses (a kiss)
@@ -258,14 +283,62 @@ private:
         return std::move(lookup.addresses);
     }
 
-    Exchange Send(const ResolvedAddress& a) {
-        // Once cancelled, not another packet.
-        if (job_.Cancelled()) {
-            Exchange cancelled;
-            cancelled.end = Exchange::End::Cancelled;
-            return cancelled;
+    // When the last request to each address of this query went (Counter()).
+    struct LastSent {
+        ResolvedAddress address;
+        LONGLONG at = 0;
+    };
+
+    LastSent* LastSentTo(const ResolvedAddress& a) {
+        for (LastSent& l : lastSent_)
+            if (l.address.family == a.family && l.address.length == a.length &&
+                std::memcmp(&l.address.address, &a.address, static_cast<std::size_t>(a.length)) == 0)
+                return &l;
+        return nullptr;
+    }
+
+    // Waits beside the cancel event (never a plain sleep: the exit must not
+    // wait for it) until `a` may have its next request.
+    enum class Wait { Go, NoTime, Cancelled };
+    Wait AwaitTurn(const ResolvedAddress& a) {
+        const LastSent* last = LastSentTo(a);
+        if (!last) return Wait::Go;
+        const LONGLONG due = last->at + TimeQuery::kAddressSpacingMs * frequency_ / 1000;
+        for (;;) {
+            const LONGLONG now = Counter();
+            if (now >= due) return Wait::Go;
+            // Rounded up: a wait may end up to a tick early; the loop then
+            // waits the rest.
+            const LONGLONG ms = ((due - now) * 1000 + frequency_ - 1) / frequency_;
+            if (ms >= static_cast<LONGLONG>(Left())) return Wait::NoTime;
+            const DWORD w = ::WaitForSingleObject(job_.cancel.get(), static_cast<DWORD>(ms));
+            if (w == WAIT_OBJECT_0) return Wait::Cancelled;
+            // WAIT_FAILED cannot come with the job's own event; were it to,
+            // the query ends with what it has rather than spin.
+            if (w != WAIT_TIMEOUT) return Wait::NoTime;
         }
-        Exchange ex = AskAddress(job_, a, std::min(TimeQuery::kAddressWaitMs, Left()));
+    }
+
+    Exchange Send(const ResolvedAddress& a) {
+        Exchange ex;
+        const Wait wait = AwaitTurn(a);
+        // Once cancelled, not another packet; nor one with no time left to
+        // hear its answer.
+        if (wait == Wait::Cancelled || job_.Cancelled()) {
+            ex.end = Exchange::End::Cancelled;
+            return ex;
+        }
+        if (wait == Wait::NoTime || Left() == 0) {
+            ex.end = Exchange::End::NoTime;
+            return ex;
+        }
+        ex = AskAddress(job_, a, std::min(TimeQuery::kAddressWaitMs, Left()));
+        if (ex.sentAt != 0) {
+            if (LastSent* last = LastSentTo(a))
+                last->at = ex.sentAt;
+            else
+                lastSent_.push_back({a, ex.sentAt});
+        }
         if (ex.end != Exchange::End::NotSent && ex.end != Exchange::End::Cancelled) ++requests_;
         return ex;
     }
@@ -280,6 +353,8 @@ private:
                 return Turn::Cancelled;
             case Exchange::End::NotSent:
                 return Turn::AddressDone;
+            case Exchange::End::NoTime:
+                return Turn::Later;
             case Exchange::End::NoAnswer:
                 break;
             case Exchange::End::OnlyIgnored:
@@ -316,7 +391,7 @@ private:
         while (Left() > 0 && requests_ < TimeQuery::kMaxRequests) {
             const Exchange ex = Send(a);
             if (ex.end == Exchange::End::Cancelled) return true;
-            if (ex.end == Exchange::End::NotSent) break;
+            if (ex.end == Exchange::End::NotSent || ex.end == Exchange::End::NoTime) break;
             if (ex.end != Exchange::End::Answer) continue;  // lost: the next request
             const Answer& answer = ex.answer;
             if (answer.kind == AnswerKind::Valid) {
@@ -348,7 +423,9 @@ private:
     TimeQuery::Job& job_;
     QueryOutcome& outcome_;
     const ULONGLONG start_ = ::GetTickCount64();
+    const LONGLONG frequency_ = CounterFrequency();
     int requests_ = 0;
+    std::vector<LastSent> lastSent_;
     std::vector<Result> results_;
     std::vector<Candidate> again_;
     timesync::Measurement best_;

@@ -27,6 +27,15 @@ public:
     static constexpr DWORD kQueryBudgetMs = 5000;
     static constexpr DWORD kLookupWaitMs = 2500;
     static constexpr int kMaxRequests = 4;
+    // No request goes to an address sooner than this after the previous
+    // one to it, a lost one's retry included. ntpd's rate control drops
+    // (with "kod": answers RATE to) requests that come closer than its
+    // guard time, "discard minimum", 2 s by default, and its own bursts
+    // (iburst; RFC 5905's reference code, BTIME) are spaced 2 s; RFC 8633
+    // asks clients to keep to a server's limits. So one address gets at
+    // most three requests within kQueryBudgetMs (at 0, 2 and 4 s); four
+    // fit only when the query goes between addresses.
+    static constexpr DWORD kAddressSpacingMs = 2000;
 
     TimeQuery() = default;
     TimeQuery(const TimeQuery&) = delete;

@@ -73,7 +73,7 @@ wine reg delete "$policy" /f >/dev/null 2>&1
 press_button
 check "without the policy the service's server is asked" wait_for 10 answered_by "$dead"
 field status | sed 's/^/     /'
-check "it got the query's four requests, each lost" test "$(dead_count)" = 4
+check "it got the query's three requests, each lost" test "$(dead_count)" = 3
 check "and the status says no answer came" \
     eval "field status | grep -qx '127\.0\.0\.1:$dead: 応答がありません'"
 shot 02-service

@@ -6,16 +6,16 @@
 #      stratum 16, a zero transmit time, 47 bytes, 1,000 bytes, an answer
 #      from another port, no answer, RSTR; each leaves the corrections at 0
 #      and says what happened; what looks lost (nothing that answers the
-#      request) is asked again up to the query's four requests, a server
-#      that answered wrongly or not synchronised is not; after RSTR that
-#      server is never asked again;
+#      request) is asked again up to the three requests one address gets in
+#      a query (each 2 s after the last), a server that answered wrongly or
+#      not synchronised is not; after RSTR that server is never asked again;
 #   2. RATE from the first server and no answer from the second ([::1]) to
-#      any of the query's other three requests: RATE is said; the next press
+#      any of its three requests: RATE is said; the next press
 #      leaves the first alone (back-off) and the second, good now, sets the
 #      corrections;
 #   3. at every start (sync=1): DENY from the first server, the good second
-#      one wins silently after the first frame, from the query's other three
-#      requests; DENY is never asked again;
+#      one wins silently after the first frame, from its three requests;
+#      DENY is never asked again;
 #   4. 2036: the clock's time after 2036-02-07 06:28:16 UTC, the server ten
 #      seconds ahead in NTP era 1: +10 s;
 #   5. ending the program while a query waits on servers that never answer:
@@ -74,7 +74,7 @@ querying=時刻サーバーに問い合わせ中…
 # --- 1. hostile answers, one a press --------------------------------------
 # Their times are 0.3 s ahead: an answer taken wrongly would set no field,
 # only the face's sub-second rest, which the frame log shows.
-server hostile wrong-origin*4,mode3,leap3,stratum16,zero-transmit,short47*4,long1000*4,other-port*4,silent*4,rstr 0.3
+server hostile wrong-origin*3,mode3,leap3,stratum16,zero-transmit,short47*3,long1000*3,other-port*3,silent*3,rstr 0.3
 h="127.0.0.1:$(port hostile)"
 mkdir -p "$work/one"
 check "1: the clock starts asking $h" run_clock "$work/one" "$h" "" \
@@ -84,15 +84,15 @@ check "1: S opens the correction dialog" open_dialog
 shot 01-dialog
 # What|how many requests the press sends|the status.
 expect=(
-    "wrong-origin|4|$h: 不正な応答でした"
+    "wrong-origin|3|$h: 不正な応答でした"
     "mode3|1|$h: 不正な応答でした"
     "leap3|1|$h: 時刻が同期していません"
     "stratum16|1|$h: 時刻が同期していません"
     "zero-transmit|1|$h: 不正な応答でした"
-    "short47|4|$h: 不正な応答でした"
-    "long1000|4|$h: 不正な応答でした"
-    "other-port|4|$h: 応答がありません"
-    "silent|4|$h: 応答がありません"
+    "short47|3|$h: 不正な応答でした"
+    "long1000|3|$h: 不正な応答でした"
+    "other-port|3|$h: 応答がありません"
+    "silent|3|$h: 応答がありません"
     "rstr|1|$h: 問い合わせを拒否されました (RSTR)"
 )
 n=0
@@ -134,7 +134,7 @@ xdotool key alt+n
 check "2: RATE from the first, nothing from the second" \
     wait_for 10 status_is "$r: 問い合わせが多すぎると断られました (RATE)"
 check "2: the corrections stay 0" corrections_are 0 0 0
-check "2: the first was asked once, the second the three requests left" eval 'asked_is rate 1 && asked_is six 3'
+check "2: the first was asked once, the second three times" eval 'asked_is rate 1 && asked_is six 3'
 xdotool key alt+n
 check "2: the good IPv6 server sets the corrections" wait_for 10 corrections_are 5 23 1
 check "2: the status names it, the offset and the round trip" \
@@ -154,11 +154,11 @@ o="127.0.0.1:$(port good)"
 check "3: the clock starts with sync=1 asking $d $o" run_clock "$work/three" "$d $o" 1
 check "3: after the first frame it asks once, silently, and the good server wins" \
     wait_for 15 corrections_are 0 -5 0
-check "3: the first was asked once, the second the three requests left" eval 'asked_is deny 1 && asked_is good 3'
+check "3: the first was asked once, the second three times" eval 'asked_is deny 1 && asked_is good 3'
 check "3: S opens the dialog, its box ticked" open_dialog
 shot 04-at-start
 xdotool key alt+n
-check "3: a press asks the good server again, four times" wait_for 10 asked_is good 7
+check "3: a press asks the good server again, three times" wait_for 10 asked_is good 6
 check "3: and never the one that said DENY" asked_is deny 1
 check "3: the corrections stay" wait_for 10 status_matches "^$o から -5分0\.[0-9]{3}秒 "
 check "3: the clock ends" end_clock

@@ -234,6 +234,7 @@ struct SimCase {
     double ppm;
     sim::Path path;
     double wanderPpm = 0;  // a sine of 6 h: the crystal warming and cooling
+    Ticks goal = kGoal;    // beyond the path's limit, at worst
 };
 
 TEST(TimeSyncDriftModel, SimulatedHoursStayTrueAndCovered) {
@@ -243,7 +244,10 @@ TEST(TimeSyncDriftModel, SimulatedHoursStayTrueAndCovered) {
         {"-50 ppm, 10 ms ± 4 ms, 20 % loss", -50, {10 * kMs, 10 * kMs, 4 * kMs, 0.2, 1000, 5000}},
         {"+500 ppm, loopback", 500, {500, 500, 500, 0, 100, 0}},
         {"-500 ppm, 10/30 ms ± 5 ms", -500, {10 * kMs, 30 * kMs, 5 * kMs, 0, 1000, 5000}},
-        {"+500 ppm, 150 ms ± 30 ms", 500, {150 * kMs, 150 * kMs, 30 * kMs, 0, 1000, 5000}},
+        // One exchange here may be lopsided by up to half the jitter (15 ms);
+        // the least lopsided of a query's three (2 s apart, as servers' rate
+        // limits ask) is not always under 10 ms.
+        {"+500 ppm, 150 ms ± 30 ms", 500, {150 * kMs, 150 * kMs, 30 * kMs, 0, 1000, 5000}, 0, 20 * kMs},
         {"+50 ppm wandering ±5 ppm every 6 h", 50, {10 * kMs, 10 * kMs, 4 * kMs, 0, 1000, 5000}, 5},
     };
     for (const SimCase& c : cases) {
@@ -261,7 +265,7 @@ TEST(TimeSyncDriftModel, SimulatedHoursStayTrueAndCovered) {
             if (std::abs(l.error) > l.uncertainty) ++uncovered;
         });
         EXPECT_GT(looks, 3 * 3600) << c.name;
-        EXPECT_LE(worst, kGoal) << c.name;
+        EXPECT_LE(worst, c.goal) << c.name;
         EXPECT_EQ(uncovered, 0) << c.name;
         // Polite: the intervals reached the longest.
         EXPECT_LT(r.queries, 4 * 3600 / 1024 + 20) << c.name;

@@ -123,8 +123,9 @@ public:
         return e;
     }
 
-    // A query: up to four exchanges, each after the previous answer or its
-    // loss, within the query's budget; the one with the smallest round trip.
+    // A query: up to three exchanges, each after the previous answer or its
+    // loss and at least kSpacing after the previous request (at 0, 2 and
+    // 4 s), within the query's budget; the one with the smallest round trip.
     std::optional<Exchange> Query(const PcClock& pc, Ticks at, int& exchanges) {
         std::optional<Exchange> best;
         Ticks t = at;
@@ -133,14 +134,15 @@ public:
             auto e = Ask(pc, t, done);
             ++exchanges;
             if (e && (!best || e->sample.roundTrip < best->sample.roundTrip)) best = e;
-            t = done;
+            t = std::max(done, t + kSpacing);
         }
         return best;
     }
 
-    static constexpr int kExchanges = 4;
+    static constexpr int kExchanges = 3;
     static constexpr Ticks kBudget = 5 * kSecond;
-    static constexpr Ticks kLostAfter = 1 * kSecond;
+    static constexpr Ticks kSpacing = 2 * kSecond;
+    static constexpr Ticks kLostAfter = 1500 * kMs;
 
 private:
     Ticks Jitter() {

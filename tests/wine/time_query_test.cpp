@@ -2,14 +2,16 @@
 // loopback that follow a script, one step a request: a lost request is sent
 // again within the query's budget, one at a time; once a server answers, the
 // rest of the query's requests go to it and the answer with the smallest
-// round trip is kept; a kiss ends that server's exchanges; the first server
-// to give a valid answer is the one measured. Each answer carries the number
-// of its request as the server's offset in seconds, so the outcome says
-// which answer was kept.
+// round trip is kept; no address gets a request sooner than the spacing
+// after its previous one; a kiss ends that server's exchanges; the first
+// server to give a valid answer is the one measured. Each answer carries the
+// number of its request as the server's offset in seconds, so the outcome
+// says which answer was kept.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,18 @@ using timesync::kTicksPerSecond;
 ULONGLONG Now() {
     return ::GetTickCount64();
 }
+
+// The requests one address gets within the budget: the first at once, then
+// one each spacing (at 0, 2 and 4 s).
+constexpr int kOneAddressFits =
+    std::min<int>(TimeQuery::kMaxRequests,
+                  1 + static_cast<int>((TimeQuery::kQueryBudgetMs - 1) / TimeQuery::kAddressSpacingMs));
+
+// A busy machine may read a request late, which shortens the gap it sees
+// after it. Less than what the spacing adds to a lost request's wait, so a
+// retry that only waited for the loss still fails the check.
+constexpr DWORD kReadLateMs = 250;
+static_assert(kReadLateMs < TimeQuery::kAddressSpacingMs - TimeQuery::kAddressWaitMs);
 
 // What the server does with one request.
 struct Step {
@@ -150,6 +164,16 @@ private:
     std::unique_ptr<check::TestThread> thread_;
 };
 
+// Every request came at least the spacing after the previous one to the
+// same server (each server here has one address). A lower bound on a gap:
+// a slow machine only widens it.
+void ExpectSpaced(const ScriptedServer& server) {
+    const std::vector<ULONGLONG>& came = server.Arrivals();
+    for (std::size_t i = 1; i < came.size(); ++i)
+        EXPECT_GE(came[i] - came[i - 1], TimeQuery::kAddressSpacingMs - kReadLateMs)
+            << server.Text() << ", request " << i + 1;
+}
+
 class TimeQueryTest : public ::testing::Test {
 protected:
     static constexpr UINT kMessage = WM_APP + 41;
@@ -200,7 +224,7 @@ protected:
 };
 
 TEST_F(TimeQueryTest, LostRequestsAreSentAgainOneAtATimeWithinTheBudget) {
-    for (int lost = 0; lost <= TimeQuery::kMaxRequests; ++lost) {
+    for (int lost = 0; lost <= kOneAddressFits; ++lost) {
         SCOPED_TRACE(std::to_string(lost) + " lost");
         std::vector<Step> script(static_cast<std::size_t>(lost), kLose);
         script.push_back(kGood);
@@ -209,14 +233,11 @@ TEST_F(TimeQueryTest, LostRequestsAreSentAgainOneAtATimeWithinTheBudget) {
         server.Stop();
         ASSERT_NE(asked.outcome, nullptr);
         EXPECT_LT(asked.tookMs, TimeQuery::kQueryBudgetMs + 500u);
-        const std::vector<ULONGLONG>& came = server.Arrivals();
-        ASSERT_EQ(came.size(), static_cast<std::size_t>(TimeQuery::kMaxRequests));
-        // A lost request was waited for before the next went out: never two
-        // out at once (two would come within a moment; the margin is for a
-        // busy machine that reads one of them late).
-        for (int i = 1; i <= lost && i < TimeQuery::kMaxRequests; ++i)
-            EXPECT_GE(came[i] - came[i - 1], TimeQuery::kAddressWaitMs - 500u) << "request " << i + 1;
-        if (lost == TimeQuery::kMaxRequests) {
+        ASSERT_EQ(server.Arrivals().size(), static_cast<std::size_t>(kOneAddressFits));
+        // A lost request was waited for, and its retry waited its turn:
+        // never two out at once, never two closer than the spacing.
+        ExpectSpaced(server);
+        if (lost == kOneAddressFits) {
             EXPECT_FALSE(asked.outcome->answered);
             ASSERT_EQ(asked.outcome->failures.size(), 1u);
             EXPECT_EQ(asked.outcome->failures[0].failure, Failure::NoAnswer);
@@ -225,7 +246,7 @@ TEST_F(TimeQueryTest, LostRequestsAreSentAgainOneAtATimeWithinTheBudget) {
         }
         ASSERT_TRUE(asked.outcome->answered);
         EXPECT_EQ(asked.outcome->server, server.Text());
-        EXPECT_EQ(asked.outcome->answers, TimeQuery::kMaxRequests - lost);
+        EXPECT_EQ(asked.outcome->answers, kOneAddressFits - lost);
         EXPECT_TRUE(asked.outcome->failures.empty());
         // The measurement's PC time lies within the query.
         EXPECT_GE(asked.outcome->measurement.pcTime, asked.begun);
@@ -233,26 +254,74 @@ TEST_F(TimeQueryTest, LostRequestsAreSentAgainOneAtATimeWithinTheBudget) {
     }
 }
 
+// Servers of the ntpd family drop (or kiss RATE at) a client's requests
+// that come closer than 2 s: each address waits its turn, counted from its
+// previous request whether that was answered at once, late or not at all;
+// a server listed twice is still one address. Another address need not
+// wait.
+TEST_F(TimeQueryTest, RequestsToOneAddressAreSpacedAnotherGoesAtOnce) {
+    struct Case {
+        const char* what;
+        std::vector<Step> script;
+        int listed;   // times the server is in the list
+        int answers;  // 0: not answered
+    } cases[] = {
+        {"answered at once", {kGood}, 1, kOneAddressFits},
+        {"answered late", {Late(400)}, 1, kOneAddressFits},
+        {"lost", {kLose}, 1, 0},
+        {"lost, then answered", {kLose, kGood}, 1, kOneAddressFits - 1},
+        {"listed twice, lost", {kLose}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server(c.script);
+        const Asked asked =
+            Query(std::vector<timesync::Server>(static_cast<std::size_t>(c.listed), server.Server()));
+        server.Stop();
+        ASSERT_NE(asked.outcome, nullptr);
+        EXPECT_EQ(server.Arrivals().size(), static_cast<std::size_t>(kOneAddressFits));
+        ExpectSpaced(server);
+        EXPECT_EQ(asked.outcome->answered, c.answers > 0);
+        EXPECT_EQ(asked.outcome->answers, c.answers);
+    }
+    {
+        SCOPED_TRACE("another address");
+        ScriptedServer first({kUnsynchronised}), second({kGood});
+        const Asked asked = Query({first.Server(), second.Server()});
+        first.Stop();
+        second.Stop();
+        ASSERT_NE(asked.outcome, nullptr);
+        ASSERT_EQ(first.Arrivals().size(), 1u);
+        ASSERT_EQ(second.Arrivals().size(), static_cast<std::size_t>(kOneAddressFits));
+        ExpectSpaced(second);
+        // Asked as soon as the first had spoken, not a spacing later.
+        EXPECT_LT(second.Arrivals()[0] - first.Arrivals()[0], TimeQuery::kAddressSpacingMs);
+    }
+}
+
 TEST_F(TimeQueryTest, TheAnswerWithTheSmallestRoundTripIsKept) {
     // Answers late by these many ms, request by request; the quickest is
-    // kept (the margins leave a busy machine 250 ms of its own).
+    // kept (the margins leave a busy machine 250 ms of its own; the last
+    // request has a second of the budget left).
+    static_assert(kOneAddressFits == 3);
     struct Case {
-        DWORD late[4];
+        DWORD late[3];
         std::int64_t kept;  // the request's number
     } cases[] = {
-        {{600, 50, 400, 300}, 2},
-        {{30, 300, 400, 500}, 1},
-        {{500, 400, 300, 20}, 4},
+        {{600, 50, 400}, 2},
+        {{30, 300, 400}, 1},
+        {{500, 400, 20}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("the quickest is request " + std::to_string(c.kept));
-        ScriptedServer server({Late(c.late[0]), Late(c.late[1]), Late(c.late[2]), Late(c.late[3])});
+        ScriptedServer server({Late(c.late[0]), Late(c.late[1]), Late(c.late[2])});
         const Asked asked = Query({server.Server()});
         server.Stop();
         ASSERT_NE(asked.outcome, nullptr);
         ASSERT_TRUE(asked.outcome->answered);
-        EXPECT_EQ(asked.outcome->answers, 4);
-        EXPECT_EQ(server.Arrivals().size(), 4u);
+        EXPECT_EQ(asked.outcome->answers, 3);
+        EXPECT_EQ(server.Arrivals().size(), 3u);
+        ExpectSpaced(server);
         EXPECT_EQ(Kept(*asked.outcome), c.kept);
         EXPECT_GE(asked.outcome->measurement.roundTrip, c.late[c.kept - 1] * kTicksPerMillisecond);
     }
@@ -280,6 +349,7 @@ TEST_F(TimeQueryTest, AKissEndsTheServersExchangesAndWhatCameBeforeStands) {
         server.Stop();
         ASSERT_NE(asked.outcome, nullptr);
         EXPECT_EQ(server.Arrivals().size(), c.requests);
+        ExpectSpaced(server);
         EXPECT_EQ(asked.outcome->answered, c.answers > 0);
         EXPECT_EQ(asked.outcome->answers, c.answers);
         if (c.answers > 0) {
@@ -302,14 +372,15 @@ TEST_F(TimeQueryTest, TheFirstServerToGiveAValidAnswerIsTheOneMeasured) {
         int answers;
         Failure firstFailure;  // in the failures when the second answered
     } cases[] = {
-        {"the first answers: the second is never asked", {kGood}, {kGood}, 4, 0, 1, 4, Failure::None},
+        {"the first answers: the second is never asked", {kGood}, {kGood}, 3, 0, 1, 3, Failure::None},
+        // The second asked at 1.5 s: its next turn at 3.5 s, none after.
         {"the first loses its request: the second's best",
          {kLose, kGood},
          {kGood},
          1,
-         3,
          2,
-         3,
+         2,
+         2,
          Failure::NoAnswer},
         {"the first not synchronised: not asked again",
          {kUnsynchronised, kGood},
@@ -327,14 +398,16 @@ TEST_F(TimeQueryTest, TheFirstServerToGiveAValidAnswerIsTheOneMeasured) {
          2,
          3,
          Failure::RateLimited},
+        // At 0, 1.5, 3 and 4.5 s: four requests fit between two addresses.
         {"neither answers: each asked in turn", {kLose}, {kLose}, 2, 2, 0, 0, Failure::NoAnswer},
+        // The first answers at 3 s; its next turn, at 5 s, is past the budget.
         {"both lose the first: the first answers its second",
          {kLose, kGood},
          {kLose, kGood},
-         3,
-         1,
-         1,
          2,
+         1,
+         1,
+         1,
          Failure::NoAnswer},
     };
     for (const Case& c : cases) {
@@ -346,6 +419,8 @@ TEST_F(TimeQueryTest, TheFirstServerToGiveAValidAnswerIsTheOneMeasured) {
         ASSERT_NE(asked.outcome, nullptr);
         EXPECT_EQ(first.Arrivals().size(), c.firstAsked);
         EXPECT_EQ(second.Arrivals().size(), c.secondAsked);
+        ExpectSpaced(first);
+        ExpectSpaced(second);
         EXPECT_LT(asked.tookMs, TimeQuery::kQueryBudgetMs + 500u);
         const timesync::QueryOutcome& o = *asked.outcome;
         ASSERT_EQ(o.answered, c.answeredBy != 0);
@@ -372,28 +447,39 @@ TEST_F(TimeQueryTest, TheFirstServerToGiveAValidAnswerIsTheOneMeasured) {
     }
 }
 
-// The exit during the exchanges after an answer: the worker stops at once,
+// The exit during the exchanges after an answer, while the next request
+// waits its turn or while an answer is awaited: the worker stops at once,
 // posts nothing and sends nothing more.
 TEST_F(TimeQueryTest, CancelDuringTheExchangesEndsThemAtOnce) {
-    ScriptedServer server({kGood, Late(3000)});
-    TimeQuery query;
-    ASSERT_EQ(query.Start(window, kMessage, {server.Server()}), TimeQuery::StartResult::Started);
-    // The second request out: its answer is seconds away.
-    const ULONGLONG deadline = Now() + 3000;
-    while (server.Count() < 2 && Now() < deadline)
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    ASSERT_EQ(server.Count(), 2);
-    const ULONGLONG start = Now();
-    query.Cancel(TimeQuery::kExitWaitMs);
-    const ULONGLONG took = Now() - start;
-    // Within the wait the worker ended: whatever it posted is in the queue
-    // by now, and it posted nothing.
-    EXPECT_LT(took, TimeQuery::kExitWaitMs);
-    EXPECT_FALSE(query.Busy());
-    MSG msg;
-    EXPECT_FALSE(::PeekMessageW(&msg, window, kMessage, kMessage, PM_REMOVE));
-    server.Stop();
-    EXPECT_EQ(server.Arrivals().size(), 2u);
+    struct Case {
+        const char* what;
+        std::vector<Step> script;
+        LONG cancelAfter;  // requests come
+    } cases[] = {
+        {"the next request waiting its turn", {kGood, kGood}, 1},
+        {"an answer seconds away", {kGood, Late(3000)}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server(c.script);
+        TimeQuery query;
+        ASSERT_EQ(query.Start(window, kMessage, {server.Server()}), TimeQuery::StartResult::Started);
+        const ULONGLONG deadline = Now() + TimeQuery::kQueryBudgetMs;
+        while (server.Count() < c.cancelAfter && Now() < deadline)
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        ASSERT_EQ(server.Count(), c.cancelAfter);
+        const ULONGLONG start = Now();
+        query.Cancel(TimeQuery::kExitWaitMs);
+        const ULONGLONG took = Now() - start;
+        // Within the wait the worker ended: whatever it posted is in the
+        // queue by now, and it posted nothing.
+        EXPECT_LT(took, TimeQuery::kExitWaitMs);
+        EXPECT_FALSE(query.Busy());
+        MSG msg;
+        EXPECT_FALSE(::PeekMessageW(&msg, window, kMessage, kMessage, PM_REMOVE));
+        server.Stop();
+        EXPECT_EQ(server.Arrivals().size(), static_cast<std::size_t>(c.cancelAfter));
+    }
 }
 
 // The outcome of the client's query, or null when none came in time.
@@ -449,7 +535,7 @@ TEST_F(TimeQueryTest, WindowsFallbackServerIsAskedOnlyAfterTheOthers) {
         std::size_t fallbackAsked, mainAsked;
         bool byFallback;
     } cases[] = {
-        {"the main server answers: the fallback is never asked", {kGood}, {kGood}, 0, 4, false},
+        {"the main server answers: the fallback is never asked", {kGood}, {kGood}, 0, 3, false},
         {"the main server says RATE: the fallback answers", {kGood}, {kRate}, 3, 1, true},
     };
     for (const Case& c : cases) {
