@@ -37,13 +37,10 @@ constexpr std::uint8_t LayeredAlpha(std::int32_t alpha) {
 }
 
 // The time server settings ([time] in the settings file): the servers the
-// user named (empty: the system's), whether to ask at every start, and
-// whether the file held the "sync" key (then it is written back whatever
-// its value; otherwise only when ticked).
+// user named (empty: the system's) and whether to ask at every start.
 struct TimeSyncSettings {
     std::string Servers;
     bool SyncAtStart = false;
-    bool SyncKeyInFile = false;
 };
 
 // What the face adds to the PC's clock beyond the corrections' whole
@@ -96,23 +93,12 @@ struct ClockState {
     // until the settings are read: 100). The face is drawn at their product.
     std::int32_t MonitorDpi = 0;
     std::int32_t FaceSize = 0;
-    // The file held "size": then it is written back whatever its value;
-    // otherwise only when it is not 100.
-    bool SizeKeyInFile = false;
     // The face's layout at FaceScaleOf(*this), made when the scale changes
     // (SetFaceScale); the frame only reads it.
     FaceLayout Layout = DesignedLayout();
     // Whether the clock stays over a full-screen program in front on its
-    // monitor ("fullscreen=0" in [form]) instead of stepping out of its way,
-    // and whether the file held the key (then it is written back whatever
-    // its value; otherwise only when set).
+    // monitor ("fullscreen=0" in [form]) instead of stepping out of its way.
     bool StayOverFullScreen = false;
-    bool FullScreenKeyInFile = false;
-    // Whether a drag by the face leaves the clock where it is ("lock=1" in
-    // [form]), and whether the file held the key (then it is written back
-    // whatever its value; otherwise only when locked).
-    bool PositionLocked = false;
-    bool LockKeyInFile = false;
     // The second hand. TenthStep is its step in tenths of a second (1: every
     // tenth). TenthCount, LastSecond, LastMinute and LastHour are the place
     // the last frame drew (LastSecond is -999 before the first frame and to
@@ -130,6 +116,12 @@ struct ClockState {
     Point DragStart{};
     bool DragArmed = false;
     TimeSyncSettings TimeSync;
+    // The language of the texts as the file names it ("ja", "en"; empty:
+    // Windows' display language; ReadLanguage reads it before the first
+    // window), and whether a drag by the face leaves the clock where it is
+    // (位置を固定).
+    std::string LanguageName;
+    bool PositionLocked = false;
 };
 
 // The scale the state's DPI and size give.

@@ -99,12 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     saved.Alpha = Int32At(head);
     saved.LayerMode = Int32At(head + 4);
     saved.HandColor = Int32At(head + 8);
-    // Any size, the usable ones among them, and either mark of the box;
-    // written whatever they are, as after a load of a file with both keys
-    // (the file may hold others).
+    // Any size, the usable ones among them, and either mark of the box.
     saved.FaceSize = Int32At(head) & 0x1FF;
     saved.StayOverFullScreen = (head[8] & 1) != 0;
-    saved.SizeKeyInFile = saved.FullScreenKeyInFile = true;
     Window at;
     at.top = Int32At(head + 12);
     at.left = Int32At(head + 16);

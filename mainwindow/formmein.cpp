@@ -308,13 +308,13 @@ void Tformmein::ReadSettings() {
         LoadSettings(State, *position_, SettingsPath());
     } catch (const ColorConversionError&) {
         // A hand-edited colour must not cost the user the clock: report it,
-        // keep black hands and still take the stored position, which the
-        // settings read only after the colour.
+        // keep black hands and still take the stored position and time
+        // settings, which the settings read only after the colour.
         win::ReportCurrentException();
         State.HandColor = clBlack;
         win::Guarded([&] {
             IniDocument file(SettingsPath(), PlatformFileStore());
-            ReadPosition(file, *position_);
+            LoadSettingsAfterColour(file, State, *position_);
         });
     } catch (const std::exception&) {
         win::ReportCurrentException();

@@ -371,6 +371,10 @@ std::string IniDocument::ReadString(std::string_view section, std::string_view k
 }
 
 void IniDocument::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    WriteKeys({KeyWrite{section, key, std::string(value)}});
+}
+
+void IniDocument::WriteKeys(const std::vector<KeyWrite>& keys) {
     const auto lockDeadline = clock_.Now() + kBusyWait;
     BusyTries busy(clock_, busyLeft_);
     for (;;) {
@@ -388,7 +392,10 @@ void IniDocument::WriteString(std::string_view section, std::string_view key, st
                 result = WriteResult::Busy;
             } else {
                 IniText t = DecodeIniText(r.bytes);
-                t.text = SetIniValue(t.text, section, key, value);
+                std::string unused;
+                for (const KeyWrite& k : keys)
+                    if (!k.onlyIfPresent || FindIniValue(t.text, k.section, k.key, &unused))
+                        t.text = SetIniValue(t.text, k.section, k.key, k.value);
                 const std::string updated = EncodeIniText(t);
                 result = store_.Replace(file_, updated);
                 // A replacement denied throughout the wait: written in place,

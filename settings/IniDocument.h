@@ -76,7 +76,7 @@ std::string EncodeIniText(const IniText& text);
 using TextDecoder = std::string (*)(std::string_view);
 
 // Each read and write takes the store's lock on the file. A write reads the
-// file, changes the one key and replaces the file; where no new file can
+// file, changes its keys and replaces the file; where no new file can
 // take its place it writes the file in place; while the file is busy it
 // tries again, within the document's kBusyWait; a replacement the system
 // denies is tried again the same way before the write in place.
@@ -88,6 +88,9 @@ public:
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) override;
     void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
+    // All keys in one locked read, change and replacement (or write in
+    // place): a failure writes none.
+    void WriteKeys(const std::vector<KeyWrite>& keys) override;
     std::string DisplayText(std::string_view raw) const override;
 
     const FilePath& path() const { return file_; }

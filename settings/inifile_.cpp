@@ -1,14 +1,15 @@
 #include "settings/inifile_.h"
 
+#include <exception>
+#include <optional>
+
+#include "settings/SettingsTable.h"
 #include "settings/SettingsText.h"
 
 namespace vesper {
 
 namespace {
 
-constexpr std::string_view kForm = "form";
-constexpr std::string_view kMainForm = "mainform";
-constexpr std::string_view kTime = "time";
 // Stands for an absent key: no file text holds a NUL.
 constexpr std::string_view kAbsent{"\0", 1};
 
@@ -32,106 +33,54 @@ void SettingsFile::WriteInteger(std::string_view section, std::string_view key, 
     WriteString(section, key, IntegerToString(value));
 }
 
-void ReadLayer(SettingsFile& ini, ClockState& state) {
-    state.Alpha = ini.ReadInteger(kForm, "tome", 255);
-    state.LayerMode = ini.ReadInteger(kForm, "tome_zen", LayerColorKey);
+void SettingsFile::WriteKeys(const std::vector<KeyWrite>& keys) {
+    for (const KeyWrite& k : keys) {
+        if (k.onlyIfPresent && ReadString(k.section, k.key, kAbsent) == kAbsent) continue;
+        WriteString(k.section, k.key, k.value);
+    }
 }
 
-void WriteLayer(SettingsFile& ini, const ClockState& state) {
-    ini.WriteInteger(kForm, "tome", state.Alpha);
-    ini.WriteInteger(kForm, "tome_zen", state.LayerMode);
+namespace {
+
+void Read(SettingsFile& ini, const SettingRow& row, ClockState& state, WindowPosition& window) {
+    const std::string text = ini.ReadString(row.section, row.key, kAbsent);
+    row.read(ini, text == kAbsent ? std::nullopt : std::optional<std::string>(text), {state, window});
 }
 
-void ReadHandColor(SettingsFile& ini, ClockState& state) {
-    const std::string text = ini.ReadString(kForm, "Color", "clBlack");
-    const std::optional<Color> color = TryStringToColor(text);
-    if (!color) throw ColorConversionError(text, ini.DisplayText(text));
-    state.HandColor = *color;
-}
-
-void WriteHandColor(SettingsFile& ini, const ClockState& state) {
-    ini.WriteString(kForm, "Color", ColorToString(state.HandColor));
-}
-
-void ReadPosition(SettingsFile& ini, WindowPosition& window) {
-    window.SetTop(ini.ReadInteger(kMainForm, "top", 0));
-    window.SetLeft(ini.ReadInteger(kMainForm, "left", 0));
-}
-
-void WritePosition(SettingsFile& ini, const WindowPosition& window) {
-    ini.WriteInteger(kMainForm, "top", window.Top());
-    ini.WriteInteger(kMainForm, "left", window.Left());
-}
-
-void ReadFaceSize(SettingsFile& ini, ClockState& state) {
-    const std::string text = ini.ReadString(kForm, "size", kAbsent);
-    state.SizeKeyInFile = text != kAbsent;
-    state.FaceSize =
-        UsableFaceSize(state.SizeKeyInFile ? ParseInteger(text).value_or(DesignSize) : DesignSize);
-}
-
-void WriteFaceSize(SettingsFile& ini, const ClockState& state) {
-    // A size not set yet (0) is the designed one, as the face draws it.
-    const std::int32_t size = UsableFaceSize(state.FaceSize);
-    if (size != DesignSize || state.SizeKeyInFile) ini.WriteInteger(kForm, "size", size);
-}
-
-void ReadFullScreen(SettingsFile& ini, ClockState& state) {
-    const std::string text = ini.ReadString(kForm, "fullscreen", kAbsent);
-    state.FullScreenKeyInFile = text != kAbsent;
-    state.StayOverFullScreen = state.FullScreenKeyInFile && ParseInteger(text).value_or(1) == 0;
-}
-
-void WriteFullScreen(SettingsFile& ini, const ClockState& state) {
-    if (state.StayOverFullScreen || state.FullScreenKeyInFile)
-        ini.WriteInteger(kForm, "fullscreen", state.StayOverFullScreen ? 0 : 1);
-}
-
-void ReadLock(SettingsFile& ini, ClockState& state) {
-    const std::string text = ini.ReadString(kForm, "lock", kAbsent);
-    state.LockKeyInFile = text != kAbsent;
-    state.PositionLocked = state.LockKeyInFile && ParseInteger(text).value_or(0) != 0;
-}
-
-void WriteLock(SettingsFile& ini, const ClockState& state) {
-    if (state.PositionLocked || state.LockKeyInFile)
-        ini.WriteInteger(kForm, "lock", state.PositionLocked ? 1 : 0);
-}
-
-void ReadTimeSync(SettingsFile& ini, ClockState& state) {
-    state.TimeSync.Servers = ini.ReadString(kTime, "server", "");
-    const std::string sync = ini.ReadString(kTime, "sync", kAbsent);
-    state.TimeSync.SyncKeyInFile = sync != kAbsent;
-    state.TimeSync.SyncAtStart = state.TimeSync.SyncKeyInFile && ParseInteger(sync).value_or(0) != 0;
-}
-
-void WriteTimeSync(SettingsFile& ini, const ClockState& state) {
-    if (state.TimeSync.SyncAtStart || state.TimeSync.SyncKeyInFile)
-        ini.WriteInteger(kTime, "sync", state.TimeSync.SyncAtStart ? 1 : 0);
-}
+}  // namespace
 
 std::optional<Language> ReadLanguage(SettingsFile& ini) {
-    return LanguageNamed(ini.ReadString(kForm, "lang", ""));
+    return LanguageNamed(ini.ReadString("form", "lang", ""));
 }
 
 void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window) {
-    ReadLayer(ini, state);
-    ReadFaceSize(ini, state);
-    ReadFullScreen(ini, state);
-    ReadLock(ini, state);
-    ReadHandColor(ini, state);
-    ReadPosition(ini, window);
-    ReadTimeSync(ini, state);
+    std::exception_ptr colourError;
+    for (const SettingRow& row : kSettingRows) {
+        if (row.afterColour) continue;
+        try {
+            Read(ini, row, state, window);
+        } catch (const ColorConversionError&) {
+            colourError = std::current_exception();
+        }
+    }
+    if (colourError) std::rethrow_exception(colourError);
+    LoadSettingsAfterColour(ini, state, window);
+}
+
+void LoadSettingsAfterColour(SettingsFile& ini, ClockState& state, WindowPosition& window) {
+    for (const SettingRow& row : kSettingRows)
+        if (row.afterColour) Read(ini, row, state, window);
 }
 
 void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPosition& window) {
-    WriteLayer(ini, state);
-    WriteHandColor(ini, state);
-    WriteFaceSize(ini, state);
-    WriteFullScreen(ini, state);
-    WriteLock(ini, state);
-    WritePosition(ini, window);
-    WriteTimeSync(ini, state);
+    const SettingsSource from{state, window};
+    std::vector<KeyWrite> keys;
+    for (const SettingRow& row : kSettingRows) {
+        if (row.when == WhenWritten::Never) continue;
+        keys.push_back({row.section, row.key, row.text(from),
+                        row.when == WhenWritten::WhenSetOrInFile && row.isDefault(from)});
+    }
+    ini.WriteKeys(keys);
 }
 
 }  // namespace vesper

@@ -1,5 +1,11 @@
-// The settings that survive a restart: window position, layered-window alpha
-// and mode, and the hand colour, kept in an INI file beside the executable.
+// The settings that survive a restart, kept in an INI file beside the
+// executable. The keys (settings/SettingsTable.h has each):
+//   [form]      tome (alpha), tome_zen (layered-window mode), Color (hand
+//               colour), size (face size in percent), fullscreen (0: stay
+//               over full-screen programs), lang (ja, en), lock (1: the
+//               position is fixed)
+//   [mainform]  top, left (the main window's position)
+//   [time]      server (written by hand only), sync (1: ask at every start)
 #pragma once
 
 #include <cstdint>
@@ -7,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "clockface/ClockState.h"
 #include "clockface/Color.h"
@@ -52,6 +59,17 @@ public:
 
 // One open settings file. Texts are the file's bytes (ANSI), or UTF-8 for a
 // file in UTF-16; everything the program writes is ASCII.
+// One key of a save.
+struct KeyWrite {
+    std::string_view section;
+    std::string_view key;
+    std::string value;
+    // Written only when the file holds the key already.
+    bool onlyIfPresent = false;
+};
+
+// One open settings file. Texts are the file's bytes (ANSI), or UTF-8 for a
+// file in UTF-16; everything the program writes is ASCII.
 class SettingsFile {
 public:
     virtual ~SettingsFile() = default;
@@ -59,6 +77,10 @@ public:
     virtual std::string ReadString(std::string_view section, std::string_view key, std::string_view def) = 0;
     // Replaces or adds the key; throws SettingsWriteError when it cannot.
     virtual void WriteString(std::string_view section, std::string_view key, std::string_view value) = 0;
+    // Writes the keys in their order; throws SettingsWriteError when it
+    // cannot. Here one WriteString a key; a file that can takes them all in
+    // one write (IniDocument), so that a failure writes none.
+    virtual void WriteKeys(const std::vector<KeyWrite>& keys);
     // A file text made fit for a UTF-8 message.
     virtual std::string DisplayText(std::string_view raw) const;
 
@@ -68,48 +90,23 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
 };
 
-// The section routines, in the file's order: form/tome, form/tome_zen,
-// form/Color, mainform/top, mainform/left.
-void ReadLayer(SettingsFile& ini, ClockState& state);
-void WriteLayer(SettingsFile& ini, const ClockState& state);
-// Throws ColorConversionError and leaves HandColor as it was when the text
-// is no colour.
-void ReadHandColor(SettingsFile& ini, ClockState& state);
-void WriteHandColor(SettingsFile& ini, const ClockState& state);
-void ReadPosition(SettingsFile& ini, WindowPosition& window);
-void WritePosition(SettingsFile& ini, const WindowPosition& window);
-// form/size: the face's size in percent, a whole number from 50 to 400 used
-// as it stands, anything else 100; written only when it is not 100 or when
-// the file held it (an unusable size, or 0 before any was read, is written
-// as 100).
-void ReadFaceSize(SettingsFile& ini, ClockState& state);
-void WriteFaceSize(SettingsFile& ini, const ClockState& state);
-// form/fullscreen: 0 lets the clock stay over full-screen programs; absent
-// or any other integer steps aside. Written only when 0 or when the file
-// held it.
-void ReadFullScreen(SettingsFile& ini, ClockState& state);
-void WriteFullScreen(SettingsFile& ini, const ClockState& state);
-// time/server and time/sync. "sync" is written only when ticked or when the
-// file held it, so a file the clock creates keeps its five keys alone.
-void ReadTimeSync(SettingsFile& ini, ClockState& state);
-void WriteTimeSync(SettingsFile& ini, const ClockState& state);
 // form/lang: "ja" or "en" chooses the language over Windows' display
 // language; absent or any other text chooses nothing. Read before the
-// first window, never written (only a hand-edited file has it, and the
-// rewrite of the other keys keeps it).
+// first window (the table's row keeps the text as read and writes it back
+// only where the file holds it).
 std::optional<Language> ReadLanguage(SettingsFile& ini);
 
-// Layer, face size and full-screen rule, hand colour, position, time
-// server, in that order; a colour error stops before the position and
-// passes out.
+// Every key of the table (settings/SettingsTable.h) into the settings and
+// the window, the position and the time after the hand colour: a colour
+// error stops before them and passes out, the keys before it read.
 void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window);
-// Layer, hand colour, face size and full-screen rule, position, time
-// server; each key is written on its own, so a failure leaves the keys
-// before it written.
+// The keys a colour error left unread: the position and the time.
+void LoadSettingsAfterColour(SettingsFile& ini, ClockState& state, WindowPosition& window);
+// Every key the table writes, in one WriteKeys.
 void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPosition& window);
 
 // The same over the INI file at `ini`, with the platform's file access
-// (atomic replacement of the whole file for each key written). On Windows
+// (one locked read, change and replacement of the whole file). On Windows
 // these live in the Windows layer.
 void LoadSettings(ClockState& state, WindowPosition& window, const FilePath& ini);
 void SaveSettings(const ClockState& state, const WindowPosition& window, const FilePath& ini);

@@ -360,8 +360,11 @@ private:
     sighandler_t oldHandler_;
 };
 
-TEST_F(SettingsFileTest, FailureAtALaterKeyKeepsTheEarlierOnesAndNoTemporary) {
-    // The [form] keys take 45 bytes; adding [mainform] would need 64.
+// A save writes its keys in one go: a disk that is full part-way through
+// leaves the file as it was, and no copy.
+TEST_F(SettingsFileTest, ASaveRefusedPartWayWritesNothing) {
+    WriteBytes(ini_, "; kept\r\n[form]\r\ntome=7\r\n");
+    // The [form] keys alone would fit; the whole file does not.
     {
         FileSizeLimit limit(50);
         try {
@@ -371,11 +374,11 @@ TEST_F(SettingsFileTest, FailureAtALaterKeyKeepsTheEarlierOnesAndNoTemporary) {
             EXPECT_EQ(ShownText(e), ini_.string() + " に書き込めません");
         }
     }
-    EXPECT_EQ(ReadBytes(ini_), "[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n");
+    EXPECT_EQ(ReadBytes(ini_), "; kept\r\n[form]\r\ntome=7\r\n");
     EXPECT_EQ(Entries(), std::vector<std::string>{"Vesperdial.ini"});
-    // A later save with room completes the file.
+    // A later save with room writes every key.
     SaveSettings(DefaultState(), FakeWindow(), ini_);
-    EXPECT_EQ(ReadBytes(ini_), kDefaultFile);
+    EXPECT_EQ(ReadBytes(ini_), "; kept\r\n" + std::string(kDefaultFile));
 }
 
 TEST_F(SettingsFileTest, LeftoverTemporariesAreRemovedByTheNextSave) {

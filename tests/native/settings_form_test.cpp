@@ -80,7 +80,6 @@ TEST_F(FormSettingsTest, SizesFromTheFile) {
         LoadSettings(state, window, ini_);
         const std::string what = c.line ? c.line : "no key";
         EXPECT_EQ(state.FaceSize, c.size) << what;
-        EXPECT_EQ(state.SizeKeyInFile, c.line != nullptr) << what;
 
         SaveSettings(state, window, ini_);
         const std::string saved = ReadBytes(ini_);
@@ -113,7 +112,6 @@ TEST_F(FormSettingsTest, TheFullScreenKeyFromTheFile) {
         LoadSettings(state, window, ini_);
         const std::string what = c.line ? c.line : "no key";
         EXPECT_EQ(state.StayOverFullScreen, c.stayOver) << what;
-        EXPECT_EQ(state.FullScreenKeyInFile, c.line != nullptr) << what;
 
         state.StayOverFullScreen = false;
         SaveSettings(state, window, ini_);
@@ -143,7 +141,6 @@ TEST_F(FormSettingsTest, TheLockKeyFromTheFile) {
         LoadSettings(state, window, ini_);
         const std::string what = c.line ? c.line : "no key";
         EXPECT_EQ(state.PositionLocked, c.locked) << what;
-        EXPECT_EQ(state.LockKeyInFile, c.line != nullptr) << what;
 
         state.PositionLocked = false;
         SaveSettings(state, window, ini_);
@@ -161,6 +158,48 @@ TEST_F(FormSettingsTest, TheLockKeyFromTheFile) {
     WriteBytes(ini_, std::string(kDefaultFile));
     SaveSettings(state, window, ini_);
     EXPECT_EQ(ReadBytes(ini_), DefaultFileWithForm("fullscreen=0\r\nlock=1\r\n"));
+}
+
+// The language and the fixed position: the language is read and never
+// written (its line stays as it is); the lock is written back only when set
+// or when the file holds it, so a file the clock makes stays as it was.
+TEST_F(FormSettingsTest, TheLanguageAndTheLockFromTheFileAndBack) {
+    const struct {
+        const char* lines;  // in [form]; "" for none
+        const char* language;
+        bool locked;
+        const char* saved;         // the [form] lines a save writes back unchanged
+        const char* savedChanged;  // after a save in English, unlocked
+    } cases[] = {
+        {"", "", false, "", ""},
+        {"lang=ja\r\n", "ja", false, "lang=ja\r\n", "lang=ja\r\n"},
+        {"lang=en\r\nlock=1\r\n", "en", true, "lang=en\r\nlock=1\r\n", "lang=en\r\nlock=0\r\n"},
+        {"lock=0\r\n", "", false, "lock=0\r\n", "lock=0\r\n"},
+        {"lock=yes\r\n", "", false, "lock=0\r\n", "lock=0\r\n"},
+        // A language the clock does not know stays as it was written.
+        {"lang=fr\r\n", "fr", false, "lang=fr\r\n", "lang=fr\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        WriteBytes(ini_, DefaultFileWithForm(c.lines));
+        ClockState state = DefaultState();
+        FakeWindow window(0, 0);
+        LoadSettings(state, window, ini_);
+        EXPECT_EQ(state.LanguageName, c.language);
+        EXPECT_EQ(state.PositionLocked, c.locked);
+        SaveSettings(state, window, ini_);
+        EXPECT_EQ(ReadBytes(ini_), DefaultFileWithForm(c.saved));
+        state.LanguageName = "en";
+        state.PositionLocked = false;
+        SaveSettings(state, window, ini_);
+        EXPECT_EQ(ReadBytes(ini_), DefaultFileWithForm(c.savedChanged));
+    }
+    // Locked in a file without the key: written.
+    WriteBytes(ini_, kDefaultFile);
+    ClockState state = DefaultState();
+    state.PositionLocked = true;
+    SaveSettings(state, FakeWindow(0, 0), ini_);
+    EXPECT_EQ(ReadBytes(ini_), DefaultFileWithForm("lock=1\r\n"));
 }
 
 // A colour that is no colour stops the reading before the position; the

@@ -281,6 +281,25 @@ TEST(SettingsStoreUse, AWholeSaveWaitsForBusyFilesAboutOnce) {
     }
 }
 
+// A save is one round however many keys it writes: the lock, one read, one
+// replacement with every key changed, the lock let go.
+TEST(SettingsStoreUse, ASaveIsOneLockedReadAndOneReplacement) {
+    ScriptedStore store;
+    store.content = "; mine\r\n[form]\r\ntome=7\r\nsize=150\r\n[time]\r\nsync=1\r\n";
+    ClockState state;
+    state.Alpha = 200;
+    state.LayerMode = 2;
+    state.HandColor = 0xFF;
+    state.FaceSize = 100;
+    state.PositionLocked = true;
+    IniDocument ini("settings.ini", store);
+    SaveSettings(ini, state, check::FakeWindow(312, -20));
+    EXPECT_EQ(store.log, "lock read replace unlock ");
+    EXPECT_EQ(*store.content,
+              "; mine\r\n[form]\r\ntome=200\r\nsize=100\r\ntome_zen=2\r\nColor=clRed\r\nlock=1\r\n"
+              "[time]\r\nsync=0\r\n[mainform]\r\ntop=312\r\nleft=-20\r\n");
+}
+
 // The real store in a folder of its own.
 class SettingsStoreDiskTest : public check::SettingsFolderTest {
 protected:

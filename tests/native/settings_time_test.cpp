@@ -36,13 +36,12 @@ TEST_F(TimeSettingsTest, LoadsServersAndTheBoxAndKeepsTheKey) {
     const struct {
         const char* section;
         bool ticked;
-        bool keyInFile;
         const char* savedUnticked;  // the sync line after a save with the box cleared
     } cases[] = {
-        {"[time]\r\nserver=127.0.0.1:40123 [::1]:40123\r\nsync=1\r\n", true, true, "sync=0"},
-        {"[time]\r\nserver=127.0.0.1:40123 [::1]:40123\r\nsync=0\r\n", false, true, "sync=0"},
-        {"[time]\r\nserver=127.0.0.1:40123 [::1]:40123\r\nsync=yes\r\n", false, true, "sync=0"},
-        {"[time]\r\nserver=127.0.0.1:40123 [::1]:40123\r\n", false, false, nullptr},
+        {"[time]\r\nserver=127.0.0.1:40123 [::1]:40123\r\nsync=1\r\n", true, "sync=0"},
+        {"[time]\r\nserver=127.0.0.1:40123 [::1]:40123\r\nsync=0\r\n", false, "sync=0"},
+        {"[time]\r\nserver=127.0.0.1:40123 [::1]:40123\r\nsync=yes\r\n", false, "sync=0"},
+        {"[time]\r\nserver=127.0.0.1:40123 [::1]:40123\r\n", false, nullptr},
     };
     for (const auto& c : cases) {
         WriteBytes(ini_, std::string(kDefaultFile) + c.section);
@@ -51,7 +50,6 @@ TEST_F(TimeSettingsTest, LoadsServersAndTheBoxAndKeepsTheKey) {
         LoadSettings(state, window, ini_);
         EXPECT_EQ(state.TimeSync.Servers, "127.0.0.1:40123 [::1]:40123") << c.section;
         EXPECT_EQ(state.TimeSync.SyncAtStart, c.ticked) << c.section;
-        EXPECT_EQ(state.TimeSync.SyncKeyInFile, c.keyInFile) << c.section;
 
         state.TimeSync.SyncAtStart = false;
         SaveSettings(state, window, ini_);
@@ -66,12 +64,11 @@ TEST_F(TimeSettingsTest, LoadsServersAndTheBoxAndKeepsTheKey) {
 
 TEST_F(TimeSettingsTest, NoFileMeansNoServerAndUnticked) {
     ClockState state;
-    state.TimeSync = {"x", true, true};
+    state.TimeSync = {"x", true};
     FakeWindow window(0, 0);
     LoadSettings(state, window, ini_);
     EXPECT_EQ(state.TimeSync.Servers, "");
     EXPECT_FALSE(state.TimeSync.SyncAtStart);
-    EXPECT_FALSE(state.TimeSync.SyncKeyInFile);
 }
 
 }  // namespace

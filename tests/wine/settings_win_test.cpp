@@ -274,7 +274,8 @@ TEST_F(SettingsWinTest, EveryFailureOfTheReplacementLeavesTheFileWhole) {
     const std::string kNew =
         "; kept\r\n[form]\r\ntome=255\r\ntome_zen=1\r\nColor=clBlack\r\n"
         "[mainform]\r\ntop=0\r\nleft=0\r\n";
-    constexpr int kKeys = 5, kAlways = 1000;
+    // A save is one replacement, whatever the number of keys.
+    constexpr int kRound = 1, kAlways = 1000;
     enum class End { New, Old };
     const struct {
         const char* name;
@@ -284,17 +285,18 @@ TEST_F(SettingsWinTest, EveryFailureOfTheReplacementLeavesTheFileWhole) {
         int calls;  // calls of ReplaceFileW, 0 when not counted
         bool holdReplacement = false;
     } cases[] = {
-        {"1175 once", ERROR_UNABLE_TO_REMOVE_REPLACED, 1, End::New, kKeys + 1},
+        {"1175 once", ERROR_UNABLE_TO_REMOVE_REPLACED, 1, End::New, kRound + 1},
         {"1175 throughout: in place", ERROR_UNABLE_TO_REMOVE_REPLACED, kAlways, End::New, 0},
-        {"1176 once: replaced at the next try", ERROR_UNABLE_TO_MOVE_REPLACEMENT, 1, End::New, kKeys + 1},
+        {"1176 once: replaced at the next try", ERROR_UNABLE_TO_MOVE_REPLACEMENT, 1, End::New, kRound + 1},
         {"1176 throughout: in place", ERROR_UNABLE_TO_MOVE_REPLACEMENT, kAlways, End::New, 0},
-        {"1177, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1, End::New, kKeys},
-        {"1177 every key", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, kKeys, End::New, kKeys},
+        {"1177, moved into place", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1, End::New, kRound},
+        {"1177 at every call: finished by hand", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, kAlways, End::New,
+         kRound},
         {"1177 and the move refused: the old file back", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, kAlways,
          End::Old, 1, true},
-        {"access denied once: replaced", ERROR_ACCESS_DENIED, 1, End::New, kKeys + 1},
+        {"access denied once: replaced", ERROR_ACCESS_DENIED, 1, End::New, kRound + 1},
         {"access denied throughout: in place", ERROR_ACCESS_DENIED, kAlways, End::New, 0},
-        {"sharing violation twice: replaced", ERROR_SHARING_VIOLATION, 2, End::New, kKeys + 2},
+        {"sharing violation twice: replaced", ERROR_SHARING_VIOLATION, 2, End::New, kRound + 2},
         {"sharing violation throughout: in place", ERROR_SHARING_VIOLATION, kAlways, End::New, 0},
         {"any other error: refused", ERROR_INVALID_PARAMETER, kAlways, End::Old, 1},
     };
