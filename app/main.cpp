@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "mainwindow/Program.h"
+#include "app/Program.h"
 #include "win32/SystemLibrary.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "timesync/TimeQueryWin.h"
+#include "timesync/TimeQuery.h"
 #include "timesync/TimeSync.h"
 
 using vesper::win::TimeQuery;

@@ -1,7 +1,7 @@
 // Arithmetic on pixel rectangles that holds for any window: moving, centring,
 // fitting into an area, the bounds of what changed in a picture. Beside Rect
 // in the portable core, so the Win32 layer can use it as well as the rules
-// of where the clock's windows go (mainwindow/Placement).
+// of where the clock's windows go (placement/Placement).
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "clockface/WindowLayers.h"
 #include "mainwindow/FrameLog.h"
 #include "mainwindow/FramePace.h"
-#include "mainwindow/PlacementWin.h"
+#include "placement/PlacementWin.h"
 #include "settings/IniDocument.h"
 #include "texts/Texts.h"
 #include "tray/TaskTrayMiniWin.h"

@@ -2,12 +2,12 @@
 #include <windows.h>
 
 #include "clockface/WindowLayers.h"
+#include "correction/setei.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "mainwindow/TrayMenu.h"
 #include "mainwindow/formmein.h"
 #include "resources/dialog_resources.h"
-#include "settings/setei.h"
 #include "texts/Texts.h"
 #include "win32/ColorDialog.h"
 #include "win32/Dpi.h"

@@ -7,7 +7,7 @@ A source file is a file of the program's folders, of tests/, bench/, fuzz/
 .c, .py, .sh, .rc or .in, or a file of scripts/ without an extension (the
 commands); CMakeLists.txt and README files are not. A file is named when a
 path in backticks matches it: the path itself (`mainwindow/formmein.cpp`), or
-a pattern with * (`mainwindow/FullScreen.*`, `tests/wine/*_test.cpp`). A
+a pattern with * (`watch/FullScreen.*`, `tests/wine/*_test.cpp`). A
 folder is named as `folder/`. Bare file names (`formmein_menu.cpp`) do not
 count: a reader cannot tell the folder.
 
@@ -19,7 +19,8 @@ import re
 import subprocess
 import sys
 
-PROGRAM = ["app", "clockface", "info", "mainwindow", "settings", "texts", "timesync", "tray", "win32"]
+PROGRAM = ["app", "clockface", "correction", "info", "mainwindow", "placement", "settings", "texts",
+           "timesync", "tray", "watch", "win32"]
 OTHERS = ["tests", "bench", "fuzz", "scripts", "resources"]
 EXTENSIONS = (".cpp", ".h", ".c", ".py", ".sh", ".rc", ".in")
 NOT_SOURCE = {"CMakeLists.txt", "README.md"}

@@ -5,7 +5,7 @@
 #    each of which touches no window and no clock state and hands its result
 #    to the GUI thread by a posted message; no standard-library thread;
 #  - callbacks the system runs on a thread of its own (the network's change
-#    notices) only in timesync/NetworkWatchWin.cpp, where they post a
+#    notices) only in watch/NetworkWatch.cpp, where they post a
 #    message and touch nothing else;
 #  - every DLL loaded at run time comes from System32 through
 #    win32/SystemLibrary.h, the one place that calls LoadLibrary and
@@ -28,7 +28,7 @@
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root" || exit 2
-folders=(app clockface info mainwindow settings timesync tray win32)
+folders=(app clockface correction info mainwindow placement settings timesync tray watch win32)
 
 failed=0
 only_in() { # what, allowed files..., -- pattern
@@ -52,7 +52,7 @@ only_in() { # what, allowed files..., -- pattern
 # thread's own loop, Application::WatchHandle); nor a wait that the system
 # runs on a pool thread of its own.
 only_in "threads are started" 'CreateThread|_beginthread|CreateTimerQueueTimer|QueueUserWorkItem|CreateThreadpool|RegisterWaitForSingleObject|SetThreadpoolWait' \
-    timesync/TimeQueryWin.cpp
+    timesync/TimeQuery.cpp
 if grep -rnE 'std::(thread|jthread|async)\b' "${folders[@]}"; then
     echo "FAIL: a standard-library thread in the program"
     failed=1
@@ -65,7 +65,7 @@ fi
 # from the GUI thread, which waits for a callback that runs; so they live
 # in one file, where both are kept so.
 only_in "callbacks on a system thread are registered" '("|::)Notify(NetworkConnectivityHintChange|IpInterfaceChange|UnicastIpAddressChange|RouteChange2|AddrChange)\b' \
-    timesync/NetworkWatchWin.cpp
+    watch/NetworkWatch.cpp
 only_in "DLLs are loaded" '::(LoadLibrary|GetProcAddress)' win32/SystemLibrary.h
 # One owner for every handle: the calls that release one are made by the
 # owners in win32/Handles.h; beside them only the image list (its own
@@ -76,7 +76,7 @@ only_in "handles are released" '::(CloseHandle|RegCloseKey|FindClose|DeleteObjec
     win32/Handles.h win32/ImageList.cpp settings/FileStoreWin.cpp win32/Win32Error.cpp
 
 only_in "the form pointers are used" '\b(formmein|Formvajon|FormInfo|FormSetei) *->' \
-    mainwindow/Program.cpp mainwindow/formmein_menu.cpp
+    app/Program.cpp mainwindow/formmein_menu.cpp
 only_in "the clock window's test seam is read" 'Env\(\)' \
     mainwindow/formmein.h mainwindow/formmein.cpp mainwindow/WineShape.cpp
 only_in "the clock window's test seam is written" 'Env\(\)\.[A-Za-z]+ *=[^=]'

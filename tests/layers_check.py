@@ -16,13 +16,16 @@ RANKS = {
     "texts": 0,
     "clockface": 1,
     "win32": 2,
-    "timesync": 3,
+    "placement": 3,
     "resources": 3,
-    "settings": 4,
-    "tray": 4,
-    "info": 4,
-    "mainwindow": 5,
-    "app": 6,
+    "watch": 4,
+    "timesync": 5,
+    "settings": 5,
+    "tray": 5,
+    "info": 5,
+    "correction": 6,
+    "mainwindow": 7,
+    "app": 8,
 }
 
 

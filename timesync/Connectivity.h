@@ -1,6 +1,6 @@
 // When a change of the network counts as the network coming back: the clock
 // then asks at once instead of waiting out a retry. Portable; the notices
-// themselves come from NetworkWatchWin.
+// themselves come from NetworkWatch.
 #pragma once
 
 namespace vesper::timesync {
@@ -16,7 +16,9 @@ enum class Reach { Unknown = 0, None = 1, Local = 2, Internet = 3, Constrained =
 // a return. A local network may hold the server (a domain controller), and
 // a constrained one may let it through.
 constexpr bool CameBack(Reach before, Reach now) {
-    const auto usable = [](Reach r) { return r == Reach::Local || r == Reach::Internet || r == Reach::Constrained; };
+    const auto usable = [](Reach r) {
+        return r == Reach::Local || r == Reach::Internet || r == Reach::Constrained;
+    };
     if (!usable(now)) return false;
     if (!usable(before)) return true;
     if (before == Reach::Local) return now != Reach::Local;

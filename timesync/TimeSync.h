@@ -1,6 +1,6 @@
 // What the clock does with a time server: which servers to ask, how often
 // it may ask each, the corrections an offset gives, and the status line the
-// correction dialog shows. Portable; the exchange itself is TimeQueryWin.
+// correction dialog shows. Portable; the exchange itself is TimeQuery.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "timesync/ServerChoice.h"
-#include "timesync/TimeQueryWin.h"
+#include "timesync/TimeQuery.h"
 #include "timesync/TimeSync.h"
 
 namespace vesper::win {

@@ -1,7 +1,7 @@
 // The correction dialog's rows, driven through an up-down that behaves like
 // the common control: an arrow press at a limit still reports one step
 // beyond it, and a position set from code raises the change event first.
-#include "settings/setei_rows.h"
+#include "correction/setei_rows.h"
 
 #include <gtest/gtest.h>
 

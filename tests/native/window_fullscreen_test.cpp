@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/FullScreen.h"
+#include "watch/FullScreen.h"
 
 namespace vesper {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "mainwindow/Placement.h"
+#include "placement/Placement.h"
 
 namespace vesper {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/ResumeNotices.h"
+#include "watch/ResumeNotices.h"
 
 namespace vesper {
 namespace {

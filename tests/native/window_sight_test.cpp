@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "clockface/Frame.h"
-#include "mainwindow/ClockSight.h"
 #include "tests/support/clockface_recording_canvas.h"
 #include "tests/support/clockface_started_state.h"
+#include "watch/ClockSight.h"
 
 namespace vesper {
 namespace {

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "mainwindow/Program.h"
-#include "texts/Texts.h"
+#include "app/Program.h"
 #include "mainwindow/formmein.h"
 #include "tests/support/wine_windows.h"
+#include "texts/Texts.h"
 #include "win32/Application.h"
 
 namespace vesper::check {

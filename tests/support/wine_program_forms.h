@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "clockface/Frame.h"
+#include "correction/setei.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "mainwindow/formmein.h"
-#include "settings/setei.h"
 #include "tests/support/wine_clock_environment.h"
 #include "tests/support/wine_windows.h"
 #include "win32/ColorDialog.h"

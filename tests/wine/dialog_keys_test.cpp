@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "correction/setei.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
-#include "settings/setei.h"
 #include "tests/support/wine_windows.h"
 
 namespace vesper::win {

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "clockface/DialGeometry.h"
+#include "correction/setei.h"
 #include "info/UnitInfo.h"
 #include "mainwindow/TrayMenu.h"
 #include "mainwindow/formmein.h"
 #include "resources/dialog_resources.h"
-#include "settings/setei.h"
 #include "tests/support/wine_clock_environment.h"
 #include "tests/support/wine_common_controls6.h"
 #include "tests/support/wine_dpi.h"

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "correction/setei.h"
 #include "info/Vajon_.h"
-#include "settings/setei.h"
 #include "tests/support/wine_windows.h"
 #include "timesync/TimeSync.h"
 

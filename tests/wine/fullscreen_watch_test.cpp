@@ -17,9 +17,9 @@
 #include <tuple>
 #include <vector>
 
-#include "mainwindow/FullScreenWatch.h"
 #include "tests/support/wine_test_thread.h"
 #include "tests/support/wine_windows.h"
+#include "watch/FullScreenWatch.h"
 
 namespace vesper::win {
 namespace {

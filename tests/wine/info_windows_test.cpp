@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "correction/setei.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "info/VersionText.h"
-#include "settings/setei.h"
 #include "tests/support/wine_windows.h"
 #include "win32/TextConversion.h"
 

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "correction/setei.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "info/VersionText.h"
 #include "mainwindow/TrayMenu.h"
 #include "mainwindow/formmein.h"
-#include "settings/setei.h"
 #include "tests/support/wine_clock_environment.h"
 #include "tests/support/wine_windows.h"
 #include "texts/Texts.h"

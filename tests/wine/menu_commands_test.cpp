@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "clockface/WindowLayers.h"
+#include "correction/setei.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
 #include "mainwindow/TrayMenu.h"
 #include "mainwindow/formmein.h"
-#include "settings/setei.h"
 #include "tests/support/wine_program_forms.h"
 #include "tests/support/wine_windows.h"
 #include "win32/ColorDialog.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/support/wine_test_thread.h"
-#include "timesync/NameLookupWin.h"
-#include "timesync/TimeQueryWin.h"
+#include "timesync/NameLookup.h"
+#include "timesync/TimeQuery.h"
 
 namespace vesper::win {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/OneClock.h"
+#include "app/OneClock.h"
 #include "settings/PathHash.h"
 #include "tests/support/wine_test_thread.h"
 #include "win32/ErrorReport.h"

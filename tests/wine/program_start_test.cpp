@@ -6,13 +6,13 @@
 
 #include <string>
 
+#include "app/Program.h"
+#include "correction/setei.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
-#include "mainwindow/Program.h"
-#include "settings/setei.h"
 #include "tests/support/wine_program_forms.h"
 #include "tests/support/wine_windows.h"
-#include "timesync/TimeServiceWin.h"
+#include "timesync/TimeService.h"
 #include "timesync/TimeSync.h"
 
 namespace vesper::win {

@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
+#include "correction/setei.h"
 #include "info/UnitInfo.h"
 #include "resources/dialog_resources.h"
-#include "settings/setei.h"
 #include "win32/Application.h"
 #include "win32/Handles.h"
 #include "win32/ImageList.h"

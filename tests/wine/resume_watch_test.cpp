@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "mainwindow/ResumeWatch.h"
 #include "tests/support/wine_windows.h"
+#include "watch/ResumeWatch.h"
 
 namespace vesper::win {
 namespace {

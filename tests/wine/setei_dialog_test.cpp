@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "settings/setei.h"
+#include "correction/setei.h"
 #include "tests/support/settings_memory_startup_registry.h"
 #include "tests/support/wine_windows.h"
 #include "win32/ErrorReport.h"

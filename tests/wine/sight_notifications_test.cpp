@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "mainwindow/SightNotifications.h"
 #include "mainwindow/formmein.h"
 #include "tests/support/wine_program_forms.h"
+#include "watch/SightNotifications.h"
 
 namespace vesper::win {
 namespace {

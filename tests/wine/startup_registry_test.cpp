@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/StartupRegistryWin.h"
+#include "settings/StartupRegistry.h"
 
 namespace vesper::win {
 namespace {

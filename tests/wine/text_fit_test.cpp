@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "correction/setei.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
-#include "settings/setei.h"
 #include "tests/support/settings_memory_startup_registry.h"
 #include "tests/support/wine_dpi.h"
 #include "tests/support/wine_windows.h"

@@ -18,7 +18,7 @@
 
 #include "tests/support/wine_test_thread.h"
 #include "timesync/Sntp.h"
-#include "timesync/TimeQueryWin.h"
+#include "timesync/TimeQuery.h"
 #include "timesync/TimeSyncWin.h"
 #include "win32/Handles.h"
 #include "win32/TextConversion.h"

@@ -15,12 +15,12 @@
 #include <optional>
 #include <vector>
 
-#include "settings/setei.h"
+#include "correction/setei.h"
 #include "tests/support/wine_test_thread.h"
 #include "tests/support/wine_windows.h"
 #include "timesync/Sntp.h"
-#include "timesync/TimeQueryWin.h"
-#include "timesync/TimeServiceWin.h"
+#include "timesync/TimeQuery.h"
+#include "timesync/TimeService.h"
 
 namespace vesper::win {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/FullScreenWatch.h"
 #include "mainwindow/formmein.h"
 #include "tests/support/wine_program_forms.h"
+#include "watch/FullScreenWatch.h"
 
 namespace vesper::win {
 namespace {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Program.h"
 #include "clockface/WindowLayers.h"
+#include "correction/setei.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
-#include "mainwindow/Program.h"
 #include "mainwindow/formmein.h"
-#include "settings/setei.h"
 #include "tests/support/settings_files.h"
 #include "tests/support/wine_clock_environment.h"
 #include "texts/Texts.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "clockface/DialGeometry.h"
+#include "correction/setei.h"
 #include "info/Vajon_.h"
 #include "mainwindow/formmein.h"
-#include "settings/setei.h"
 #include "tests/support/clockface_started_state.h"
 #include "tests/support/wine_clock_environment.h"
 #include "tests/support/wine_dpi.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "mainwindow/Program.h"
+#include "app/Program.h"
 #include "mainwindow/formmein.h"
 #include "texts/Texts.h"
 #include "win32/Application.h"

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "clockface/Geometry.h"
-#include "mainwindow/Placement.h"
+#include "placement/Placement.h"
 
 namespace vesper {
 

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "mainwindow/ClockSight.h"
+#include "watch/ClockSight.h"
 #include "win32/Handles.h"
 #include "win32/SystemLibrary.h"
 

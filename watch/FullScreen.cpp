@@ -1,4 +1,4 @@
-#include "mainwindow/FullScreen.h"
+#include "watch/FullScreen.h"
 
 #include <array>
 

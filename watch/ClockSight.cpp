@@ -1,4 +1,4 @@
-#include "mainwindow/ClockSight.h"
+#include "watch/ClockSight.h"
 
 namespace vesper {
 

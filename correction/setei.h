@@ -11,9 +11,9 @@
 #include <string>
 
 #include "clockface/ClockState.h"
+#include "correction/setei_rows.h"
 #include "settings/StartupEntry.h"
-#include "settings/setei_rows.h"
-#include "timesync/TimeServiceWin.h"
+#include "timesync/TimeService.h"
 #include "win32/Controls.h"
 #include "win32/Form.h"
 #include "win32/ImageList.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/ResumeNotices.h"
+#include "watch/ResumeNotices.h"
 
 namespace vesper {
 

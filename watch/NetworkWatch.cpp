@@ -1,4 +1,4 @@
-#include "timesync/NetworkWatchWin.h"
+#include "watch/NetworkWatch.h"
 
 namespace vesper::win {
 

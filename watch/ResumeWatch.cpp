@@ -1,4 +1,4 @@
-#include "mainwindow/ResumeWatch.h"
+#include "watch/ResumeWatch.h"
 
 #include "win32/SystemLibrary.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/FullScreenWatch.h"
+#include "watch/FullScreenWatch.h"
 
 #include <dwmapi.h>
 

@@ -1,4 +1,4 @@
-#include "settings/setei_rows.h"
+#include "correction/setei_rows.h"
 
 namespace vesper {
 

@@ -1,8 +1,8 @@
-#include "timesync/TimeServiceWin.h"
+#include "timesync/TimeService.h"
 
 #include <algorithm>
 
-#include "timesync/TimeQueryWin.h"
+#include "timesync/TimeQuery.h"
 #include "win32/ErrorReport.h"
 #include "win32/Win32Error.h"
 

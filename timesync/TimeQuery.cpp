@@ -12,8 +12,8 @@
 #include <cstring>
 #include <optional>
 
-#include "timesync/NameLookupWin.h"
-#include "timesync/TimeQueryWin.h"
+#include "timesync/NameLookup.h"
+#include "timesync/TimeQuery.h"
 #include "win32/SystemLibrary.h"
 #include "win32/TextConversion.h"
 

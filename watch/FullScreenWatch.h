@@ -17,7 +17,7 @@
 #include <span>
 #include <string>
 
-#include "mainwindow/FullScreen.h"
+#include "watch/FullScreen.h"
 #include "win32/Handles.h"
 #include "win32/SystemLibrary.h"
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "mainwindow/ResumeNotices.h"
+#include "watch/ResumeNotices.h"
 #include "win32/Application.h"
 #include "win32/Handles.h"
 

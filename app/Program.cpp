@@ -1,20 +1,20 @@
-#include "mainwindow/Program.h"
+#include "app/Program.h"
 
 #include <vector>
 
+#include "app/OneClock.h"
 #include "clockface/WindowLayers.h"
+#include "correction/setei.h"
 #include "info/UnitInfo.h"
 #include "info/Vajon_.h"
-#include "mainwindow/OneClock.h"
-#include "mainwindow/PlacementWin.h"
-#include "mainwindow/ResumeWatch.h"
 #include "mainwindow/formmein.h"
-#include "settings/setei.h"
+#include "placement/PlacementWin.h"
 #include "settings/inifile_.h"
 #include "texts/Language.h"
 #include "texts/Texts.h"
-#include "timesync/TimeServiceWin.h"
+#include "timesync/TimeService.h"
 #include "tray/TaskTrayMiniWin.h"
+#include "watch/ResumeWatch.h"
 #include "win32/ErrorReport.h"
 #include "win32/Wine.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/SightNotifications.h"
+#include "watch/SightNotifications.h"
 
 #include <versionhelpers.h>
 

@@ -17,9 +17,9 @@
 
 #include "timesync/Connectivity.h"
 #include "timesync/DriftModel.h"
-#include "timesync/NetworkWatchWin.h"
 #include "timesync/QuerySchedule.h"
 #include "timesync/TimeSyncWin.h"
+#include "watch/NetworkWatch.h"
 #include "win32/WindowBinding.h"
 
 namespace vesper::win {

@@ -1,9 +1,9 @@
-#include "settings/setei.h"
+#include "correction/setei.h"
 
 #include <algorithm>
 
 #include "resources/dialog_resources.h"
-#include "settings/StartupRegistryWin.h"
+#include "settings/StartupRegistry.h"
 #include "texts/Texts.h"
 #include "win32/DialogFont.h"
 #include "timesync/TimeSync.h"

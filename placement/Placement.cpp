@@ -1,4 +1,4 @@
-#include "mainwindow/Placement.h"
+#include "placement/Placement.h"
 
 #include <algorithm>
 #include <cstdint>

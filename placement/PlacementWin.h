@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "mainwindow/Placement.h"
+#include "placement/Placement.h"
 
 namespace vesper {
 

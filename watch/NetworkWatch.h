@@ -18,7 +18,6 @@
 
 #include <memory>
 
-#include "timesync/Connectivity.h"
 #include "win32/Handles.h"
 #include "win32/SystemLibrary.h"
 

@@ -1,4 +1,4 @@
-#include "timesync/NameLookupWin.h"
+#include "timesync/NameLookup.h"
 
 #include <cstring>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "mainwindow/OneClock.h"
+#include "app/OneClock.h"
 
 #include <cstddef>
 #include <vector>

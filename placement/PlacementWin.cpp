@@ -1,4 +1,4 @@
-#include "mainwindow/PlacementWin.h"
+#include "placement/PlacementWin.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "settings/StartupRegistryWin.h"
+#include "settings/StartupRegistry.h"
 
 #include <utility>
 #include <vector>
