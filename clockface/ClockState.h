@@ -66,9 +66,34 @@ inline std::int64_t ShiftAt(const FaceShift& shift, std::int64_t utc) noexcept {
                                               : std::llround(learned));
 }
 
-// The window's own means (the run-time bound layered-window call and the
-// window region) belong to the main window, not to this state.
-struct ClockState {
+// The settings record: what the settings file keeps across a restart
+// (settings/SettingsTable.h reads and writes it, the main window's position
+// apart). Every field starts zero, empty or false until the file is read.
+struct Settings {
+    Color HandColor = 0;
+    std::int32_t Alpha = 0;
+    // As stored; AppliedLayerMode gives the mode in force, IsTransparent
+    // (WindowLayers.h) whether the face is see-through.
+    std::int32_t LayerMode = 0;
+    // The size the user chose, in percent (0 until the settings are read:
+    // 100).
+    std::int32_t FaceSize = 0;
+    // Whether the clock stays over a full-screen program in front on its
+    // monitor ("fullscreen=0" in [form]) instead of stepping out of its way.
+    bool StayOverFullScreen = false;
+    TimeSyncSettings TimeSync;
+    // The language of the texts as the file names it ("ja", "en"; empty:
+    // Windows' display language; ReadLanguage reads it before the first
+    // window), and whether a drag by the face leaves the clock where it is
+    // (位置を固定).
+    std::string LanguageName;
+    bool PositionLocked = false;
+};
+
+// The clock's state: the settings record and what the frames and the window
+// keep beside it. The window's own means (the run-time bound layered-window
+// call and the window region) belong to the main window, not to this state.
+struct ClockState : Settings {
     std::int32_t SecOffset = 0;   // -59..59
     std::int32_t MinOffset = 0;   // -59..59
     std::int32_t HourOffset = 0;  // -59..59
@@ -77,28 +102,18 @@ struct ClockState {
     // corrections apply. Set with the corrections by an answer, dropped by
     // any change by hand; never stored.
     FaceShift Shift;
-    Color HandColor = 0;
     Color FaceColor = 0;
     Color OffsetDateColor = 0;
     Color KeyColor = 0;
-    std::int32_t Alpha = 0;
-    // As stored; AppliedLayerMode gives the mode in force, IsTransparent
-    // (WindowLayers.h) whether the face is see-through.
-    std::int32_t LayerMode = 0;
     std::unique_ptr<Bitmap> FaceBitmap;  // 210x210, null once released
     Rect FaceRect{};
     Point DialCenter{};
     // The DPI of the monitor the face is on (0 until the window has read
-    // it: the designed 96), and the size the user chose, in percent (0
-    // until the settings are read: 100). The face is drawn at their product.
+    // it: the designed 96). The face is drawn at its product with FaceSize.
     std::int32_t MonitorDpi = 0;
-    std::int32_t FaceSize = 0;
     // The face's layout at FaceScaleOf(*this), made when the scale changes
     // (SetFaceScale); the frame only reads it.
     FaceLayout Layout = DesignedLayout();
-    // Whether the clock stays over a full-screen program in front on its
-    // monitor ("fullscreen=0" in [form]) instead of stepping out of its way.
-    bool StayOverFullScreen = false;
     // The second hand. TenthStep is its step in tenths of a second (1: every
     // tenth). TenthCount, LastSecond, LastMinute and LastHour are the place
     // the last frame drew (LastSecond is -999 before the first frame and to
@@ -115,13 +130,6 @@ struct ClockState {
     std::int64_t LastReadUtc = 0;
     Point DragStart{};
     bool DragArmed = false;
-    TimeSyncSettings TimeSync;
-    // The language of the texts as the file names it ("ja", "en"; empty:
-    // Windows' display language; ReadLanguage reads it before the first
-    // window), and whether a drag by the face leaves the clock where it is
-    // (位置を固定).
-    std::string LanguageName;
-    bool PositionLocked = false;
 };
 
 // The scale the state's DPI and size give.

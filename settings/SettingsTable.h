@@ -31,11 +31,11 @@ enum class WhenWritten {
 // Where the key's value goes and comes from: the settings, or the main
 // window's position.
 struct SettingsTarget {
-    ClockState& state;
+    Settings& state;
     WindowPosition& window;
 };
 struct SettingsSource {
-    const ClockState& state;
+    const Settings& state;
     const WindowPosition& window;
 };
 

@@ -42,7 +42,7 @@ void SettingsFile::WriteKeys(const std::vector<KeyWrite>& keys) {
 
 namespace {
 
-void Read(SettingsFile& ini, const SettingRow& row, ClockState& state, WindowPosition& window) {
+void Read(SettingsFile& ini, const SettingRow& row, Settings& state, WindowPosition& window) {
     const std::string text = ini.ReadString(row.section, row.key, kAbsent);
     row.read(ini, text == kAbsent ? std::nullopt : std::optional<std::string>(text), {state, window});
 }
@@ -53,7 +53,7 @@ std::optional<Language> ReadLanguage(SettingsFile& ini) {
     return LanguageNamed(ini.ReadString("form", "lang", ""));
 }
 
-void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window) {
+void LoadSettings(SettingsFile& ini, Settings& state, WindowPosition& window) {
     std::exception_ptr colourError;
     for (const SettingRow& row : kSettingRows) {
         if (row.afterColour) continue;
@@ -67,12 +67,12 @@ void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window) 
     LoadSettingsAfterColour(ini, state, window);
 }
 
-void LoadSettingsAfterColour(SettingsFile& ini, ClockState& state, WindowPosition& window) {
+void LoadSettingsAfterColour(SettingsFile& ini, Settings& state, WindowPosition& window) {
     for (const SettingRow& row : kSettingRows)
         if (row.afterColour) Read(ini, row, state, window);
 }
 
-void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPosition& window) {
+void SaveSettings(SettingsFile& ini, const Settings& state, const WindowPosition& window) {
     const SettingsSource from{state, window};
     std::vector<KeyWrite> keys;
     for (const SettingRow& row : kSettingRows) {

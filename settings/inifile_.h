@@ -99,17 +99,17 @@ std::optional<Language> ReadLanguage(SettingsFile& ini);
 // Every key of the table (settings/SettingsTable.h) into the settings and
 // the window, the position and the time after the hand colour: a colour
 // error stops before them and passes out, the keys before it read.
-void LoadSettings(SettingsFile& ini, ClockState& state, WindowPosition& window);
+void LoadSettings(SettingsFile& ini, Settings& state, WindowPosition& window);
 // The keys a colour error left unread: the position and the time.
-void LoadSettingsAfterColour(SettingsFile& ini, ClockState& state, WindowPosition& window);
+void LoadSettingsAfterColour(SettingsFile& ini, Settings& state, WindowPosition& window);
 // Every key the table writes, in one WriteKeys.
-void SaveSettings(SettingsFile& ini, const ClockState& state, const WindowPosition& window);
+void SaveSettings(SettingsFile& ini, const Settings& state, const WindowPosition& window);
 
 // The same over the INI file at `ini`, with the platform's file access
 // (one locked read, change and replacement of the whole file). On Windows
 // these live in the Windows layer.
-void LoadSettings(ClockState& state, WindowPosition& window, const FilePath& ini);
-void SaveSettings(const ClockState& state, const WindowPosition& window, const FilePath& ini);
+void LoadSettings(Settings& state, WindowPosition& window, const FilePath& ini);
+void SaveSettings(const Settings& state, const WindowPosition& window, const FilePath& ini);
 // form/lang of the file at `ini`; none when the file cannot be read.
 std::optional<Language> ReadLanguage(const FilePath& ini) noexcept;
 

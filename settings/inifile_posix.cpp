@@ -4,12 +4,12 @@
 
 namespace vesper {
 
-void LoadSettings(ClockState& state, WindowPosition& window, const FilePath& ini) {
+void LoadSettings(Settings& state, WindowPosition& window, const FilePath& ini) {
     IniDocument file(ini, PlatformFileStore());
     LoadSettings(file, state, window);
 }
 
-void SaveSettings(const ClockState& state, const WindowPosition& window, const FilePath& ini) {
+void SaveSettings(const Settings& state, const WindowPosition& window, const FilePath& ini) {
     IniDocument file(ini, PlatformFileStore());
     SaveSettings(file, state, window);
 }

@@ -26,12 +26,12 @@ std::string AnsiToUtf8(std::string_view ansi) {
 
 }  // namespace
 
-void LoadSettings(ClockState& state, WindowPosition& window, const FilePath& ini) {
+void LoadSettings(Settings& state, WindowPosition& window, const FilePath& ini) {
     IniDocument file(ini, PlatformFileStore(), &AnsiToUtf8);
     LoadSettings(file, state, window);
 }
 
-void SaveSettings(const ClockState& state, const WindowPosition& window, const FilePath& ini) {
+void SaveSettings(const Settings& state, const WindowPosition& window, const FilePath& ini) {
     IniDocument file(ini, PlatformFileStore(), &AnsiToUtf8);
     SaveSettings(file, state, window);
 }
