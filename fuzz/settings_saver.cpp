@@ -4,13 +4,25 @@
 //   settings_saver init FILE    write a file with extra lines and values A
 //   settings_saver loop FILE    save B, A, B, A, ... until killed
 //   settings_saver once FILE    one complete save of A
-//   settings_saver check FILE   the file must be a state saves could leave:
-//                               each key's value from A or from B, other
-//                               lines untouched. Prints the state (AABBA...)
-//                               and how many temporary files are present.
+//   settings_saver stop STEP FILE   one save of the other set, killed at STEP
+//                               (a SaveStep's number) by the process itself
+//   settings_saver link FILE    FILE made a second name of the file beside it
+//                               (saves then write in place)
+//   settings_saver check FILE   what the next start reads must be a state saves
+//                               could leave: every key from A or every key from
+//                               B (a save is one write), other lines untouched.
+//                               Prints the state (AAAAA or BBBBB), how many
+//                               copies are present and whether the file was
+//                               missing and a copy read.
 //   settings_saver clean FILE   fails when temporary files remain
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,18 +90,20 @@ std::string Image(unsigned fromB) {
 }
 
 int Check(const FilePath& file) {
-    const FileRead r = PlatformFileStore().Read(file);
+    FileStore& store = PlatformFileStore();
+    const std::unique_ptr<FileLock> lock = store.Lock(file, WaitClock::now() + std::chrono::seconds(5));
+    const FileRead r = store.ReadSettings(file, lock != nullptr);
     if (r.status != FileRead::Status::Ok) {
         std::printf("state=unreadable\n");
         return 1;
     }
     const std::size_t temps = CopiesOf(file).size();
-    for (unsigned fromB = 0; fromB < 32; ++fromB) {
+    for (unsigned fromB : {0u, 31u}) {
         if (r.bytes != Image(fromB)) continue;
         // One letter a key, in write order: which set its value came from.
         std::string state;
         for (int k = 0; k < 5; ++k) state += (fromB & (1u << k)) ? 'B' : 'A';
-        std::printf("state=%s temps=%zu\n", state.c_str(), temps);
+        std::printf("state=%s temps=%zu copy=%d\n", state.c_str(), temps, r.fromCopy ? 1 : 0);
         return 0;
     }
     std::printf("state=broken temps=%zu\n", temps);
@@ -99,7 +113,28 @@ int Check(const FilePath& file) {
 
 }  // namespace
 
+int g_stopAt = -1;
+
+void StopHere(vesper::SaveStep step) {
+    if (static_cast<int>(step) == g_stopAt) ::raise(SIGKILL);
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "stop") {
+        g_stopAt = std::atoi(argv[2]);
+        const FilePath file = argv[3];
+        // The other set than the one the next start reads now.
+        const FileRead r = PlatformFileStore().ReadSettings(file, false);
+        const bool nowA = r.status == FileRead::Status::Ok && r.bytes == Image(0);
+        PlatformFileStore().SetStepHook(&StopHere);
+        try {
+            Save(file, nowA ? kB : kA);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 0;  // the step is not on this save's way
+    }
     if (argc != 3) {
         std::fprintf(stderr, "usage: settings_saver init|loop|once|check|clean FILE\n");
         return 2;
@@ -115,6 +150,10 @@ int main(int argc, char** argv) {
             for (unsigned long i = 0;; ++i) Save(file, i % 2 ? kA : kB);
         } else if (mode == "once") {
             Save(file, kA);
+        } else if (mode == "link") {
+            const std::string kept = file + ".kept";
+            if (::rename(file.c_str(), kept.c_str()) != 0 || ::link(kept.c_str(), file.c_str()) != 0)
+                return 1;
         } else if (mode == "check") {
             return Check(file);
         } else if (mode == "clean") {

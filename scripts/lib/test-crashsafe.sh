@@ -1,8 +1,11 @@
 #!/bin/bash
 # Kills a process that saves the settings in a loop (SIGKILL from outside, at
-# random moments) and checks after every kill that the file is one saves
-# could leave: each key's value old or new, every other line intact, never
-# half a file. At the end one more save must leave no temporary file.
+# random moments) and checks after every kill that what the next start reads
+# is what saves could leave: every key old or every key new (a save is one
+# write), every other line intact, never half a file and never the defaults.
+# Then stops a save at each of its steps (the process kills itself there),
+# replaced and written in place through a second name, with the same check.
+# At the end one more save must leave no copy.
 #
 #   scripts/lib/test-crashsafe.sh [KILLS]     default 150
 set -u
@@ -42,7 +45,26 @@ for ((i = 1; i <= kills; i++)); do
     state=${state%% *}
     states[$state]=$((${states[$state]:-0} + 1))
     temps=${out##*temps=}
+    temps=${temps%% *}
     [ "$temps" -gt 0 ] && leftovers=$((leftovers + 1))
+done
+
+# Each step of a save, twice (old to new, then back), through a plain file
+# and through a file of two names (the write in place and its journal).
+stops=0
+for way in replaced inplace; do
+    if [ $way = inplace ]; then "$saver" link "$ini" || { echo "crashsafe: link failed"; exit 1; }; fi
+    for step in 0 1 2 3 4 5 6; do
+        for round in 1 2; do
+            "$saver" stop "$step" "$ini" 2>/dev/null &
+            wait $! 2>/dev/null
+            if ! out=$("$saver" check "$ini"); then
+                echo "crashsafe: stopped at step $step ($way) the next start reads no state a save could leave ($out)"
+                exit 1
+            fi
+            stops=$((stops + 1))
+        done
+    done
 done
 
 "$saver" once "$ini" || { echo "crashsafe: save after the kills failed"; exit 1; }
@@ -54,4 +76,4 @@ fi
 
 summary=
 for s in $(printf '%s\n' "${!states[@]}" | sort); do summary+=" $s:${states[$s]}"; done
-echo "crashsafe: $kills kills, every file a legal state;$summary; temporary files left by $leftovers kills, all removed by the next save"
+echo "crashsafe: $kills kills and $stops stops at a save's steps, every start a legal state;$summary; copies left by $leftovers kills, all removed by the next save"
