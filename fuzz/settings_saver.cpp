@@ -15,7 +15,13 @@
 //                               copies are present and whether the file was
 //                               missing and a copy read.
 //   settings_saver clean FILE   fails when temporary files remain
+#ifdef _WIN32
+#include <windows.h>
+
+#include "settings/FileStoreWin.h"
+#else
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -45,6 +51,15 @@ struct Values {
 // Two sets that differ in every key and in the length of every value.
 constexpr Values kA{255, 1, clBlack, 0, 0};
 constexpr Values kB{128, 22, 0x563412, 312, -20};
+
+void SaveTo(FileStore& store, const FilePath& file, const Values& v) {
+    ClockState state;
+    state.Alpha = v.alpha;
+    state.LayerMode = v.mode;
+    state.HandColor = v.color;
+    IniDocument doc(file, store);
+    SaveSettings(doc, state, check::FakeWindow(v.top, v.left));
+}
 
 void Save(const FilePath& file, const Values& v) {
     ClockState state;
@@ -115,19 +130,49 @@ int Check(const FilePath& file) {
 
 int g_stopAt = -1;
 
+// Ends the process at once, as a kill from outside would.
+[[noreturn]] void Die() {
+#ifdef _WIN32
+    ::TerminateProcess(::GetCurrentProcess(), 9);
+#else
+    ::raise(SIGKILL);
+#endif
+    std::abort();
+}
+
 void StopHere(vesper::SaveStep step) {
-    if (static_cast<int>(step) == g_stopAt) ::raise(SIGKILL);
+    if (static_cast<int>(step) == g_stopAt) Die();
+}
+
+#ifdef _WIN32
+// ReplaceFileW cut off between its steps: the old file under the backup
+// name, the new one not yet under the file's.
+BOOL WINAPI ReplaceCutOff(LPCWSTR replaced, LPCWSTR, LPCWSTR backup, DWORD, LPVOID, LPVOID) {
+    ::MoveFileExW(replaced, backup, MOVEFILE_WRITE_THROUGH);
+    Die();
+}
+#endif
+
+FilePath PathArg(const char* arg) {
+    return FilePath(arg, arg + std::strlen(arg));  // ASCII paths (Z:\... under Wine)
 }
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "stop") {
         g_stopAt = std::atoi(argv[2]);
-        const FilePath file = argv[3];
+        const FilePath file = PathArg(argv[3]);
         // The other set than the one the next start reads now.
         const FileRead r = PlatformFileStore().ReadSettings(file, false);
         const bool nowA = r.status == FileRead::Status::Ok && r.bytes == Image(0);
         PlatformFileStore().SetStepHook(&StopHere);
         try {
+#ifdef _WIN32
+            if (g_stopAt == static_cast<int>(SaveStep::OldMovedAside)) {
+                const std::unique_ptr<FileStore> store = win::NewWin32FileStore(&ReplaceCutOff);
+                SaveTo(*store, file, nowA ? kB : kA);
+                return 0;
+            }
+#endif
             Save(file, nowA ? kB : kA);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
@@ -140,7 +185,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string mode = argv[1];
-    const FilePath file = argv[2];
+    const FilePath file = PathArg(argv[2]);
     try {
         if (mode == "init") {
             std::string text = kExtraLines;
@@ -151,14 +196,21 @@ int main(int argc, char** argv) {
         } else if (mode == "once") {
             Save(file, kA);
         } else if (mode == "link") {
-            const std::string kept = file + ".kept";
+            FilePath kept = file;
+            kept += PathArg(".kept");
+#ifdef _WIN32
+            if (!::MoveFileW(file.c_str(), kept.c_str()) ||
+                !::CreateHardLinkW(file.c_str(), kept.c_str(), nullptr))
+                return 1;
+#else
             if (::rename(file.c_str(), kept.c_str()) != 0 || ::link(kept.c_str(), file.c_str()) != 0)
                 return 1;
+#endif
         } else if (mode == "check") {
             return Check(file);
         } else if (mode == "clean") {
             const auto temps = CopiesOf(file);
-            for (const auto& t : temps) std::fprintf(stderr, "left behind: %s\n", t.path.c_str());
+            if (!temps.empty()) std::fprintf(stderr, "%zu copies left behind\n", temps.size());
             return temps.empty() ? 0 : 1;
         } else {
             std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

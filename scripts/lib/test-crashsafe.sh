@@ -74,6 +74,35 @@ if ! "$saver" clean "$ini"; then
     exit 1
 fi
 
+# The same steps against the Windows store under Wine, one stop each (a
+# Wine start costs a second or so): the cut between ReplaceFileW's own steps
+# through a stand-in that moves the old file aside and ends the process.
+wine_stops=0
+winexe=build/windows/tests/settings_saver.exe
+if [ -d build/windows ] && cmake --build build/windows --target settings_saver >/dev/null 2>&1 && [ -f "$winexe" ]; then
+    export VESPER_WINEPREFIX=$work/wineprefix
+    wdir=$work/wine
+    mkdir -p "$wdir"
+    wini="Z:${wdir//\//\\}\\Vesperdial.ini"
+    wsaver() { scripts/wine-run "$winexe" "$@" 2>/dev/null; }
+    wsaver init "$wini" || { echo "crashsafe: Wine init failed"; exit 1; }
+    for way in replaced inplace; do
+        if [ $way = inplace ]; then wsaver link "$wini" || { echo "crashsafe: Wine link failed"; exit 1; }; fi
+        for step in 0 1 2 3 4 5 6; do
+            wsaver stop "$step" "$wini"
+            if ! out=$(wsaver check "$wini"); then
+                echo "crashsafe: Windows store stopped at step $step ($way): the next start reads no state a save could leave ($out)"
+                exit 1
+            fi
+            wine_stops=$((wine_stops + 1))
+        done
+    done
+    wsaver once "$wini" && wsaver check "$wini" >/dev/null && wsaver clean "$wini" ||
+        { echo "crashsafe: Windows store: the save after the stops failed or left copies"; exit 1; }
+else
+    echo "crashsafe: no Windows build (build/windows): the Windows store's steps not run"
+fi
+
 summary=
 for s in $(printf '%s\n' "${!states[@]}" | sort); do summary+=" $s:${states[$s]}"; done
-echo "crashsafe: $kills kills and $stops stops at a save's steps, every start a legal state;$summary; copies left by $leftovers kills, all removed by the next save"
+echo "crashsafe: $kills kills and $stops stops at a save's steps (POSIX store), $wine_stops (Windows store under Wine), every start a legal state;$summary; copies left by $leftovers kills, all removed by the next save"
