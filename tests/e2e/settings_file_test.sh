@@ -47,7 +47,7 @@ clock_menu() {
     n=$(numeral_pixel "$shots/$name.png" "$left" "$top" "$colour")
     [ -n "$n" ] || return 1
     read -r nx ny <<<"$n"
-    menu_open $((left + 3 + nx)) $((top + 3 + ny)) && xdotool key "$@"
+    menu_open $((left + 3 + nx)) $((top + 3 + ny)) && wait_for 10 menu_has_keyboard && xdotool key "$@"
 }
 
 # 1. A "Unicode" file from Notepad.

@@ -41,6 +41,7 @@ read -r nx ny <<<"$n"
 check "no menu before the press" no_program_menu
 check "a press on the numeral opens the clock's menu" press_opens_menu $((left + 3 + nx)) $((top + 3 + ny))
 shot 02-menu
+wait_for 10 menu_has_keyboard
 xdotool key x
 check "exit ends the program" wait_for 15 app_ended
 check "the file still holds clWhite" grep -q $'^Color=clWhite\r$' "$dir/Vesperdial.ini"

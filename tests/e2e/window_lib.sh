@@ -190,9 +190,9 @@ press_until_menu() {
 }
 # Right press at x,y until the menu shows there.
 menu_open() { press_until_menu "$1" "$2" menu_near "$1" "$2"; }
-# The menu at x,y, then the access key.
+# The menu at x,y, then the access key once the menu has the keyboard.
 menu_command() {
-    menu_open "$1" "$2" && xdotool key "$3"
+    menu_open "$1" "$2" && wait_for 10 menu_has_keyboard && xdotool key "$3"
 }
 
 # The clock menu's items above its separator, top to bottom, by their
@@ -273,9 +273,13 @@ keyboard_window() {
     local exe=$work/keyboard_window.exe
     [ -f "$exe" ] || x86_64-w64-mingw32-gcc -O1 -o "$exe" "$VESPER_SOURCE_DIR/tests/e2e/keyboard_window.c" ||
         { echo "cannot build keyboard_window"; exit 1; }
-    wine "$exe" </dev/null 2>/dev/null | tr -d '\r'
+    wine "$exe" "$@" </dev/null 2>/dev/null | tr -d '\r'
+    return "${PIPESTATUS[0]}"
 }
 has_keyboard() { test "$(keyboard_window)" = "$1"; }
+# Whether an open menu has the keyboard (its thread is the foreground one
+# and tracks it): an access key typed before that reaches nobody.
+menu_has_keyboard() { keyboard_window menu >/dev/null; }
 
 # dialog_fields: the correction dialog's fields as another process reads
 # them (dialog_texts.c): "sec=", "min=", "hour=" and "status=" lines; field
