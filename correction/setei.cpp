@@ -196,7 +196,9 @@ void TFormSetei::cbJikokuClick() {
 void TFormSetei::ChangedByHand() {
     // An answer sets the fields through the same change events: that is no
     // change by hand.
-    if (!applyingAnswer_ && timeService_) timeService_->HandChanged();
+    if (applyingAnswer_ || !timeService_) return;
+    timeService_->HandChanged();
+    ShowTimeSyncStatus();
 }
 
 void TFormSetei::ApplyCorrection(const win::TimeService::Correction& c) {

@@ -109,8 +109,9 @@ void TimeService::StartAfresh() {
 
 void TimeService::HandChanged() {
     if (model_.Empty()) return;
-    // The line keeps saying what the last answer said, without following it.
-    shownText_ = StatusNow();
+    // The face no longer rests on the answer: a line that still named it
+    // would say the face were that true. It goes, until the next answer.
+    shownText_.clear();
     model_.Reset();
 }
 

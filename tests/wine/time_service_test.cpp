@@ -297,10 +297,11 @@ TEST_F(TimeServiceTest, AnAnswerSetsTheFieldsAndTheLineBeyondThem) {
     const std::string status = service.StatusNow();
     EXPECT_EQ(status.rfind(server.Name() + " から +1時間23分5.4", 0), 0u) << status;
     EXPECT_NE(status.find(" の応答, 誤差 ±"), std::string::npos) << status;
-    // By hand: the line stays as it stood, and what was learnt goes.
+    // By hand: what was learnt goes, and the line that named it too, as the
+    // face no longer shows the server's time.
     service.HandChanged();
     EXPECT_TRUE(service.Model().Empty());
-    EXPECT_EQ(service.StatusNow(), status);
+    EXPECT_EQ(service.StatusNow(), "");
     // A press while unticked leaves the schedule stopped.
     EXPECT_FALSE(service.DueAt());
     service.Ask();
