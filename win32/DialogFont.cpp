@@ -39,18 +39,18 @@ MessageFontCalls SystemCalls() noexcept {
 }  // namespace
 
 FontSpec MessageFont(const MessageFontCalls& calls, int dpi, int designedHeight, bool bold, Color color) {
-    FontSpec spec{L"Segoe UI", designedHeight, bold, DEFAULT_CHARSET, color};
+    FontSpec message{L"Segoe UI", designedHeight, bold, DEFAULT_CHARSET, color};
     int readAt = 96;
     const std::optional<LOGFONTW> font = ReadMessageFont(calls, dpi, readAt);
-    if (!font || font->lfFaceName[0] == L'\0') return spec;
-    spec.Name = font->lfFaceName;
-    spec.CharSet = font->lfCharSet;
+    if (!font || font->lfFaceName[0] == L'\0') return message;
+    message.Name = font->lfFaceName;
+    message.CharSet = font->lfCharSet;
     // The message font's character height at 96 DPI; a cell height (> 0)
     // is taken as it stands, as the font mapper would come close to it.
     const int height = font->lfHeight < 0 ? font->lfHeight : -font->lfHeight;
     const int at96 = height == 0 ? kDesignedText : ::MulDiv(height, 96, readAt);
-    if (at96 < 0) spec.Height = ::MulDiv(designedHeight, at96, kDesignedText);
-    return spec;
+    if (at96 < 0) message.Height = ::MulDiv(designedHeight, at96, kDesignedText);
+    return message;
 }
 
 MessageFontCalls& DialogFontCalls() noexcept {
