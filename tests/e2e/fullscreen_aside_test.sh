@@ -123,7 +123,10 @@ sleep 1
 xdotool key alt+g
 sleep 0.5
 shot 02-box-unticked
-xdotool key alt+F4
+# Esc closes the dialog as its close button does. Not Alt+F4: under Wine on
+# a busy machine the clock now and then acts on no key after Alt+F4 closed
+# the dialog (docs/testing.md), and this test is about full screen.
+xdotool key Escape
 dialog_gone() { ! dialog_shown; }
 check "the dialog closes" wait_for 10 dialog_gone
 start_standin cover
