@@ -57,8 +57,10 @@ struct FaceShift {
 // The shift at PC time `utc`: arithmetic only, no call to the system. The
 // learned part is bounded to a day, so that a PC clock set years away from
 // the reference cannot overflow it.
+// A reading without its PC time (utc 0: a clock that does not know it) takes
+// the offset alone, as the rate's part needs the time run since the reference.
 inline std::int64_t ShiftAt(const FaceShift& shift, std::int64_t utc) noexcept {
-    if (shift.Rate == 0) return shift.Offset;
+    if (shift.Rate == 0 || utc == 0) return shift.Offset;
     constexpr double kDay = 86'400.0 * 10'000'000.0;
     const double learned = shift.Rate * static_cast<double>(utc - shift.Reference);
     return shift.Offset + (learned >= kDay    ? static_cast<std::int64_t>(kDay)

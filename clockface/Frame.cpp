@@ -91,22 +91,26 @@ LocalDateTime ShiftLocalTime(const LocalDateTime& t, std::int64_t shift) noexcep
     return out;
 }
 
+FrameReading ReadShownTime(const ClockState& state, WallClock& clock) {
+    FrameReading r;
+    r.read = clock.Now();
+    // A time server's shift moves the clock before the corrections do, so
+    // the second, the tenths and the pacing all follow the server.
+    r.shifted = ShiftLocalTime(r.read, ShiftAt(state.Shift, r.read.utc));
+    r.shown = CorrectTime(r.shifted.hour, r.shifted.minute, r.shifted.second, state);
+    return r;
+}
+
 bool DrawFrame(ClockState& state, WallClock& clock, FrameReading* reading) {
     // After the close query has released the bitmap, a late request (the
     // colour command) must not draw on it.
     if (!state.FaceBitmap) return false;
 
-    const LocalDateTime now = clock.Now();
-    // A time server's shift moves the clock before the corrections do, so
-    // the second, the tenths and the pacing all follow the server. A reading
-    // without its UTC time (a clock that does not know it) takes the offset
-    // alone: the rate's part needs the time it has run since the reference.
-    const std::int64_t shift = now.utc != 0 ? ShiftAt(state.Shift, now.utc) : state.Shift.Offset;
-    const LocalDateTime shifted = ShiftLocalTime(now, shift);
-    const CorrectedTime shown =
-        AdvanceTenths(state, CorrectTime(shifted.hour, shifted.minute, shifted.second, state),
-                      shifted.millisecond, now.utc);
-    if (reading) *reading = {now, shifted, shown, state.TenthCount};
+    FrameReading r = ReadShownTime(state, clock);
+    const CorrectedTime shown = AdvanceTenths(state, r.shown, r.shifted.millisecond, r.read.utc);
+    r.shown = shown;
+    r.tenths = state.TenthCount;
+    if (reading) *reading = r;
     const DialGeometry geometry =
         ComputeDialGeometry(shown, state.TenthCount, state.DialCenter, state.Layout);
 

@@ -38,6 +38,12 @@ struct FrameReading {
     std::int32_t tenths = 0;  // the second hand's tenth, as drawn
 };
 
+// What the clock shows now, from one reading: the PC's time moved by the
+// shift at its PC time, with the corrections (tenths neither advanced nor
+// held: that is the frame's). The frame and everything that tells the shown
+// time in words start from it.
+FrameReading ReadShownTime(const ClockState& state, WallClock& clock);
+
 // Reads the clock, moves it by the shift at the reading's PC time, applies
 // the corrections, places the hands (AdvanceTenths: the shown clock's tenth,
 // held after a small step back), computes the geometry and draws the face on

@@ -283,12 +283,7 @@ void Tformmein::tmrjikanTimer() {
 }
 
 FrameReading Tformmein::ReadNow() {
-    WallClock& clock = Env().clock ? *Env().clock : *systemClock_;
-    FrameReading reading;
-    reading.read = clock.Now();
-    reading.shifted = ShiftLocalTime(reading.read, ShiftAt(State.Shift, reading.read.utc));
-    reading.shown = CorrectTime(reading.shifted.hour, reading.shifted.minute, reading.shifted.second, State);
-    return reading;
+    return ReadShownTime(State, Env().clock ? *Env().clock : *systemClock_);
 }
 
 ClockWords Tformmein::WordsNow() {

@@ -290,7 +290,8 @@ TEST(FaceShift, TakenAtTheReadingsPcTime) {
         {kMidnightUtc + 400LL * 365 * 24 * hour, -4'200'000 - 86'400LL * 10'000'000},  // bounded to a day
     };
     for (const Case& c : cases) EXPECT_EQ(ShiftAt(learned, c.at), c.shift) << (c.at - kMidnightUtc);
-    EXPECT_EQ(ShiftAt({kMidnightUtc, 123, 0}, 0), 123);  // no rate: the offset, whatever the time
+    EXPECT_EQ(ShiftAt({kMidnightUtc, 123, 0}, 0), 123);     // no rate: the offset, whatever the time
+    EXPECT_EQ(ShiftAt({kMidnightUtc, 123, 5e-4}, 0), 123);  // no PC time: the offset alone
     EXPECT_EQ(ShiftAt({}, kMidnightUtc), 0);
 
     // Through the frame: 5 hours and 5 seconds after the reference the face
